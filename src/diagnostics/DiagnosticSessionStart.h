@@ -5,5 +5,5 @@
 #include "DiagnosticLine.h"
 
 // app_version, adb_version and adb_revision from `bundle` ("unknown" without a readable adb
-// manifest) and the operating system's version text under the key `macos`.
+// manifest) and the operating system's name and version under the key `macos`.
 DiagnosticFields sessionStartedFields(const AppBundle& bundle = AppBundle::main());
