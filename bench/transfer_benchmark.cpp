@@ -1,10 +1,10 @@
 // Times ADBDeviceRepository against plain adb on one simulated phone and prints each pair with
 // its ratio. The repository does more than adb alone (temporary names, swaps, size checks, a
 // media scan), and this shows what that costs.
-#include "ADBCommandRunner.h"
-#include "ADBDeviceRepository.h"
-#include "ADBExecutableResolver.h"
-#include "BlockingWait.h"
+#include "adb/ADBCommandRunner.h"
+#include "device/repository/ADBDeviceRepository.h"
+#include "adb/ADBExecutableResolver.h"
+#include "async/BlockingWait.h"
 #include "DeviceSimulatorFixture.h"
 #include "FakeBundle.h"
 

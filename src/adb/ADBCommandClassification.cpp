@@ -1,6 +1,6 @@
-#include "ADBCommandClassification.h"
+#include "adb/ADBCommandClassification.h"
 
-#include "StrictUTF8.h"
+#include "adb/StrictUTF8.h"
 
 #include <utility>
 

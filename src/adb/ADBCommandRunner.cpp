@@ -1,11 +1,11 @@
-#include "ADBCommandRunner.h"
+#include "adb/ADBCommandRunner.h"
 
-#include "ADBCommandClassification.h"
-#include "CancelledError.h"
-#include "DeviceRepositoryError.h"
-#include "DiagnosticLogger.h"
-#include "ProcessRun.h"
-#include "StrictUTF8.h"
+#include "adb/ADBCommandClassification.h"
+#include "async/CancelledError.h"
+#include "device/model/DeviceRepositoryError.h"
+#include "diagnostics/DiagnosticLogger.h"
+#include "async/ProcessRun.h"
+#include "adb/StrictUTF8.h"
 
 #include <QProcess>
 

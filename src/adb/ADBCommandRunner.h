@@ -3,9 +3,9 @@
 // complained or were slow.
 #pragma once
 
-#include "ADBCommandRunning.h"
-#include "ADBExecutableResolving.h"
-#include "Clock.h"
+#include "adb/ADBCommandRunning.h"
+#include "adb/ADBExecutableResolving.h"
+#include "async/Clock.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 // can script the answers.
 #pragma once
 
-#include "ADBCommandResult.h"
-#include "Task.h"
+#include "adb/ADBCommandResult.h"
+#include "async/Task.h"
 
 #include <QString>
 #include <QStringList>

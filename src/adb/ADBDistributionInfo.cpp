@@ -1,4 +1,4 @@
-#include "ADBDistributionInfo.h"
+#include "adb/ADBDistributionInfo.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 // licence sheets and written into the diagnostic session header.
 #pragma once
 
-#include "AppBundle.h"
+#include "platform/AppBundle.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ADBExecutableResolver.h"
+#include "adb/ADBExecutableResolver.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
 // Finds the adb that ships inside the application bundle.
 #pragma once
 
-#include "ADBExecutableResolving.h"
-#include "AppBundle.h"
+#include "adb/ADBExecutableResolving.h"
+#include "platform/AppBundle.h"
 
 class ADBExecutableResolver : public ADBExecutableResolving {
 public:

@@ -1,6 +1,6 @@
-#include "ADBIntegrityChecker.h"
+#include "adb/ADBIntegrityChecker.h"
 
-#include "StrictUTF8.h"
+#include "adb/StrictUTF8.h"
 
 #include <QCryptographicHash>
 #include <QFile>

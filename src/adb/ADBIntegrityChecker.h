@@ -2,7 +2,7 @@
 // bundle records for it.
 #pragma once
 
-#include "AppBundle.h"
+#include "platform/AppBundle.h"
 
 #include <QString>
 #include <variant>

@@ -1,4 +1,4 @@
-#include "StrictUTF8.h"
+#include "adb/StrictUTF8.h"
 
 #include <QStringDecoder>
 

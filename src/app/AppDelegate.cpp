@@ -1,7 +1,7 @@
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 
-#include "AppBundle.h"
-#include "DiagnosticLogger.h"
+#include "platform/AppBundle.h"
+#include "diagnostics/DiagnosticLogger.h"
 
 #include <QGuiApplication>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "AppViewModel.h"
+#include "app/AppViewModel.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>

@@ -2,7 +2,7 @@
 // decides between the connection screen and the integrity-failure screen.
 #pragma once
 
-#include "ADBIntegrityChecker.h"
+#include "adb/ADBIntegrityChecker.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "QmlEnvironment.h"
+#include "app/QmlEnvironment.h"
 
-#include "AppLanguageManager.h"
-#include "AppThemeManager.h"
-#include "SymbolIcons.h"
+#include "interface/AppLanguageManager.h"
+#include "interface/AppThemeManager.h"
+#include "platform/SymbolIcons.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>

@@ -1,10 +1,10 @@
 // Pavrel: starts the diagnostic session, builds the window's view model and shows the window.
-#include "ADBIntegrityChecker.h"
-#include "AppBundle.h"
-#include "AppDelegate.h"
-#include "AppViewModel.h"
-#include "DiagnosticLogger.h"
-#include "QmlEnvironment.h"
+#include "adb/ADBIntegrityChecker.h"
+#include "platform/AppBundle.h"
+#include "app/AppDelegate.h"
+#include "app/AppViewModel.h"
+#include "diagnostics/DiagnosticLogger.h"
+#include "app/QmlEnvironment.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>

@@ -2,7 +2,7 @@
 // event loop until the task has ended. Needs a QCoreApplication.
 #pragma once
 
-#include "Spawn.h"
+#include "async/Spawn.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

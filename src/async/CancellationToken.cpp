@@ -1,7 +1,7 @@
-#include "CancellationToken.h"
+#include "async/CancellationToken.h"
 
-#include "CancelledError.h"
-#include "MainThread.h"
+#include "async/CancelledError.h"
+#include "async/MainThread.h"
 
 namespace {
 thread_local CancellationToken* runningTaskToken = nullptr;

@@ -1,7 +1,7 @@
-#include "Clock.h"
+#include "async/Clock.h"
 
-#include "CancelledError.h"
-#include "MainThread.h"
+#include "async/CancelledError.h"
+#include "async/MainThread.h"
 
 #include <QTimer>
 

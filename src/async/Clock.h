@@ -2,7 +2,7 @@
 // steadyClock(); tests hand a ManualClock to the code under test.
 #pragma once
 
-#include "Task.h"
+#include "async/Task.h"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
-#include "MainThread.h"
+#include "async/MainThread.h"
 
-#include "CancellationToken.h"
+#include "async/CancellationToken.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,7 +1,7 @@
-#include "ManualClock.h"
+#include "async/ManualClock.h"
 
-#include "CancelledError.h"
-#include "MainThread.h"
+#include "async/CancelledError.h"
+#include "async/MainThread.h"
 
 struct ManualClock::Sleeper {
     std::coroutine_handle<> handle;

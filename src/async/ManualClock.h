@@ -2,7 +2,7 @@
 // deadline has come, in deadline order.
 #pragma once
 
-#include "Clock.h"
+#include "async/Clock.h"
 
 #include <coroutine>
 #include <map>

@@ -2,9 +2,9 @@
 // pulls it in (target pavrel_async_network).
 #pragma once
 
-#include "CancelledError.h"
-#include "MainThread.h"
-#include "Task.h"
+#include "async/CancelledError.h"
+#include "async/MainThread.h"
+#include "async/Task.h"
 
 #include <QNetworkReply>
 #include <QPointer>

@@ -4,9 +4,9 @@
 // with CancelledError when the map itself goes away.
 #pragma once
 
-#include "CancellationToken.h"
-#include "CancelledError.h"
-#include "MainThread.h"
+#include "async/CancellationToken.h"
+#include "async/CancelledError.h"
+#include "async/MainThread.h"
 
 #include <QList>
 #include <QUuid>

@@ -1,8 +1,8 @@
-#include "ProcessRun.h"
+#include "async/ProcessRun.h"
 
-#include "CancelledError.h"
-#include "MainThread.h"
-#include "ProcessLaunchError.h"
+#include "async/CancelledError.h"
+#include "async/MainThread.h"
+#include "async/ProcessLaunchError.h"
 
 #include <QProcess>
 

@@ -2,7 +2,7 @@
 // the process has ended.
 #pragma once
 
-#include "Task.h"
+#include "async/Task.h"
 
 class QProcess;
 

@@ -2,8 +2,8 @@
 // await its result; fresh() runs work unlinked from the caller's cancellation.
 #pragma once
 
-#include "MainThread.h"
-#include "Task.h"
+#include "async/MainThread.h"
+#include "async/Task.h"
 
 #include <concepts>
 #include <exception>

@@ -7,7 +7,7 @@
 // `co_await runner.run({"devices", "-l"})` must name its list in a variable first.
 #pragma once
 
-#include "CancellationToken.h"
+#include "async/CancellationToken.h"
 
 #include <coroutine>
 #include <exception>

@@ -1,8 +1,8 @@
-#include "DiagnosticErrorCategory.h"
+#include "diagnostics/DiagnosticErrorCategory.h"
 
-#include "AppLanguageManager.h"
-#include "CancelledError.h"
-#include "DeviceRepositoryError.h"
+#include "interface/AppLanguageManager.h"
+#include "async/CancelledError.h"
+#include "device/model/DeviceRepositoryError.h"
 
 #include <cxxabi.h>
 

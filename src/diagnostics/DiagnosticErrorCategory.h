@@ -2,7 +2,7 @@
 // error's type name and, for storage shortfalls, the two byte counts.
 #pragma once
 
-#include "DiagnosticLine.h"
+#include "diagnostics/DiagnosticLine.h"
 
 #include <QString>
 

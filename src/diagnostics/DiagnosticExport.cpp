@@ -1,6 +1,6 @@
-#include "DiagnosticExport.h"
+#include "diagnostics/DiagnosticExport.h"
 
-#include "AppLanguageManager.h"
+#include "interface/AppLanguageManager.h"
 
 QString suggestedExportFileName(const QDateTime& time) {
     return QStringLiteral("Pavrel-Diagnostics-%1.log")

@@ -1,4 +1,4 @@
-#include "DiagnosticLine.h"
+#include "diagnostics/DiagnosticLine.h"
 
 #include <QTextBoundaryFinder>
 

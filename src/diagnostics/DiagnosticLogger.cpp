@@ -1,9 +1,9 @@
-#include "DiagnosticLogger.h"
+#include "diagnostics/DiagnosticLogger.h"
 
-#include "DiagnosticErrorCategory.h"
-#include "DiagnosticSessionFiles.h"
-#include "DiagnosticSessionStart.h"
-#include "StandardDirectories.h"
+#include "diagnostics/DiagnosticErrorCategory.h"
+#include "diagnostics/DiagnosticSessionFiles.h"
+#include "diagnostics/DiagnosticSessionStart.h"
+#include "platform/StandardDirectories.h"
 
 #include <QDir>
 #include <QFileInfo>

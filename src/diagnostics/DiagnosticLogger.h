@@ -3,8 +3,8 @@
 // names, device paths, serial numbers or free-form error messages.
 #pragma once
 
-#include "DiagnosticExport.h"
-#include "DiagnosticLine.h"
+#include "diagnostics/DiagnosticExport.h"
+#include "diagnostics/DiagnosticLine.h"
 
 #include <QDateTime>
 #include <QFile>

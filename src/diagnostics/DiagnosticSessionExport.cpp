@@ -1,6 +1,6 @@
-#include "DiagnosticSessionExport.h"
+#include "diagnostics/DiagnosticSessionExport.h"
 
-#include "DiagnosticLogger.h"
+#include "diagnostics/DiagnosticLogger.h"
 
 #include <QDir>
 #include <QFileDialog>

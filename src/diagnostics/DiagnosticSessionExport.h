@@ -2,7 +2,7 @@
 // save dialog, then writes it there. Kept apart so that only this part needs Qt Widgets.
 #pragma once
 
-#include "DiagnosticExport.h"
+#include "diagnostics/DiagnosticExport.h"
 
 // The path the user picks in a save dialog that suggests `suggestedFileName`; empty on cancel.
 QString askForExportDestination(const QString& suggestedFileName);

@@ -1,4 +1,4 @@
-#include "DiagnosticSessionFiles.h"
+#include "diagnostics/DiagnosticSessionFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "DiagnosticSessionStart.h"
+#include "diagnostics/DiagnosticSessionStart.h"
 
-#include "ADBDistributionInfo.h"
-#include "AppVersion.h"
+#include "adb/ADBDistributionInfo.h"
+#include "platform/AppVersion.h"
 
 #include <QSysInfo>
 

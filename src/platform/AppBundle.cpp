@@ -1,4 +1,4 @@
-#include "AppBundle.h"
+#include "platform/AppBundle.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "AppVersion.h"
+#include "platform/AppVersion.h"
 
-#include "PropertyList.h"
+#include "platform/PropertyList.h"
 
 namespace {
 // The text under `key`, or `fallback` when there is none or the value is not a text.

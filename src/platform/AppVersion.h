@@ -1,7 +1,7 @@
 // The one version text the application shows and reports.
 #pragma once
 
-#include "AppBundle.h"
+#include "platform/AppBundle.h"
 
 #include <QString>
 

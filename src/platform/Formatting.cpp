@@ -1,4 +1,4 @@
-#include "Formatting.h"
+#include "platform/Formatting.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "FreshPreferences.h"
+#include "platform/FreshPreferences.h"
 
 #include <QDir>
 

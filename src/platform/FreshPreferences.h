@@ -2,7 +2,7 @@
 // lives, so that tests never read or change the user's own preferences.
 #pragma once
 
-#include "Preferences.h"
+#include "platform/Preferences.h"
 
 #include <QTemporaryDir>
 

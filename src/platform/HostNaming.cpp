@@ -1,4 +1,4 @@
-#include "HostNaming.h"
+#include "platform/HostNaming.h"
 
 namespace {
 

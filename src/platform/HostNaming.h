@@ -3,7 +3,7 @@
 // case forms are right.
 #pragma once
 
-#include "BilingualText.h"
+#include "platform/BilingualText.h"
 
 #include <QList>
 

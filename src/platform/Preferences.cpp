@@ -1,7 +1,7 @@
-#include "Preferences.h"
+#include "platform/Preferences.h"
 
-#include "StandardDirectories.h"
-#include "TypedJsonSettingsFormat.h"
+#include "platform/StandardDirectories.h"
+#include "platform/TypedJsonSettingsFormat.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "StandardDirectories.h"
+#include "platform/StandardDirectories.h"
 
 #include <QDir>
 #include <QStandardPaths>

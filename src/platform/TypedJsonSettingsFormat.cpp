@@ -1,4 +1,4 @@
-#include "TypedJsonSettingsFormat.h"
+#include "platform/TypedJsonSettingsFormat.h"
 
 #include <QDateTime>
 #include <QIODevice>

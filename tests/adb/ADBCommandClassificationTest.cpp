@@ -1,5 +1,5 @@
 // The command category and the standard-error classification of diagnostic events.
-#include "ADBCommandClassification.h"
+#include "adb/ADBCommandClassification.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The runner against real child processes: shell scripts standing in for adb inside a
 // temporary bundle. Covers capture, large outputs, exit statuses, streaming, cancellation,
 // a missing or broken executable, and the diagnostic events each run leaves.
-#include "ADBCommandRunner.h"
-#include "ADBExecutableResolver.h"
-#include "BlockingWait.h"
-#include "CancelledError.h"
-#include "DeviceRepositoryError.h"
-#include "DiagnosticLogger.h"
+#include "adb/ADBCommandRunner.h"
+#include "adb/ADBExecutableResolver.h"
+#include "async/BlockingWait.h"
+#include "async/CancelledError.h"
+#include "device/model/DeviceRepositoryError.h"
+#include "diagnostics/DiagnosticLogger.h"
 #include "FakeBundle.h"
-#include "ManualClock.h"
-#include "ProcessLaunchError.h"
+#include "async/ManualClock.h"
+#include "async/ProcessLaunchError.h"
 
 #include <gtest/gtest.h>
 

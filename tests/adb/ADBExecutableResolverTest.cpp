@@ -1,5 +1,5 @@
 // Resolving Contents/Helpers/adb of a bundle: only an executable file counts.
-#include "ADBExecutableResolver.h"
+#include "adb/ADBExecutableResolver.h"
 #include "FakeBundle.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The start-up check of the bundled adb and the distribution manifest.
-#include "ADBDistributionInfo.h"
-#include "ADBIntegrityChecker.h"
+#include "adb/ADBDistributionInfo.h"
+#include "adb/ADBIntegrityChecker.h"
 #include "FakeBundle.h"
 
 #include <QCryptographicHash>

@@ -1,10 +1,10 @@
 // The route from start-up to the connection or integrity-failure screen, as the window shows it.
-#include "ADBIntegrityChecker.h"
-#include "AppLanguageManager.h"
-#include "AppViewModel.h"
+#include "adb/ADBIntegrityChecker.h"
+#include "interface/AppLanguageManager.h"
+#include "app/AppViewModel.h"
 #include "FakeBundle.h"
-#include "FreshPreferences.h"
-#include "QmlEnvironment.h"
+#include "platform/FreshPreferences.h"
+#include "app/QmlEnvironment.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,8 +1,8 @@
 // The assembled Pavrel.app as a user gets it: its adb resources, and a first launch offscreen
 // with an empty home folder.
-#include "ADBDistributionInfo.h"
-#include "AppBundle.h"
-#include "PropertyList.h"
+#include "adb/ADBDistributionInfo.h"
+#include "platform/AppBundle.h"
+#include "platform/PropertyList.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

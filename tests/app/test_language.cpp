@@ -1,7 +1,7 @@
 // The interface language: which language a launch starts in, how a choice is stored, and
 // how texts and the locale identifier follow the current language.
-#include "AppLanguageManager.h"
-#include "FreshPreferences.h"
+#include "interface/AppLanguageManager.h"
+#include "platform/FreshPreferences.h"
 
 #include <QSignalSpy>
 

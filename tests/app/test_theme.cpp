@@ -1,8 +1,8 @@
 // The colour theme: which theme a launch starts with, how a choice is stored, the two
 // palettes' exact colours, and `system` following the system's appearance.
-#include "AppLanguageManager.h"
-#include "AppThemeManager.h"
-#include "FreshPreferences.h"
+#include "interface/AppLanguageManager.h"
+#include "interface/AppThemeManager.h"
+#include "platform/FreshPreferences.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,9 +1,9 @@
 // The language and theme managers as QML sees them: bindings that read them are redrawn
 // when the language, the theme or the system appearance changes, and icons resolve.
-#include "AppLanguageManager.h"
-#include "AppThemeManager.h"
-#include "FreshPreferences.h"
-#include "SymbolIcons.h"
+#include "interface/AppLanguageManager.h"
+#include "interface/AppThemeManager.h"
+#include "platform/FreshPreferences.h"
+#include "platform/SymbolIcons.h"
 
 #include <QGuiApplication>
 #include <QPalette>

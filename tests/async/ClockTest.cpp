@@ -1,7 +1,7 @@
 // The manual clock wakes sleepers by deadline; both clocks wake a cancelled sleeper at once.
-#include "BlockingWait.h"
-#include "CancelledError.h"
-#include "ManualClock.h"
+#include "async/BlockingWait.h"
+#include "async/CancelledError.h"
+#include "async/ManualClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Results, errors and cancellation travelling through chains of awaited and spawned tasks.
-#include "BlockingWait.h"
-#include "CancelledError.h"
-#include "ManualClock.h"
-#include "OneShotWaiters.h"
-#include "Spawn.h"
+#include "async/BlockingWait.h"
+#include "async/CancelledError.h"
+#include "async/ManualClock.h"
+#include "async/OneShotWaiters.h"
+#include "async/Spawn.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "PhoneIntegration.h"
 
-#include "ADBExecutableResolver.h"
+#include "adb/ADBExecutableResolver.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -3,8 +3,8 @@
 // helpers to look at both sides' files.
 #pragma once
 
-#include "ADBCommandRunner.h"
-#include "ADBDeviceRepository.h"
+#include "adb/ADBCommandRunner.h"
+#include "device/repository/ADBDeviceRepository.h"
 #include "DeviceSimulatorFixture.h"
 #include "FakeBundle.h"
 #include "LocalTestFiles.h"

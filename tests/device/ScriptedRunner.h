@@ -2,7 +2,7 @@
 // each run from a function of its arguments, optionally after awaiting a step of the test.
 #pragma once
 
-#include "ADBCommandRunning.h"
+#include "adb/ADBCommandRunning.h"
 
 #include <QList>
 #include <QStringList>

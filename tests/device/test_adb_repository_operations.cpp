@@ -1,10 +1,10 @@
 // The adb repository's discovery and file operations over a scripted runner: the exact
 // argument lists, the reading of the answers and every branch of status checking.
-#include "ADBDeviceRepository.h"
-#include "AppLanguageManager.h"
-#include "BlockingWait.h"
-#include "DeviceRepositoryError.h"
-#include "FreshPreferences.h"
+#include "device/repository/ADBDeviceRepository.h"
+#include "interface/AppLanguageManager.h"
+#include "async/BlockingWait.h"
+#include "device/model/DeviceRepositoryError.h"
+#include "platform/FreshPreferences.h"
 #include "ScriptedRunner.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 // The adb repository's transfers over a scripted runner: the command sequence of each kind of
 // transfer, clean-up after every kind of failure, skipping, and the pollers on a manual clock.
 // The local side is real files in a temporary folder; the scripted pull writes what adb would.
-#include "ADBDeviceRepository.h"
-#include "AppLanguageManager.h"
-#include "BlockingWait.h"
-#include "CancelledError.h"
-#include "DeviceRepositoryError.h"
-#include "FreshPreferences.h"
+#include "device/repository/ADBDeviceRepository.h"
+#include "interface/AppLanguageManager.h"
+#include "async/BlockingWait.h"
+#include "async/CancelledError.h"
+#include "device/model/DeviceRepositoryError.h"
+#include "platform/FreshPreferences.h"
 #include "LocalTestFiles.h"
-#include "ManualClock.h"
+#include "async/ManualClock.h"
 #include "ScriptedRunner.h"
 
 #include <QDir>

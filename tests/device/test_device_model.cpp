@@ -1,14 +1,14 @@
 // The device vocabulary: state words, symbols, derived texts and the bilingual error texts.
-#include "AndroidDevice.h"
-#include "AppLanguageManager.h"
-#include "ConnectionMethod.h"
-#include "DeviceFile.h"
-#include "DeviceInfo.h"
-#include "DeviceRepositoryError.h"
-#include "Formatting.h"
-#include "FreshPreferences.h"
-#include "HostNaming.h"
-#include "StorageLocation.h"
+#include "device/model/AndroidDevice.h"
+#include "interface/AppLanguageManager.h"
+#include "device/model/ConnectionMethod.h"
+#include "device/model/DeviceFile.h"
+#include "device/model/DeviceInfo.h"
+#include "device/model/DeviceRepositoryError.h"
+#include "platform/Formatting.h"
+#include "platform/FreshPreferences.h"
+#include "platform/HostNaming.h"
+#include "device/model/StorageLocation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The parsers of adb's outputs, fed with outputs captured from devices and from adb.
-#include "DeviceInfoParser.h"
-#include "DeviceListingParser.h"
-#include "StatLineParser.h"
-#include "TextDecoding.h"
+#include "device/commands/DeviceInfoParser.h"
+#include "device/commands/DeviceListingParser.h"
+#include "device/commands/StatLineParser.h"
+#include "device/commands/TextDecoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Path joining and splitting of device paths, the quoting of paths for the device's shell, and
 // the temporary names of transfers.
-#include "DevicePath.h"
-#include "ShellQuoting.h"
-#include "TransferNames.h"
+#include "device/model/DevicePath.h"
+#include "device/commands/ShellQuoting.h"
+#include "device/transfer/TransferNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The computer's side of transfers on real files, and the fixed answers of the mock repository.
-#include "BlockingWait.h"
-#include "LocalFileError.h"
-#include "LocalItems.h"
+#include "async/BlockingWait.h"
+#include "device/repository/LocalFileError.h"
+#include "device/repository/LocalItems.h"
 #include "LocalTestFiles.h"
-#include "MockDeviceRepository.h"
+#include "device/mock/MockDeviceRepository.h"
 
 #include <QDir>
 #include <QFile>

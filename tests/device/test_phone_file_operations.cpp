@@ -1,7 +1,7 @@
 // Listing, creating, renaming and deleting on the simulated phone with the real adb, with names
 // a shell would choke on.
-#include "BlockingWait.h"
-#include "DeviceRepositoryError.h"
+#include "async/BlockingWait.h"
+#include "device/model/DeviceRepositoryError.h"
 #include "PhoneIntegration.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // Names that trip shells, globs, option parsers and path code, end to end on the simulated
 // phone: created, listed, uploaded, downloaded, renamed and deleted, as files and as folders.
-#include "BlockingWait.h"
+#include "async/BlockingWait.h"
 #include "PhoneIntegration.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // A connection that drops at any point of a transfer: while files are pushed or pulled, while
 // the copy is measured, swapped or listed. Afterwards every destination item is either the
 // previous one or the complete new one, and a failure is reported as one.
-#include "BlockingWait.h"
-#include "CancelledError.h"
+#include "async/BlockingWait.h"
+#include "async/CancelledError.h"
 #include "PhoneIntegration.h"
 
 #include <QDirIterator>

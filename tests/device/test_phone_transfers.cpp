@@ -1,10 +1,10 @@
 // Uploads and downloads between a local folder and the simulated phone with the real adb:
 // files and folder trees, odd names, replacing existing items, resuming, cancelling, faults.
-#include "AppLanguageManager.h"
-#include "BlockingWait.h"
-#include "CancelledError.h"
-#include "DeviceRepositoryError.h"
-#include "FreshPreferences.h"
+#include "interface/AppLanguageManager.h"
+#include "async/BlockingWait.h"
+#include "async/CancelledError.h"
+#include "device/model/DeviceRepositoryError.h"
+#include "platform/FreshPreferences.h"
 #include "PhoneIntegration.h"
 
 #include <QDeadlineTimer>

@@ -1,12 +1,12 @@
 // Errors reduced to safe words: categories, type names, storage byte counts and the
 // failure events written by logError.
-#include "AppLanguageManager.h"
-#include "CancelledError.h"
-#include "DeviceRepositoryError.h"
-#include "DiagnosticErrorCategory.h"
-#include "DiagnosticLogger.h"
-#include "FreshPreferences.h"
-#include "ProcessLaunchError.h"
+#include "interface/AppLanguageManager.h"
+#include "async/CancelledError.h"
+#include "device/model/DeviceRepositoryError.h"
+#include "diagnostics/DiagnosticErrorCategory.h"
+#include "diagnostics/DiagnosticLogger.h"
+#include "platform/FreshPreferences.h"
+#include "async/ProcessLaunchError.h"
 
 #include <QDir>
 #include <QFile>

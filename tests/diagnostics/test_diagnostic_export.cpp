@@ -1,8 +1,8 @@
 // Exporting the current session: the copy, the events it writes and the messages it leaves.
-#include "AppLanguageManager.h"
-#include "DiagnosticExport.h"
-#include "DiagnosticLogger.h"
-#include "FreshPreferences.h"
+#include "interface/AppLanguageManager.h"
+#include "diagnostics/DiagnosticExport.h"
+#include "diagnostics/DiagnosticLogger.h"
+#include "platform/FreshPreferences.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // Formatting of one log line: time, event, sorted fields and cleaned values.
-#include "DiagnosticLine.h"
+#include "diagnostics/DiagnosticLine.h"
 
 #include <QTimeZone>
 

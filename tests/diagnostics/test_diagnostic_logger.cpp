@@ -1,5 +1,5 @@
 // The session log on disk: the first line, appending, rotation, pruning and unwritable folders.
-#include "DiagnosticLogger.h"
+#include "diagnostics/DiagnosticLogger.h"
 
 #include <QDir>
 #include <QFile>

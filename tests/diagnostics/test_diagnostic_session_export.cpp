@@ -1,6 +1,6 @@
 // The export's save dialog over the shared log, driven the way a user would drive it.
-#include "DiagnosticLogger.h"
-#include "DiagnosticSessionExport.h"
+#include "diagnostics/DiagnosticLogger.h"
+#include "diagnostics/DiagnosticSessionExport.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,5 +1,5 @@
 // Session file names and which entries pruning removes from the log directory.
-#include "DiagnosticSessionFiles.h"
+#include "diagnostics/DiagnosticSessionFiles.h"
 
 #include <QDir>
 #include <QFile>

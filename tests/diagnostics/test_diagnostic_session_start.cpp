@@ -1,5 +1,5 @@
 // The fields of session.started, read from the application bundle.
-#include "DiagnosticSessionStart.h"
+#include "diagnostics/DiagnosticSessionStart.h"
 #include "FakeBundle.h"
 
 #include <QSysInfo>

@@ -1,7 +1,7 @@
 // Reading the bundle's property lists and the version text built from them.
-#include "AppVersion.h"
+#include "platform/AppVersion.h"
 #include "FakeBundle.h"
-#include "PropertyList.h"
+#include "platform/PropertyList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Byte counts and dates in the system style, checked in fixed locales so the expectations
 // do not depend on the machine running the tests.
-#include "Formatting.h"
+#include "platform/Formatting.h"
 
 #include <gtest/gtest.h>
 

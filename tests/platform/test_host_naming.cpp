@@ -1,6 +1,6 @@
 // Texts naming the host: exact on macOS, naming the computer in correct Russian elsewhere,
 // selected by one switch.
-#include "HostNaming.h"
+#include "platform/HostNaming.h"
 
 #include <gtest/gtest.h>
 

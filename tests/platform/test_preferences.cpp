@@ -1,7 +1,7 @@
 // The typed preferences store: values keep their types on disk and back, typed readers
 // refuse other types, and a fresh store stands in for the user's.
-#include "FreshPreferences.h"
-#include "Preferences.h"
+#include "platform/FreshPreferences.h"
+#include "platform/Preferences.h"
 
 #include <QFile>
 #include <QJsonArray>

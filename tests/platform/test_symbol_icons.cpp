@@ -1,6 +1,6 @@
 // The symbol icon table: every symbol the views use has an icon that exists in the
 // resources and draws, and the icon set's licence travels with it.
-#include "SymbolIcons.h"
+#include "platform/SymbolIcons.h"
 
 #include <QFile>
 #include <QSvgRenderer>

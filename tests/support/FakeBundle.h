@@ -2,7 +2,7 @@
 // at Contents/Helpers/adb, resources, and Info.plist.
 #pragma once
 
-#include "AppBundle.h"
+#include "platform/AppBundle.h"
 
 #include <QByteArray>
 #include <QString>

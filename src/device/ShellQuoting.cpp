@@ -1,7 +1,0 @@
-#include "ShellQuoting.h"
-
-QString quote(const QString& text) {
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
