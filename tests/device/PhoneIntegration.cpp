@@ -15,7 +15,7 @@ const QString systemAdb = QStringLiteral("/usr/lib/android-sdk/platform-tools/ad
 Task<ADBCommandResult> RecordingRunner::run(QStringList arguments,
                                             std::function<void(const QString&)> onOutput) {
     calls.append(arguments);
-    co_return co_await m_inner.run(std::move(arguments), std::move(onOutput));
+    co_return co_await inner_.run(std::move(arguments), std::move(onOutput));
 }
 
 qsizetype RecordingRunner::count(const QString& command) const {
@@ -63,10 +63,10 @@ void PhoneIntegrationTest::TearDownTestSuite() {
 void PhoneIntegrationTest::SetUp() {
     ASSERT_TRUE(phone && repository) << startError;
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_deviceFolder = QStringLiteral("/sdcard/") + QString::fromUtf8(test->test_suite_name()) +
+    deviceFolder_ = QStringLiteral("/sdcard/") + QString::fromUtf8(test->test_suite_name()) +
                      QLatin1Char('-') + QString::fromUtf8(test->name());
-    ASSERT_TRUE(QDir().mkpath(hostPath(m_deviceFolder)));
-    ASSERT_TRUE(m_local.isValid());
+    ASSERT_TRUE(QDir().mkpath(hostPath(deviceFolder_)));
+    ASSERT_TRUE(local_.isValid());
     runner->calls.clear();
 }
 

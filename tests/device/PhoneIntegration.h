@@ -19,7 +19,7 @@
 // Passes every run on to the real runner and remembers its arguments.
 class RecordingRunner : public ADBCommandRunning {
 public:
-    explicit RecordingRunner(ADBCommandRunning& inner) : m_inner(inner) {}
+    explicit RecordingRunner(ADBCommandRunning& inner) : inner_(inner) {}
 
     Task<ADBCommandResult> run(QStringList arguments,
                                std::function<void(const QString&)> onOutput = {}) override;
@@ -29,7 +29,7 @@ public:
     QList<QStringList> calls;
 
 private:
-    ADBCommandRunning& m_inner;
+    ADBCommandRunning& inner_;
 };
 
 class PhoneIntegrationTest : public ::testing::Test {
@@ -41,9 +41,9 @@ protected:
     // The host folder behind a device path.
     static QString hostPath(const QString& devicePath);
     // A device folder of this test's own, created empty.
-    QString deviceFolder() const { return m_deviceFolder; }
+    QString deviceFolder() const { return deviceFolder_; }
     // A local folder of this test's own.
-    QString localFolder() const { return m_local.path(); }
+    QString localFolder() const { return local_.path(); }
 
     // Lists the phone again after a fault cut it off.
     static void reconnect();
@@ -57,8 +57,8 @@ protected:
     static inline AndroidDevice device;
 
 private:
-    QString m_deviceFolder;
-    QTemporaryDir m_local;
+    QString deviceFolder_;
+    QTemporaryDir local_;
 };
 
 // Bytes that are neither text nor compressible.

@@ -1,7 +1,7 @@
 // The computer's side of transfers on real files, and the fixed answers of the mock repository.
 #include "async/BlockingWait.h"
-#include "device/repository/LocalFileError.h"
-#include "device/repository/LocalItems.h"
+#include "device/transfer/LocalFileError.h"
+#include "device/transfer/LocalItems.h"
 #include "LocalTestFiles.h"
 #include "device/mock/MockDeviceRepository.h"
 

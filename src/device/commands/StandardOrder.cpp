@@ -16,13 +16,13 @@ QLocale collationLocale() {
 
 } // namespace
 
-StandardOrder::StandardOrder() : m_collator(collationLocale()) {
-    m_collator.setNumericMode(true);
-    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+StandardOrder::StandardOrder() : collator_(collationLocale()) {
+    collator_.setNumericMode(true);
+    collator_.setCaseSensitivity(Qt::CaseInsensitive);
 }
 
 int StandardOrder::compare(const QString& left, const QString& right) const {
-    const int order = m_collator.compare(left, right);
+    const int order = collator_.compare(left, right);
     if (order != 0) {
         return order;
     }

@@ -21,10 +21,10 @@ public:
         return compare(left, right) < 0;
     }
 
-    QCollatorSortKey sortKey(const QString& text) const { return m_collator.sortKey(text); }
+    QCollatorSortKey sortKey(const QString& text) const { return collator_.sortKey(text); }
 
 private:
-    QCollator m_collator;
+    QCollator collator_;
 };
 
 // Folders before files, then by the text `key` gives, in the standard order. Sort keys are

@@ -1,7 +1,7 @@
 #include "device/commands/StatLineParser.h"
 
-#include "device/model/DevicePath.h"
 #include "device/commands/TextDecoding.h"
+#include "device/model/DevicePath.h"
 
 #include <QStringList>
 

@@ -5,14 +5,8 @@
 #include "adb/ADBCommandRunning.h"
 #include "async/Clock.h"
 #include "device/repository/DeviceRepository.h"
-#include "async/Spawn.h"
-#include "device/commands/StatLineParser.h"
-
-#include <QStringList>
-
-#include <memory>
-
-class MonotonicProgress;
+#include "device/transfer/DeviceShell.h"
+#include "device/transfer/DeviceTransfers.h"
 
 class ADBDeviceRepository : public DeviceRepository {
 public:
@@ -45,50 +39,9 @@ public:
 
 private:
     using Result = ADBCommandResult;
-    using Progress = std::shared_ptr<MonotonicProgress>;
-    // Lives as long as the repository; pollers hold it weakly.
-    using Lifetime = std::shared_ptr<const bool>;
 
-    Task<Result> runShell(QString command, AndroidDevice device);
-    // A shell command whose non-zero status fails the operation.
-    Task<Result> runCheckedShell(QString command, AndroidDevice device);
+    DeviceShell shell(const AndroidDevice& device) { return DeviceShell(runner_, device); }
 
-    // Measurements of items on the device.
-    Task<std::optional<qint64>> remoteFileSize(QString path, AndroidDevice device);
-    Task<qint64> remoteDiskUsage(QString path, AndroidDevice device);
-    Task<QList<RemoteDirectoryEntry>> listRemoteTree(QString root, AndroidDevice device);
-
-    // Work that a cancelled transfer must not interrupt half way, each run in a fresh task.
-    Task<void> swapIntoPlace(QString temporary, QString final, QString backup,
-                             AndroidDevice device);
-    Task<void> removeRemoteTemporaryItem(QString path, AndroidDevice device);
-    Task<void> requestMediaScan(QString path, AndroidDevice device);
-
-    Task<void> uploadFile(QString localPath, QString remoteFolder, QString name,
-                          AndroidDevice device, std::optional<qint64> expectedBytes,
-                          Progress progress);
-    Task<void> uploadFolder(QString localPath, QString remoteFolder, QString name,
-                            AndroidDevice device, std::optional<qint64> expectedBytes,
-                            Progress progress);
-    Task<void> downloadFile(DeviceFile file, QString finalPath, AndroidDevice device,
-                            std::optional<qint64> expectedBytes, Progress progress);
-    Task<void> downloadFolder(DeviceFile file, QString finalPath, AndroidDevice device,
-                              std::optional<qint64> expectedBytes, Progress progress);
-    // Compares a finished copy with its source; a short copy fails the transfer.
-    Task<void> verifyRemoteCopy(QString path, qint64 expectedSize, AndroidDevice device);
-
-    // Pollers report the growth of one copy until their handle is cancelled.
-    TaskHandle<void> startSingleUploadPoller(QString temporaryPath, AndroidDevice device,
-                                             qint64 expectedSize, Progress progress);
-    TaskHandle<void> startSingleDownloadPoller(QString temporaryFolder, qint64 expectedSize,
-                                               Progress progress);
-    TaskHandle<void> startFolderUploadPoller(QString temporaryPath, AndroidDevice device,
-                                             qint64 done, qint64 fileSize, qint64 total,
-                                             QString fileName, Progress progress);
-    TaskHandle<void> startFolderDownloadPoller(QString temporaryPath, qint64 done, qint64 fileSize,
-                                               qint64 total, QString fileName, Progress progress);
-
-    ADBCommandRunning& runner;
-    Clock& m_clock;
-    Lifetime m_lifetime;
+    ADBCommandRunning& runner_;
+    DeviceTransfers transfers_;
 };

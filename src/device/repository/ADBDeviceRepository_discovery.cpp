@@ -1,23 +1,23 @@
 // Device listing, Wi-Fi connection and the device card's information.
 #include "device/repository/ADBDeviceRepository.h"
 
-#include "device/repository/ADBArguments.h"
-#include "device/repository/CommandStatus.h"
+#include "device/commands/ADBArguments.h"
+#include "device/commands/CommandStatus.h"
 #include "device/commands/DeviceCommands.h"
 #include "device/commands/DeviceInfoParser.h"
 #include "device/commands/DeviceListingParser.h"
-#include "device/model/DeviceRepositoryError.h"
 #include "device/commands/TextDecoding.h"
+#include "device/model/DeviceRepositoryError.h"
 
 Task<QList<AndroidDevice>> ADBDeviceRepository::devices() {
-    const Result result = co_await runner.run(ADBArguments::deviceListing());
+    const Result result = co_await runner_.run(ADBArguments::deviceListing());
     checkStatus(result);
     co_return parseDeviceListing(result.outputData);
 }
 
 Task<AndroidDevice> ADBDeviceRepository::connect(QString host, QString port) {
     const QString target = host + QLatin1Char(':') + port;
-    const Result result = co_await runner.run(ADBArguments::connect(target));
+    const Result result = co_await runner_.run(ADBArguments::connect(target));
     checkStatus(result);
     // adb connect exits with 0 also when it could not connect ("failed to connect to …",
     // "cannot connect to …"); only its words tell.
@@ -34,16 +34,16 @@ Task<void> ADBDeviceRepository::disconnect(AndroidDevice device) {
         co_return;
     }
     try {
-        co_await runner.run(ADBArguments::disconnect(device.id));
+        co_await runner_.run(ADBArguments::disconnect(device.id));
     } catch (...) {
         // Leaving a device never fails: it may already be gone, or adb with it.
     }
 }
 
 Task<DeviceInfo> ADBDeviceRepository::fetchDeviceInfo(AndroidDevice device) {
-    const Result identity = co_await runCheckedShell(DeviceCommands::modelAndVersion(), device);
-    const Result battery = co_await runCheckedShell(DeviceCommands::batteryState(), device);
-    const Result storage = co_await runCheckedShell(DeviceCommands::sharedStorageSpace(), device);
+    const Result identity = co_await shell(device).runChecked(DeviceCommands::modelAndVersion());
+    const Result battery = co_await shell(device).runChecked(DeviceCommands::batteryState());
+    const Result storage = co_await shell(device).runChecked(DeviceCommands::sharedStorageSpace());
 
     const ModelAndVersion modelAndVersion = parseModelAndVersion(identity.outputData);
     const BatteryState batteryState = parseBatteryState(battery.outputData);

@@ -1,23 +1,24 @@
 // Listing, sizes, file heads, and creating, deleting and renaming items on the device.
 #include "device/repository/ADBDeviceRepository.h"
 
-#include "device/repository/ADBArguments.h"
-#include "device/repository/CommandStatus.h"
+#include "device/commands/ADBArguments.h"
+#include "device/commands/CommandStatus.h"
 #include "device/commands/DeviceCommands.h"
+#include "device/commands/StandardOrder.h"
+#include "device/commands/StatLineParser.h"
+#include "device/commands/TextDecoding.h"
 #include "device/model/DevicePath.h"
 #include "device/model/DeviceRepositoryError.h"
-#include "device/commands/StandardOrder.h"
-#include "device/commands/TextDecoding.h"
 
 #include <QRegularExpression>
 
 Task<bool> ADBDeviceRepository::directoryExists(QString path, AndroidDevice device) {
-    const Result result = co_await runShell(DeviceCommands::directoryExists(path), device);
+    const Result result = co_await shell(device).run(DeviceCommands::directoryExists(path));
     co_return result.status == 0;
 }
 
 Task<QList<DeviceFile>> ADBDeviceRepository::listFiles(QString path, AndroidDevice device) {
-    const Result result = co_await runCheckedShell(DeviceCommands::listing(path), device);
+    const Result result = co_await shell(device).runChecked(DeviceCommands::listing(path));
     // Only lines that ended: a dropped connection can leave a half line, naming another item.
     // A name that starts with a line feed leaves "/" at the end of its half line, which would
     // name the folder itself; that entry is left out.
@@ -44,7 +45,7 @@ Task<std::optional<qint64>> ADBDeviceRepository::totalSize(QList<DeviceFile> fil
     for (const DeviceFile& file : files) {
         paths.append(file.path);
     }
-    const Result result = co_await runShell(DeviceCommands::diskUsage(paths), device);
+    const Result result = co_await shell(device).run(DeviceCommands::diskUsage(paths));
     // A path that vanished meanwhile makes du fail: the total is then unknown, not an error.
     if (result.status != 0) {
         co_return std::nullopt;
@@ -67,7 +68,7 @@ Task<std::optional<qint64>> ADBDeviceRepository::totalSize(QList<DeviceFile> fil
 
 Task<std::optional<qint64>> ADBDeviceRepository::availableSpace(QString path,
                                                                 AndroidDevice device) {
-    const Result result = co_await runCheckedShell(DeviceCommands::freeSpace(path), device);
+    const Result result = co_await shell(device).runChecked(DeviceCommands::freeSpace(path));
     static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
     const QStringList pieces =
         decodedUTF8Lossy(result.outputData).split(whiteSpace, Qt::SkipEmptyParts);
@@ -85,31 +86,31 @@ Task<QByteArray> ADBDeviceRepository::readFilePrefix(DeviceFile file, qint64 max
     }
     // exec-out hands over the bytes as they are, where a shell on an older device would
     // translate line ends; but it reports no exit status of the device's command.
-    const Result result = co_await runner.run(
+    const Result result = co_await runner_.run(
         ADBArguments::execOut(device.id, DeviceCommands::filePrefix(maxBytes, file.path)));
     checkStatus(result);
     if (result.outputData.isEmpty()) {
         // Nothing came: an empty file, or one that cannot be read. Only the shell can tell.
-        co_await runCheckedShell(DeviceCommands::readableFile(file.path), device);
+        co_await shell(device).runChecked(DeviceCommands::readableFile(file.path));
     }
     co_return result.outputData;
 }
 
 Task<void> ADBDeviceRepository::createFolder(QString name, QString parentPath,
                                              AndroidDevice device) {
-    co_await runCheckedShell(DeviceCommands::createFolder(appendingPathComponent(parentPath, name)),
-                             device);
+    co_await shell(device).runChecked(
+        DeviceCommands::createFolder(appendingPathComponent(parentPath, name)));
 }
 
 Task<void> ADBDeviceRepository::deleteItem(DeviceFile file, AndroidDevice device) {
-    co_await runCheckedShell(DeviceCommands::remove(file.path, file.isDirectory), device);
+    co_await shell(device).runChecked(DeviceCommands::remove(file.path, file.isDirectory));
 }
 
 Task<void> ADBDeviceRepository::renameItem(DeviceFile file, QString newName, AndroidDevice device) {
     const QString newPath = appendingPathComponent(deletingLastPathComponent(file.path), newName);
-    const Result existing = co_await runShell(DeviceCommands::itemExists(newPath), device);
+    const Result existing = co_await shell(device).run(DeviceCommands::itemExists(newPath));
     if (existing.status == 0) {
         throw DeviceRepositoryError::itemAlreadyExists();
     }
-    co_await runCheckedShell(DeviceCommands::move(file.path, newPath), device);
+    co_await shell(device).runChecked(DeviceCommands::move(file.path, newPath));
 }

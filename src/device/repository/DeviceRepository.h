@@ -3,11 +3,11 @@
 // data. Failures are DeviceRepositoryError, CancelledError, or a launch error of the process.
 #pragma once
 
+#include "async/Task.h"
 #include "device/model/AndroidDevice.h"
 #include "device/model/DeviceFile.h"
 #include "device/model/DeviceInfo.h"
 #include "device/model/DownloadDestination.h"
-#include "async/Task.h"
 #include "device/model/TransferProgress.h"
 
 #include <QByteArray>

@@ -14,21 +14,21 @@ constexpr qsizetype keptCharacters = 256;
 } // namespace
 
 ADBTransferProgressParser::ADBTransferProgressParser(TransferProgressHandler progress)
-    : m_progress(std::move(progress)) {}
+    : progress_(std::move(progress)) {}
 
 void ADBTransferProgressParser::feed(const QString& text) {
     // "[ 37%] /sdcard/DCIM/IMG_1.jpg"
     static const QRegularExpression percentage(
         QStringLiteral("(?:\\[\\s*)?(\\d{1,3})%\\]?\\s*([^\\r\\n]*)"));
-    m_buffer.append(text);
-    if (m_buffer.size() > keptCharacters) {
-        m_buffer = m_buffer.right(keptCharacters);
+    buffer_.append(text);
+    if (buffer_.size() > keptCharacters) {
+        buffer_ = buffer_.right(keptCharacters);
     }
     if (!percentage.isValid()) {
         return;
     }
     QRegularExpressionMatch last;
-    auto matches = percentage.globalMatch(m_buffer);
+    auto matches = percentage.globalMatch(buffer_);
     while (matches.hasNext()) {
         last = matches.next();
     }
@@ -45,7 +45,7 @@ void ADBTransferProgressParser::feed(const QString& text) {
     if (const QString name = last.captured(2).trimmed(); !name.isEmpty()) {
         report.currentFileName = lastPathComponent(name);
     }
-    if (m_progress) {
-        m_progress(report);
+    if (progress_) {
+        progress_(report);
     }
 }

@@ -13,6 +13,6 @@ public:
     void feed(const QString& text);
 
 private:
-    TransferProgressHandler m_progress;
-    QString m_buffer;
+    TransferProgressHandler progress_;
+    QString buffer_;
 };

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 void MonotonicProgress::report(TransferProgress progress) {
-    if (m_closed || !m_progress) {
+    if (closed_ || !progress_) {
         return;
     }
-    m_highest = std::max(m_highest, progress.fractionCompleted);
-    progress.fractionCompleted = m_highest;
-    m_progress(progress);
+    highest_ = std::max(highest_, progress.fractionCompleted);
+    progress.fractionCompleted = highest_;
+    progress_(progress);
 }
 
 TransferProgressHandler

@@ -10,16 +10,16 @@
 class MonotonicProgress {
 public:
     explicit MonotonicProgress(TransferProgressHandler progress)
-        : m_progress(std::move(progress)) {}
+        : progress_(std::move(progress)) {}
 
     void report(TransferProgress progress);
-    void close() { m_closed = true; }
+    void close() { closed_ = true; }
 
     // A handler that reports through `shared` for as long as it lives.
     static TransferProgressHandler handler(const std::shared_ptr<MonotonicProgress>& shared);
 
 private:
-    TransferProgressHandler m_progress;
-    double m_highest = 0;
-    bool m_closed = false;
+    TransferProgressHandler progress_;
+    double highest_ = 0;
+    bool closed_ = false;
 };

@@ -1,28 +1,23 @@
-// Copies from the device to the computer with adb pull: each file lands under a hidden
-// temporary name next to its destination and is then moved into place.
-#include "device/repository/ADBDeviceRepository.h"
+// Device → computer with adb pull: each file lands under a hidden temporary name next to its
+// destination and is then moved into place.
+#include "device/transfer/DeviceTransfers.h"
 
-#include "device/repository/ADBArguments.h"
-#include "device/transfer/ADBTransferProgressParser.h"
 #include "async/CancelledError.h"
-#include "device/repository/CommandStatus.h"
-#include "device/commands/DeviceCommands.h"
+#include "device/commands/CommandStatus.h"
 #include "device/model/DevicePath.h"
 #include "device/model/DeviceRepositoryError.h"
-#include "device/repository/LocalFileError.h"
-#include "device/repository/LocalItems.h"
+#include "device/transfer/ADBTransferProgressParser.h"
+#include "device/transfer/CopyStep.h"
+#include "device/transfer/LocalFileError.h"
+#include "device/transfer/LocalItems.h"
 #include "device/transfer/MonotonicProgress.h"
+#include "device/transfer/RemoteItems.h"
 #include "device/transfer/TransferMessages.h"
 #include "device/transfer/TransferNames.h"
 
 #include <QFileInfo>
 
 namespace {
-
-double folderFraction(qint64 done, qint64 total) {
-    return total < 1 ? 0.0
-                     : static_cast<double>(std::min(total, done)) / static_cast<double>(total);
-}
 
 void verifyLocalCopy(const QString& path, qint64 expectedSize) {
     if (localFileSize(QUrl::fromLocalFile(path)) != expectedSize) {
@@ -37,36 +32,15 @@ bool leavesTheDestination(const QString& relativePath) {
            components.contains(QStringLiteral("."));
 }
 
-} // namespace
-
-Task<void> ADBDeviceRepository::download(DeviceFile file, DownloadDestination destination,
-                                         QString name, AndroidDevice device,
-                                         std::optional<qint64> expectedBytes,
-                                         TransferProgressHandler progress) {
-    auto reporter = std::make_shared<MonotonicProgress>(std::move(progress));
-    const QString finalPath = destination.kind() == DownloadDestination::Kind::item
-                                  ? destination.url().toLocalFile()
-                                  : appendingPathComponent(destination.url().toLocalFile(), name);
-    std::exception_ptr failure;
-    try {
-        if (file.isDirectory) {
-            co_await downloadFolder(file, finalPath, device, expectedBytes, reporter);
-        } else {
-            co_await downloadFile(file, finalPath, device, expectedBytes, reporter);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    reporter->close();
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+Task<void> removeLocalTemporaryItem(QString path) {
+    removeLocalItem(path);
+    co_return;
 }
 
-Task<void> ADBDeviceRepository::downloadFile(DeviceFile file, QString finalPath,
-                                             AndroidDevice device,
-                                             std::optional<qint64> expectedBytes,
-                                             Progress progress) {
+} // namespace
+
+Task<void> DeviceTransfers::downloadFile(DeviceFile file, QString finalPath, DeviceShell shell,
+                                         std::optional<qint64> expectedBytes, Progress progress) {
     const QString identifier = newTransferIdentifier();
     const QString parent = deletingLastPathComponent(finalPath);
     const QString workFolder = appendingPathComponent(parent, transferName(identifier));
@@ -75,18 +49,18 @@ Task<void> ADBDeviceRepository::downloadFile(DeviceFile file, QString finalPath,
     std::optional<qint64> expectedSize = expectedBytes;
     if (!expectedSize) {
         try {
-            expectedSize = co_await totalSize(QList<DeviceFile>(1, file), device);
+            // Without a size the copy simply runs without a poller.
+            if (const qint64 usage = co_await remoteDiskUsage(shell, file.path); usage > 0) {
+                expectedSize = usage;
+            }
         } catch (const CancelledError&) {
             throw;
         } catch (...) {
-            // Without a size the copy simply runs without a poller.
         }
     }
 
     auto parser = std::make_shared<ADBTransferProgressParser>(MonotonicProgress::handler(progress));
-    // Named: g++ 12 destroys the captures of a lambda written inside a co_await expression
-    // twice.
-    const std::function<void(const QString&)> feedParser = [parser](const QString& text) {
+    const DeviceShell::OutputHandler feedParser = [parser](const QString& text) {
         parser->feed(text);
     };
     try {
@@ -97,40 +71,28 @@ Task<void> ADBDeviceRepository::downloadFile(DeviceFile file, QString finalPath,
     }
     std::optional<TaskHandle<void>> poller;
     if (expectedSize.value_or(0) >= 1) {
-        poller = startSingleDownloadPoller(workFolder, *expectedSize, progress);
+        poller = startSingleDownloadPoller(pollerContext(progress), workFolder, *expectedSize);
     }
-    std::exception_ptr failure;
-    try {
-        const Result pulled =
-            co_await runner.run(ADBArguments::pull(device.id, file.path, workFolder), feedParser);
-        checkStatus(pulled);
+    const StepWork work = [&]() -> Task<void> {
+        const QStringList sources{file.path};
+        checkStatus(co_await shell.pull(sources, workFolder, feedParser));
         checkCancelled();
         const QString copy = appendingPathComponent(workFolder, deviceName);
         // A pull that ends early but says it succeeded must not replace anything. The device
         // is asked again: the listing the caller holds may be older than the file.
-        const std::optional<qint64> deviceSize = co_await remoteFileSize(file.path, device);
-        if (deviceSize) {
+        if (const std::optional<qint64> deviceSize = co_await remoteFileSize(shell, file.path)) {
             verifyLocalCopy(copy, *deviceSize);
         }
         replaceLocalItem(copy, finalPath, appendingPathComponent(parent, backupName(identifier)));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    removeLocalItem(workFolder);
-    if (poller) {
-        poller->cancel();
-        co_await poller->result();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+        removeLocalItem(workFolder);
+    };
+    const StepWork discard = [&]() -> Task<void> { co_await removeLocalTemporaryItem(workFolder); };
+    co_await runCopyStep(std::move(poller), work, discard);
     progress->report({1.0, file.name});
 }
 
-Task<void> ADBDeviceRepository::downloadFolder(DeviceFile file, QString finalPath,
-                                               AndroidDevice device,
-                                               std::optional<qint64> expectedBytes,
-                                               Progress progress) {
+Task<void> DeviceTransfers::downloadFolder(DeviceFile file, QString finalPath, DeviceShell shell,
+                                           std::optional<qint64> expectedBytes, Progress progress) {
     const QFileInfo finalInfo(finalPath);
     if (localItemExists(finalPath) && !(finalInfo.isDir() && !finalInfo.isSymLink())) {
         if (!removeLocalItem(finalPath)) {
@@ -139,7 +101,7 @@ Task<void> ADBDeviceRepository::downloadFolder(DeviceFile file, QString finalPat
     }
     createLocalFolder(finalPath);
 
-    QList<RemoteDirectoryEntry> entries = co_await listRemoteTree(file.path, device);
+    QList<RemoteDirectoryEntry> entries = co_await listRemoteTree(shell, file.path);
     entries.removeIf(
         [](const RemoteDirectoryEntry& entry) { return leavesTheDestination(entry.relativePath); });
     qint64 total = 0;
@@ -177,33 +139,23 @@ Task<void> ADBDeviceRepository::downloadFolder(DeviceFile file, QString finalPat
         const QString temporary = appendingPathComponent(parent, partialName(fileName, identifier));
         std::optional<TaskHandle<void>> poller;
         if (entry.size >= 1 && total >= 1) {
-            poller =
-                startFolderDownloadPoller(temporary, done, entry.size, total, fileName, progress);
+            poller = startFolderDownloadPoller(pollerContext(progress), temporary, done, entry.size,
+                                               total, fileName);
         }
         removeLocalItem(temporary);
-        std::exception_ptr failure;
-        try {
-            const Result pulled =
-                co_await runner.run(ADBArguments::pull(device.id, entry.path, temporary));
-            checkStatus(pulled);
+        const StepWork work = [&]() -> Task<void> {
+            const QStringList sources{entry.path};
+            checkStatus(co_await shell.pull(sources, temporary));
             checkCancelled();
             verifyLocalCopy(temporary, entry.size);
             replaceLocalItem(temporary, destination,
                              appendingPathComponent(parent, backupName(identifier)));
             done += entry.size;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            removeLocalItem(temporary);
-        }
-        if (poller) {
-            poller->cancel();
-            co_await poller->result();
-        }
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
+        };
+        const StepWork discard = [&]() -> Task<void> {
+            co_await removeLocalTemporaryItem(temporary);
+        };
+        co_await runCopyStep(std::move(poller), work, discard);
         progress->report({folderFraction(done, total), fileName});
     }
     progress->report({1.0, file.name});

@@ -1,4 +1,4 @@
-#include "device/repository/ADBArguments.h"
+#include "device/commands/ADBArguments.h"
 
 namespace ADBArguments {
 
@@ -22,12 +22,18 @@ QStringList execOut(const QString& serial, const QString& command) {
     return {QStringLiteral("-s"), serial, QStringLiteral("exec-out"), command};
 }
 
-QStringList push(const QString& serial, const QString& localPath, const QString& devicePath) {
-    return {QStringLiteral("-s"), serial, QStringLiteral("push"), localPath, devicePath};
+QStringList push(const QString& serial, const QStringList& localPaths, const QString& devicePath) {
+    return QStringList{QStringLiteral("-s"), serial, QStringLiteral("push")} + localPaths +
+           QStringList{devicePath};
 }
 
-QStringList pull(const QString& serial, const QString& devicePath, const QString& localPath) {
-    return {QStringLiteral("-s"), serial, QStringLiteral("pull"), devicePath, localPath};
+QStringList pull(const QString& serial, const QStringList& devicePaths, const QString& localPath) {
+    return QStringList{QStringLiteral("-s"), serial, QStringLiteral("pull")} + devicePaths +
+           QStringList{localPath};
+}
+
+QStringList features(const QString& serial) {
+    return {QStringLiteral("-s"), serial, QStringLiteral("features")};
 }
 
 } // namespace ADBArguments

@@ -14,7 +14,10 @@ QStringList disconnect(const QString& serial);
 QStringList shell(const QString& serial, const QString& command);
 // Like shell, but the command's bytes arrive unaltered.
 QStringList execOut(const QString& serial, const QString& command);
-QStringList push(const QString& serial, const QString& localPath, const QString& devicePath);
-QStringList pull(const QString& serial, const QString& devicePath, const QString& localPath);
+// One sync connection for every source; with several, the destination is a folder.
+QStringList push(const QString& serial, const QStringList& localPaths, const QString& devicePath);
+QStringList pull(const QString& serial, const QStringList& devicePaths, const QString& localPath);
+// The transport features the device announced ("shell_v2", …), one per line.
+QStringList features(const QString& serial);
 
 } // namespace ADBArguments

@@ -12,13 +12,13 @@ public:
 
     LocalFileError(Operation operation, QString itemName);
 
-    Operation operation() const { return m_operation; }
+    Operation operation() const { return operation_; }
     // Computed when read, in the interface language of that moment.
     QString description() const;
     // The operation only: names stay out of anything that may reach a log.
     const char* what() const noexcept override;
 
 private:
-    Operation m_operation;
-    QString m_itemName;
+    Operation operation_;
+    QString itemName_;
 };

@@ -1,7 +1,7 @@
-#include "device/repository/LocalItems.h"
+#include "device/transfer/LocalItems.h"
 
-#include "device/repository/LocalFileError.h"
 #include "device/commands/StandardOrder.h"
+#include "device/transfer/LocalFileError.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,13 +1,13 @@
-#include "device/repository/LocalFileError.h"
+#include "device/transfer/LocalFileError.h"
 
 #include "interface/AppLanguageManager.h"
 
 LocalFileError::LocalFileError(Operation operation, QString itemName)
-    : m_operation(operation), m_itemName(std::move(itemName)) {}
+    : operation_(operation), itemName_(std::move(itemName)) {}
 
 QString LocalFileError::description() const {
     QString sentence;
-    switch (m_operation) {
+    switch (operation_) {
     case Operation::createFolder:
         sentence = localizedText(QStringLiteral("Не удалось создать папку «%1»."),
                                  QStringLiteral("The folder “%1” could not be created."));
@@ -21,11 +21,11 @@ QString LocalFileError::description() const {
                                  QStringLiteral("“%1” could not be removed."));
         break;
     }
-    return sentence.arg(m_itemName);
+    return sentence.arg(itemName_);
 }
 
 const char* LocalFileError::what() const noexcept {
-    switch (m_operation) {
+    switch (operation_) {
     case Operation::createFolder:
         return "LocalFileError.createFolder";
     case Operation::move:

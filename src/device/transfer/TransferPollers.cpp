@@ -1,11 +1,10 @@
-// Progress pollers: while adb copies one file, they measure the growing temporary copy at a
-// fixed period and report the fraction it stands for.
-#include "device/repository/ADBDeviceRepository.h"
+#include "device/transfer/TransferPollers.h"
 
 #include "async/CancelledError.h"
-#include "device/repository/LocalItems.h"
-#include "device/transfer/MonotonicProgress.h"
 #include "async/OffMainThread.h"
+#include "device/transfer/LocalItems.h"
+#include "device/transfer/MonotonicProgress.h"
+#include "device/transfer/RemoteItems.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,14 +21,13 @@ constexpr double highestMeasuredFraction = 0.99;
 // One report per round, or none. A round that fails (a lost device) reports nothing.
 using Round = std::function<Task<std::optional<TransferProgress>>()>;
 
-Task<void> poll(Clock& clock, Clock::Duration period, std::weak_ptr<const bool> owner, Round round,
-                std::shared_ptr<MonotonicProgress> progress) {
+Task<void> poll(PollerContext context, Clock::Duration period, Round round) {
     while (true) {
         try {
-            co_await clock.sleep(period);
+            co_await context.clock->sleep(period);
         } catch (const CancelledError&) {
         }
-        if (isCurrentTaskCancelled() || owner.expired()) {
+        if (isCurrentTaskCancelled() || context.owner.expired()) {
             co_return;
         }
         std::optional<TransferProgress> report;
@@ -38,8 +36,8 @@ Task<void> poll(Clock& clock, Clock::Duration period, std::weak_ptr<const bool> 
         } catch (...) {
             continue;
         }
-        if (report && !isCurrentTaskCancelled() && !owner.expired()) {
-            progress->report(*report);
+        if (report && !isCurrentTaskCancelled() && !context.owner.expired()) {
+            context.progress->report(*report);
         }
     }
 }
@@ -57,21 +55,22 @@ TransferProgress folderFileProgress(qint64 measured, qint64 done, qint64 fileSiz
 
 } // namespace
 
-TaskHandle<void> ADBDeviceRepository::startSingleUploadPoller(QString temporaryPath,
-                                                              AndroidDevice device,
-                                                              qint64 expectedSize,
-                                                              Progress progress) {
-    Round round = [this, temporaryPath, device,
-                   expectedSize]() -> Task<std::optional<TransferProgress>> {
-        const qint64 measured = co_await remoteDiskUsage(temporaryPath, device);
-        co_return TransferProgress{singleFileFraction(measured, expectedSize), std::nullopt};
-    };
-    return spawn(poll(m_clock, uploadPeriod, m_lifetime, std::move(round), std::move(progress)));
+double folderFraction(qint64 done, qint64 total) {
+    return total < 1 ? 0.0
+                     : static_cast<double>(std::min(total, done)) / static_cast<double>(total);
 }
 
-TaskHandle<void> ADBDeviceRepository::startSingleDownloadPoller(QString temporaryFolder,
-                                                                qint64 expectedSize,
-                                                                Progress progress) {
+TaskHandle<void> startSingleUploadPoller(PollerContext context, DeviceShell shell,
+                                         QString temporaryPath, qint64 expectedSize) {
+    Round round = [shell, temporaryPath, expectedSize]() -> Task<std::optional<TransferProgress>> {
+        const qint64 measured = co_await remoteDiskUsage(shell, temporaryPath);
+        co_return TransferProgress{singleFileFraction(measured, expectedSize), std::nullopt};
+    };
+    return spawn(poll(std::move(context), uploadPeriod, std::move(round)));
+}
+
+TaskHandle<void> startSingleDownloadPoller(PollerContext context, QString temporaryFolder,
+                                           qint64 expectedSize) {
     Round round = [temporaryFolder, expectedSize]() -> Task<std::optional<TransferProgress>> {
         const QUrl folder = QUrl::fromLocalFile(temporaryFolder);
         const std::function<std::optional<qint64>()> measure = [folder] {
@@ -81,28 +80,26 @@ TaskHandle<void> ADBDeviceRepository::startSingleDownloadPoller(QString temporar
         co_return TransferProgress{singleFileFraction(measured.value_or(0), expectedSize),
                                    std::nullopt};
     };
-    return spawn(poll(m_clock, downloadPeriod, m_lifetime, std::move(round), std::move(progress)));
+    return spawn(poll(std::move(context), downloadPeriod, std::move(round)));
 }
 
-TaskHandle<void> ADBDeviceRepository::startFolderUploadPoller(QString temporaryPath,
-                                                              AndroidDevice device, qint64 done,
-                                                              qint64 fileSize, qint64 total,
-                                                              QString fileName, Progress progress) {
-    Round round = [this, temporaryPath, device, done, fileSize, total,
+TaskHandle<void> startFolderUploadPoller(PollerContext context, DeviceShell shell,
+                                         QString temporaryPath, qint64 done, qint64 fileSize,
+                                         qint64 total, QString fileName) {
+    Round round = [shell, temporaryPath, done, fileSize, total,
                    fileName]() -> Task<std::optional<TransferProgress>> {
-        const auto measured = co_await remoteFileSize(temporaryPath, device);
+        const auto measured = co_await remoteFileSize(shell, temporaryPath);
         if (!measured) {
             co_return std::nullopt;
         }
         co_return folderFileProgress(*measured, done, fileSize, total, fileName);
     };
-    return spawn(poll(m_clock, uploadPeriod, m_lifetime, std::move(round), std::move(progress)));
+    return spawn(poll(std::move(context), uploadPeriod, std::move(round)));
 }
 
-TaskHandle<void> ADBDeviceRepository::startFolderDownloadPoller(QString temporaryPath, qint64 done,
-                                                                qint64 fileSize, qint64 total,
-                                                                QString fileName,
-                                                                Progress progress) {
+TaskHandle<void> startFolderDownloadPoller(PollerContext context, QString temporaryPath,
+                                           qint64 done, qint64 fileSize, qint64 total,
+                                           QString fileName) {
     Round round = [temporaryPath, done, fileSize, total,
                    fileName]() -> Task<std::optional<TransferProgress>> {
         const QUrl file = QUrl::fromLocalFile(temporaryPath);
@@ -115,5 +112,5 @@ TaskHandle<void> ADBDeviceRepository::startFolderDownloadPoller(QString temporar
         }
         co_return folderFileProgress(*measured, done, fileSize, total, fileName);
     };
-    return spawn(poll(m_clock, downloadPeriod, m_lifetime, std::move(round), std::move(progress)));
+    return spawn(poll(std::move(context), downloadPeriod, std::move(round)));
 }

@@ -1,7 +1,7 @@
-#include "device/repository/CommandStatus.h"
+#include "device/commands/CommandStatus.h"
 
-#include "device/model/DeviceRepositoryError.h"
 #include "device/commands/TextDecoding.h"
+#include "device/model/DeviceRepositoryError.h"
 
 QString commandFailureMessage(const ADBCommandResult& result) {
     if (const auto error = decodedUTF8(result.errorData); error && !error->isEmpty()) {

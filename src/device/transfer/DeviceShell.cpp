@@ -1,0 +1,26 @@
+#include "device/transfer/DeviceShell.h"
+
+#include "device/commands/ADBArguments.h"
+#include "device/commands/CommandStatus.h"
+
+Task<ADBCommandResult> DeviceShell::run(QString command) const {
+    co_return co_await runner_->run(ADBArguments::shell(device_.id, command));
+}
+
+Task<ADBCommandResult> DeviceShell::runChecked(QString command) const {
+    ADBCommandResult result = co_await run(std::move(command));
+    checkStatus(result);
+    co_return result;
+}
+
+Task<ADBCommandResult> DeviceShell::push(QStringList localPaths, QString devicePath,
+                                         OutputHandler onOutput) const {
+    co_return co_await runner_->run(ADBArguments::push(device_.id, localPaths, devicePath),
+                                    std::move(onOutput));
+}
+
+Task<ADBCommandResult> DeviceShell::pull(QStringList devicePaths, QString localPath,
+                                         OutputHandler onOutput) const {
+    co_return co_await runner_->run(ADBArguments::pull(device_.id, devicePaths, localPath),
+                                    std::move(onOutput));
+}

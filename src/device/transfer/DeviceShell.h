@@ -1,0 +1,35 @@
+// One device as the transfers see it: shell commands, push and pull, each one run of adb with
+// the device chosen by "-s" and its serial.
+#pragma once
+
+#include "adb/ADBCommandRunning.h"
+#include "device/model/AndroidDevice.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class DeviceShell {
+public:
+    using OutputHandler = std::function<void(const QString&)>;
+
+    DeviceShell(ADBCommandRunning& runner, AndroidDevice device)
+        : runner_(&runner), device_(std::move(device)) {}
+
+    const AndroidDevice& device() const { return device_; }
+
+    Task<ADBCommandResult> run(QString command) const;
+    // A shell command whose non-zero status fails the operation.
+    Task<ADBCommandResult> runChecked(QString command) const;
+    // Copies local files to the device; with several sources the destination is a folder.
+    Task<ADBCommandResult> push(QStringList localPaths, QString devicePath,
+                                OutputHandler onOutput = {}) const;
+    // Copies device files to the computer; with several sources the destination is a folder.
+    Task<ADBCommandResult> pull(QStringList devicePaths, QString localPath,
+                                OutputHandler onOutput = {}) const;
+
+private:
+    ADBCommandRunning* runner_;
+    AndroidDevice device_;
+};

@@ -1,0 +1,56 @@
+#include "device/transfer/DeviceTransfers.h"
+
+#include "device/transfer/MonotonicProgress.h"
+
+#include <QFileInfo>
+
+DeviceTransfers::DeviceTransfers(ADBCommandRunning& runner, Clock& clock)
+    : runner_(runner), clock_(clock), lifetime_(std::make_shared<const bool>(true)) {}
+
+PollerContext DeviceTransfers::pollerContext(Progress progress) const {
+    return {&clock_, lifetime_, std::move(progress)};
+}
+
+Task<void> DeviceTransfers::upload(QUrl localURL, QString remoteFolder, QString name,
+                                   AndroidDevice device, std::optional<qint64> expectedBytes,
+                                   TransferProgressHandler progress) {
+    auto reporter = std::make_shared<MonotonicProgress>(std::move(progress));
+    const QString localPath = localURL.toLocalFile();
+    const DeviceShell shell(runner_, device);
+    std::exception_ptr failure;
+    try {
+        // An item whose attributes cannot be read is tried as a file; push then says why not.
+        if (QFileInfo(localPath).isDir()) {
+            co_await uploadFolder(localPath, remoteFolder, name, shell, expectedBytes, reporter);
+        } else {
+            co_await uploadFile(localPath, remoteFolder, name, shell, expectedBytes, reporter);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    reporter->close();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+Task<void> DeviceTransfers::download(DeviceFile file, QString finalPath, AndroidDevice device,
+                                     std::optional<qint64> expectedBytes,
+                                     TransferProgressHandler progress) {
+    auto reporter = std::make_shared<MonotonicProgress>(std::move(progress));
+    const DeviceShell shell(runner_, device);
+    std::exception_ptr failure;
+    try {
+        if (file.isDirectory) {
+            co_await downloadFolder(file, finalPath, shell, expectedBytes, reporter);
+        } else {
+            co_await downloadFile(file, finalPath, shell, expectedBytes, reporter);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    reporter->close();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
