@@ -47,13 +47,20 @@ void PhoneIntegrationTest::SetUpTestSuite() {
     adb = std::make_unique<ADBCommandRunner>(
         std::make_shared<ADBExecutableResolver>(bundle->bundle()));
     runner = std::make_unique<RecordingRunner>(*adb);
-    repository = std::make_unique<ADBDeviceRepository>(*runner);
+    appData = std::make_unique<QTemporaryDir>();
+    restartRepository();
     device = {phone->serial(), QStringLiteral("Simulated Phone"), AndroidDevice::State::connected,
               ConnectionMethod::wifi};
 }
 
+void PhoneIntegrationTest::restartRepository() {
+    repository.reset();
+    repository = std::make_unique<ADBDeviceRepository>(*runner, steadyClock(), owedCleanupsFile());
+}
+
 void PhoneIntegrationTest::TearDownTestSuite() {
     repository.reset();
+    appData.reset();
     runner.reset();
     adb.reset();
     bundle.reset();
@@ -64,7 +71,7 @@ void PhoneIntegrationTest::SetUp() {
     ASSERT_TRUE(phone && repository) << startError;
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     deviceFolder_ = QStringLiteral("/sdcard/") + QString::fromUtf8(test->test_suite_name()) +
-                     QLatin1Char('-') + QString::fromUtf8(test->name());
+                    QLatin1Char('-') + QString::fromUtf8(test->name());
     ASSERT_TRUE(QDir().mkpath(hostPath(deviceFolder_)));
     ASSERT_TRUE(local_.isValid());
     runner->calls.clear();

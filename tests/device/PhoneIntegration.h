@@ -3,11 +3,11 @@
 // helpers to look at both sides' files.
 #pragma once
 
-#include "adb/ADBCommandRunner.h"
-#include "device/repository/ADBDeviceRepository.h"
 #include "DeviceSimulatorFixture.h"
 #include "FakeBundle.h"
 #include "LocalTestFiles.h"
+#include "adb/ADBCommandRunner.h"
+#include "device/repository/ADBDeviceRepository.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -54,6 +54,11 @@ protected:
     static inline std::unique_ptr<ADBCommandRunner> adb;
     static inline std::unique_ptr<RecordingRunner> runner;
     static inline std::unique_ptr<ADBDeviceRepository> repository;
+    // Where the repositories of this suite keep the clean-ups they owe the phone.
+    static inline std::unique_ptr<QTemporaryDir> appData;
+    static QString owedCleanupsFile() { return appData->filePath("owed-cleanups.json"); }
+    // The app quit and started again: a new repository on the same files.
+    static void restartRepository();
     static inline AndroidDevice device;
 
 private:

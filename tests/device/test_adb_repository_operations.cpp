@@ -1,11 +1,12 @@
 // The adb repository's discovery and file operations over a scripted runner: the exact
 // argument lists, the reading of the answers and every branch of status checking.
+#include "ScriptedRunner.h"
+#include "async/BlockingWait.h"
+#include "async/Clock.h"
+#include "device/model/DeviceRepositoryError.h"
 #include "device/repository/ADBDeviceRepository.h"
 #include "interface/AppLanguageManager.h"
-#include "async/BlockingWait.h"
-#include "device/model/DeviceRepositoryError.h"
 #include "platform/FreshPreferences.h"
-#include "ScriptedRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,9 @@ const AndroidDevice usbDevice{"SER1", "Pixel 7", AndroidDevice::State::connected
 const AndroidDevice wifiDevice{"10.0.0.5:5555", "10.0.0.5", AndroidDevice::State::connected,
                                ConnectionMethod::wifi};
 
+// A shell run whose answer counts only when it ends with the marker.
 QStringList shell(const QString& command) {
-    return {"-s", "SER1", "shell", command};
+    return {"-s", "SER1", "shell", withMarker(command)};
 }
 
 DeviceFile file(const QString& path, bool isDirectory = false) {
@@ -42,7 +44,7 @@ template <typename T> DeviceRepositoryError deviceErrorOf(Task<T> task) {
 class ADBRepositoryOperations : public ::testing::Test {
 protected:
     ScriptedRunner runner;
-    ADBDeviceRepository repository{runner};
+    ADBDeviceRepository repository{runner, steadyClock(), QString()};
     FreshPreferences preferences;
 };
 
@@ -54,10 +56,13 @@ TEST_F(ADBRepositoryOperations, runsExactlyTheseArgumentLists) {
         std::function<Task<void>(ADBDeviceRepository&)> run;
         QList<QStringList> calls;
     };
-    const QString listing =
-        R"(for f in '/sdcard/Mum'\''s photos'/* '/sdcard/Mum'\''s photos'/.[!.]* )"
-        R"('/sdcard/Mum'\''s photos'/..?*; do [ -e "$f" ] || continue; )"
-        R"(stat -c '%F|%s|%Y|%n' "$f"; done)";
+    const QString q = R"('/sdcard/Mum'\''s photos')";
+    const QString listing = "cd " + q + " || exit 1; find -H " + q +
+                            " -mindepth 1 -maxdepth 1 ! -type l -exec stat -c '%n//%F|%s|%Y' {} "
+                            "+ || exit 1; set --; for f in " +
+                            q + "/* " + q + "/.[!.]* " + q +
+                            R"(/..?*; do [ -L "$f" ] && [ -e "$f" ] && set -- "$@" "$f"; done; )"
+                            R"([ $# -eq 0 ] || stat -c '%n//%F|%s|%Y' "$@")";
     const Case cases[] = {
         {"devices", [](auto& r) { return discarded(r.devices()); }, {{"devices", "-l"}}},
         {"connect",
@@ -76,7 +81,7 @@ TEST_F(ADBRepositoryOperations, runsExactlyTheseArgumentLists) {
           shell("dumpsys battery"), shell("df -k /sdcard | tail -n 1")}},
         {"directoryExists",
          [](auto& r) { return discarded(r.directoryExists("/sdcard/Mum's photos", usbDevice)); },
-         {shell(R"(test -d '/sdcard/Mum'\''s photos')")}},
+         {shell(R"(if [ -d '/sdcard/Mum'\''s photos' ]; then echo afm-yes; fi)")}},
         {"listFiles",
          [](auto& r) { return discarded(r.listFiles("/sdcard/Mum's photos", usbDevice)); },
          {shell(listing)}},
@@ -96,8 +101,9 @@ TEST_F(ADBRepositoryOperations, runsExactlyTheseArgumentLists) {
          [](auto& r) {
              return discarded(r.readFilePrefix(file("/sdcard/DCIM/-1.jpg"), 65536, usbDevice));
          },
-         {{"-s", "SER1", "exec-out", "head -c 65536 '/sdcard/DCIM/-1.jpg' 2>/dev/null"},
-          shell("head -c 1 '/sdcard/DCIM/-1.jpg' >/dev/null")}},
+         {{"-s", "SER1", "exec-out",
+           "{ if head -c 0 /dev/null; then head -c 65536 '/sdcard/DCIM/-1.jpg'; else dd "
+           "if='/sdcard/DCIM/-1.jpg' bs=65536 count=1; fi; } 2>/dev/null && echo afm-end"}}},
         {"readFilePrefix of a folder runs nothing",
          [](auto& r) {
              return discarded(r.readFilePrefix(file("/sdcard/DCIM", true), 65536, usbDevice));
@@ -108,7 +114,7 @@ TEST_F(ADBRepositoryOperations, runsExactlyTheseArgumentLists) {
          {}},
         {"createFolder joins with one slash",
          [](auto& r) { return discarded(r.createFolder("Новая | папка", "/sdcard/", usbDevice)); },
-         {shell("mkdir -p '/sdcard/Новая | папка'")}},
+         {shell("mkdir -p '/sdcard/Новая | папка' && cd '/sdcard/Новая | папка'")}},
         {"deleteItem of a file",
          [](auto& r) { return discarded(r.deleteItem(file("/sdcard/-rf"), usbDevice)); },
          {shell("rm -f '/sdcard/-rf'")}},
@@ -132,18 +138,22 @@ TEST_F(ADBRepositoryOperations, runsExactlyTheseArgumentLists) {
 TEST_F(ADBRepositoryOperations, renameTestsTheNewNameThenMoves) {
     struct Case {
         const char* reason;
-        qint32 existsStatus;
+        QByteArray existsAnswer;
         ADBCommandResult moveResult;
         QStringList commands;
         std::optional<DeviceRepositoryError> error;
     };
-    const QString test = R"(test -e '/sdcard/DCIM/Mum'\''s IMG_2.jpg')";
+    const QString test = R"(if [ -e '/sdcard/DCIM/Mum'\''s IMG_2.jpg' ]; then echo afm-yes; fi)";
     const QString move = R"(mv '/sdcard/DCIM/IMG_1.jpg' '/sdcard/DCIM/Mum'\''s IMG_2.jpg')";
     const Case cases[] = {
-        {"free name", 1, succeeded(), {test, move}, std::nullopt},
-        {"taken name: no move", 0, succeeded(), {test}, DeviceRepositoryError::itemAlreadyExists()},
+        {"free name", "", succeeded(), {test, move}, std::nullopt},
+        {"taken name: no move",
+         "afm-yes\n",
+         succeeded(),
+         {test},
+         DeviceRepositoryError::itemAlreadyExists()},
         {"move refused",
-         1,
+         "",
          failed(1, "mv: Permission denied\n"),
          {test, move},
          DeviceRepositoryError::commandFailed("mv: Permission denied\n")},
@@ -152,7 +162,7 @@ TEST_F(ADBRepositoryOperations, renameTestsTheNewNameThenMoves) {
         SCOPED_TRACE(c.reason);
         runner.calls.clear();
         runner.answer = [&](const QStringList& arguments) {
-            return shellCommandOf(arguments).startsWith("test -e") ? failed(c.existsStatus, "")
+            return shellCommandOf(arguments).startsWith("if [ -e") ? succeeded(c.existsAnswer)
                                                                    : c.moveResult;
         };
         auto rename =
@@ -196,14 +206,70 @@ TEST_F(ADBRepositoryOperations, statusCheckingTakesTheToolsOwnWords) {
     }
 }
 
-TEST_F(ADBRepositoryOperations, operationsThatDoNotCheckTheStatus) {
+TEST_F(ADBRepositoryOperations, onlyTotalSizeAndDisconnectTakeAFailedRunForAnAnswer) {
     runner.answer = [](const QStringList&) { return failed(1, "error: device 'SER1' not found"); };
-    EXPECT_FALSE(blockingWait(repository.directoryExists("/sdcard/DCIM", usbDevice)));
+    EXPECT_EQ(deviceErrorOf(repository.directoryExists("/sdcard/DCIM", usbDevice)),
+              DeviceRepositoryError::commandFailed("error: device 'SER1' not found"));
     EXPECT_EQ(blockingWait(repository.totalSize({file("/sdcard/gone")}, usbDevice)), std::nullopt);
     blockingWait(repository.disconnect(wifiDevice));
 
     runner.answer = [](const QStringList&) { return succeeded(); };
+    EXPECT_FALSE(blockingWait(repository.directoryExists("/sdcard/DCIM", usbDevice)));
+    runner.answer = [](const QStringList&) { return succeeded("afm-yes\n"); };
     EXPECT_TRUE(blockingWait(repository.directoryExists("/sdcard/DCIM", usbDevice)));
+}
+
+// adb ends a shell whose connection dropped with status 0 and whatever had arrived: without the
+// end marker no answer is believed.
+TEST_F(ADBRepositoryOperations, aCutAnswerIsAnErrorNeverAWrongAnswer) {
+    AppLanguageManager::shared().setCurrent(AppLanguage::english);
+    const DeviceRepositoryError cut = DeviceRepositoryError::commandFailed(
+        "The connection to the device broke off before its answer was complete");
+    runner.cutAnswers = true;
+    runner.answer = [](const QStringList&) { return succeeded("afm-yes\n"); };
+    EXPECT_EQ(deviceErrorOf(repository.directoryExists("/sdcard/DCIM", usbDevice)), cut);
+    EXPECT_EQ(deviceErrorOf(repository.renameItem(file("/sdcard/a"), "b", usbDevice)), cut);
+    EXPECT_EQ(deviceErrorOf(repository.createFolder("x", "/sdcard", usbDevice)), cut);
+    EXPECT_EQ(deviceErrorOf(repository.deleteItem(file("/sdcard/a"), usbDevice)), cut);
+    EXPECT_EQ(deviceErrorOf(repository.listFiles("/sdcard", usbDevice)), cut);
+    EXPECT_EQ(deviceErrorOf(repository.availableSpace("/sdcard", usbDevice)), cut);
+    runner.answer = [](const QStringList&) { return succeeded("12\t/sdcard/a\n"); };
+    EXPECT_EQ(blockingWait(repository.totalSize({file("/sdcard/a")}, usbDevice)), std::nullopt);
+}
+
+TEST_F(ADBRepositoryOperations, aDeviceWithoutTheShellProtocolIsRefusedNamingAndroid7) {
+    AppLanguageManager::shared().setCurrent(AppLanguage::english);
+    runner.features = "cmd\nstat_v2\n";
+    EXPECT_EQ(deviceErrorOf(repository.listFiles("/sdcard", usbDevice)),
+              DeviceRepositoryError::commandFailed("The device needs Android 7.0 or newer"));
+    EXPECT_EQ(deviceErrorOf(repository.upload(QUrl::fromLocalFile("/nonexistent"), "/sdcard", "a",
+                                              usbDevice, std::nullopt, {})),
+              DeviceRepositoryError::commandFailed("The device needs Android 7.0 or newer"));
+    // Nothing ran on the device.
+    EXPECT_TRUE(runner.calls.isEmpty());
+    runner.features = "shell_v2\n";
+    EXPECT_TRUE(blockingWait(repository.listFiles("/sdcard", usbDevice)).isEmpty());
+}
+
+// A selection of thousands of items is measured in several commands, none beyond adb's limit.
+TEST_F(ADBRepositoryOperations, totalSizeOfManyItemsStaysWithinTheCommandLimit) {
+    QList<DeviceFile> files;
+    for (int index = 0; index < 2500; ++index) {
+        files.append(file(QStringLiteral("/sdcard/DCIM/Camera/IMG_20240601_%1.jpg").arg(index)));
+    }
+    runner.answer = [](const QStringList& arguments) {
+        const qsizetype paths = shellCommandOf(arguments).count("/sdcard/DCIM");
+        QByteArray output;
+        for (qsizetype index = 0; index < paths; ++index) {
+            output += "2\t/sdcard/x\n";
+        }
+        return succeeded(output);
+    };
+    EXPECT_EQ(blockingWait(repository.totalSize(files, usbDevice)), 2500 * 2 * 1024);
+    EXPECT_GT(runner.calls.size(), 1);
+    for (const QStringList& call : runner.calls) {
+        EXPECT_LT(call.at(3).toUtf8().size(), 64 * 1024);
+    }
 }
 
 TEST_F(ADBRepositoryOperations, theRunnersOwnFailuresPassThrough) {
@@ -315,15 +381,13 @@ TEST_F(ADBRepositoryOperations, deviceInfoFromItsThreeRuns) {
 
 TEST_F(ADBRepositoryOperations, listFilesParsesAndSortsFoldersFirstInTheStandardOrder) {
     runner.answer = [](const QStringList&) {
-        return succeeded("regular file|5|1717334400|/sdcard/Music/Track 10.mp3\n"
-                         "regular file|6|1717334400|/sdcard/Music/track 2.mp3\n"
-                         "directory|3488|1717334400|/sdcard/Music/Albums\n"
-                         "regular file|1|1|/sdcard/Music/.hidden\n"
-                         "directory|3488|1|/sdcard/Music/..data\n"
-                         "regular file|7|1|/sdcard/Music/a|b.txt\n"
-                         "directory|3488|1|/sdcard/Music/.\n"
-                         "stat: garbage\n"
-                         "\n");
+        return succeeded("/sdcard/Music/Track 10.mp3//regular file|5|1717334400\n"
+                         "/sdcard/Music/track 2.mp3//regular file|6|1717334400\n"
+                         "/sdcard/Music/Albums//directory|3488|1717334400\n"
+                         "/sdcard/Music/.hidden//regular file|1|1\n"
+                         "/sdcard/Music/..data//directory|3488|1\n"
+                         "/sdcard/Music/a|b.txt//regular file|7|1\n"
+                         "/sdcard/Music/.//directory|3488|1\n");
     };
     QStringList names;
     for (const DeviceFile& entry : blockingWait(repository.listFiles("/sdcard/Music", usbDevice))) {
@@ -335,11 +399,13 @@ TEST_F(ADBRepositoryOperations, listFilesParsesAndSortsFoldersFirstInTheStandard
     runner.answer = [](const QStringList&) { return succeeded(); };
     EXPECT_TRUE(blockingWait(repository.listFiles("/sdcard/empty", usbDevice)).isEmpty());
 
+    // A missing or unreadable folder is an error, not an empty folder.
     runner.answer = [](const QStringList&) {
-        return failed(1, "stat: '/sdcard/x/y': Permission denied\n", "directory|1|1|/sdcard/x/a\n");
+        return failed(1, "/system/bin/sh: cd: /sdcard/x: No such file or directory\n");
     };
     EXPECT_EQ(deviceErrorOf(repository.listFiles("/sdcard/x", usbDevice)),
-              DeviceRepositoryError::commandFailed("stat: '/sdcard/x/y': Permission denied\n"));
+              DeviceRepositoryError::commandFailed(
+                  "/system/bin/sh: cd: /sdcard/x: No such file or directory\n"));
 }
 
 TEST_F(ADBRepositoryOperations, sizesFromDuAndDf) {
@@ -397,54 +463,76 @@ TEST_F(ADBRepositoryOperations, readFilePrefixReturnsTheBytesUnaltered) {
               DeviceRepositoryError::commandFailed("error: device 'SER1' not found\n"));
 }
 
-TEST_F(ADBRepositoryOperations, readFilePrefixAsksTheShellWhenNoBytesCame) {
+TEST_F(ADBRepositoryOperations, readFilePrefixAsksTheShellWhenTheBytesHadNoEnd) {
+    AppLanguageManager::shared().setCurrent(AppLanguage::english);
     struct Case {
         const char* reason;
+        bool cut;
         ADBCommandResult shellAnswer;
         std::optional<DeviceRepositoryError> error;
     };
     const Case cases[] = {
-        {"an empty file", succeeded(), std::nullopt},
-        {"an unreadable file", failed(1, "head: /sdcard/a.jpg: Permission denied\n"),
+        {"an empty file", false, succeeded(), std::nullopt},
+        {"an unreadable file", true, failed(1, "head: /sdcard/a.jpg: Permission denied\n"),
          DeviceRepositoryError::commandFailed("head: /sdcard/a.jpg: Permission denied\n")},
+        {"a readable file whose bytes were cut off", true, succeeded(),
+         DeviceRepositoryError::commandFailed(
+             "The connection to the device broke off before its answer was complete")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
+        runner.calls.clear();
+        runner.cutAnswers = c.cut;
         runner.answer = [&](const QStringList& arguments) {
             return arguments.at(2) == "exec-out" ? succeeded() : c.shellAnswer;
         };
         auto read = repository.readFilePrefix(file("/sdcard/a.jpg"), 17, usbDevice);
         if (c.error) {
             EXPECT_EQ(deviceErrorOf(std::move(read)), *c.error);
+            EXPECT_EQ(runner.shellCommands(), QStringList{"head -n 0 '/sdcard/a.jpg'"});
         } else {
             EXPECT_TRUE(blockingWait(std::move(read)).isEmpty());
+            EXPECT_EQ(runner.calls.size(), 1);
         }
     }
 }
 
-// The listing is line based: a half line never becomes an entry that names the folder itself
-// or an item the output did not finish naming.
-TEST_F(ADBRepositoryOperations, listingLeavesOutCutLinesAndTheFolderItself) {
+// Every record runs from its path to "//": no path contains that, so a name holding a line feed
+// stays one entry, and no entry ever names a different item than the one stat described.
+TEST_F(ADBRepositoryOperations, listingKeepsLineFeedsInNamesAndRefusesCutRecords) {
     struct Case {
         const char* title;
         QByteArray output;
-        QStringList paths;
+        QList<std::pair<QString, std::optional<qint64>>> entries;
     };
-    const QByteArray a = "regular file|1|10|/sdcard/X/a\n";
-    const QByteArray b = "directory|4096|10|/sdcard/X/b\n";
+    const QByteArray a = "/sdcard/X/a//regular file|1|10\n";
+    const QByteArray b = "/sdcard/X/b//directory|4096|10\n";
     const Case cases[] = {
-        {"plain", a + b, {"/sdcard/X/b", "/sdcard/X/a"}},
-        {"name starting with a break", "directory|4096|10|/sdcard/X/\nb\n" + a, {"/sdcard/X/a"}},
-        {"cut last line", a + "regular file|5|10|/sdcard/X/lon", {"/sdcard/X/a"}},
+        {"plain", a + b, {{"/sdcard/X/b", std::nullopt}, {"/sdcard/X/a", 1}}},
+        {"a photo beside its namesake with a line feed and more",
+         "/sdcard/X/IMG_1.JPG//regular file|3842100|10\n"
+         "/sdcard/X/IMG_1.JPG\nold//regular file|5|10\n",
+         {{"/sdcard/X/IMG_1.JPG", 3842100}, {"/sdcard/X/IMG_1.JPG\nold", 5}}},
+        {"a name starting with a line feed",
+         "/sdcard/X/\nb//regular file|2|10\n" + a,
+         {{"/sdcard/X/\nb", 2}, {"/sdcard/X/a", 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         const QByteArray output = c.output;
         runner.answer = [output](const QStringList&) { return succeeded(output); };
-        QStringList paths;
+        QList<std::pair<QString, std::optional<qint64>>> entries;
         for (const DeviceFile& file : blockingWait(repository.listFiles("/sdcard/X", usbDevice))) {
-            paths.append(file.path);
+            entries.append({file.path, file.size});
         }
-        EXPECT_EQ(paths, c.paths);
+        EXPECT_EQ(entries, c.entries);
+    }
+    const QByteArray broken[] = {a + "/sdcard/X/lon", a + "stat: noise\n",
+                                 a + "/sdcard/Y/c//regular file|1|1\n"};
+    for (const QByteArray& output : broken) {
+        SCOPED_TRACE(output.toStdString());
+        runner.answer = [output](const QStringList&) { return succeeded(output); };
+        EXPECT_EQ(deviceErrorOf(repository.listFiles("/sdcard/X", usbDevice)).errorCase(),
+                  DeviceRepositoryError::Case::commandFailed);
     }
 }

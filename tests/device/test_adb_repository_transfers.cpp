@@ -1,15 +1,15 @@
 // The adb repository's transfers over a scripted runner: the command sequence of each kind of
 // transfer, clean-up after every kind of failure, skipping, and the pollers on a manual clock.
 // The local side is real files in a temporary folder; the scripted pull writes what adb would.
-#include "device/repository/ADBDeviceRepository.h"
-#include "interface/AppLanguageManager.h"
+#include "LocalTestFiles.h"
+#include "ScriptedRunner.h"
 #include "async/BlockingWait.h"
 #include "async/CancelledError.h"
-#include "device/model/DeviceRepositoryError.h"
-#include "platform/FreshPreferences.h"
-#include "LocalTestFiles.h"
 #include "async/ManualClock.h"
-#include "ScriptedRunner.h"
+#include "device/model/DeviceRepositoryError.h"
+#include "device/repository/ADBDeviceRepository.h"
+#include "interface/AppLanguageManager.h"
+#include "platform/FreshPreferences.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,12 +25,27 @@ namespace {
 const AndroidDevice phone{"SER1", "Pixel 7", AndroidDevice::State::connected,
                           ConnectionMethod::usb};
 
-
 QString mediaScan(const QString& quotedPath) {
     return "content call --uri content://media --method scan_file --arg " + quotedPath +
            " 2>&1 | grep -q android.intent.extra.STREAM || find " + quotedPath +
            " -type f | while IFS= read -r f; do am broadcast -a "
            "android.intent.action.MEDIA_SCANNER_SCAN_FILE -d \"file://$f\" >/dev/null 2>&1; done";
+}
+
+// The look for leftovers of earlier transfers in a folder.
+QString leftovers(const QString& quotedFolder) {
+    return "echo \"$EPOCHREALTIME\"; [ ! -d " + quotedFolder + " ] || find -H " + quotedFolder +
+           " -mindepth 1 -maxdepth 1 \\( -name '.afm-*' -o -name '.*.afm-partial-*' \\) -exec "
+           "stat -c '%n//%F|%s|%Y' {} +";
+}
+
+bool isTree(const QString& command) {
+    return command.startsWith("echo \"$EPOCHREALTIME\"; if [ -d");
+}
+
+QString settle(const QString& t, const QString& f, const QString& b) {
+    return "if [ ! -e " + f + " ] && [ ! -L " + f + " ] && { [ -e " + b + " ] || [ -L " + b +
+           " ]; }; then mv " + b + " " + f + " || exit 1; fi; rm -rf " + t + " " + b;
 }
 
 QString swap(const QString& t, const QString& f, const QString& b) {
@@ -88,7 +103,8 @@ protected:
     ScriptedRunner runner;
     // The repository's pollers sleep on this clock; it moves only when a test says so.
     ManualClock clock;
-    ADBDeviceRepository repository{runner, clock};
+    QTemporaryDir owedCleanups;
+    ADBDeviceRepository repository{runner, clock, owedCleanups.filePath("owed.json")};
     QTemporaryDir local;
     QList<TransferProgress> reports;
 };
@@ -122,9 +138,10 @@ TEST_F(ADBRepositoryTransfers, singleFileUploadPushesVerifiesSwapsAndAnnounces) 
     const QString t = "'" + temporary + "'";
     const QString f = R"('/sdcard/Music/it'\''s.mp3')";
     const QString b = "'/sdcard/Music/.afm-backup-" + identifier + "'";
-    EXPECT_EQ(runner.calls.at(0), (QStringList{"-s", "SER1", "push", source, temporary}));
+    EXPECT_EQ(runner.calls.at(1), (QStringList{"-s", "SER1", "push", source, temporary}));
     EXPECT_EQ(runner.shellCommands(),
-              (QStringList{"stat -c '%s' " + t + " 2>/dev/null", swap(t, f, b), mediaScan(f)}));
+              (QStringList{leftovers("'/sdcard/Music/'"), "stat -c '%s' " + t + " 2>/dev/null",
+                           swap(t, f, b), mediaScan(f)}));
     EXPECT_EQ(reports, (QList<TransferProgress>{{0.4, "Mum's song.mp3"}, {1.0, "Mum's song.mp3"}}));
 }
 
@@ -173,7 +190,11 @@ TEST_F(ADBRepositoryTransfers, aFailedSingleFileUploadRemovesItsCopyAndKeepsTheE
         EXPECT_EQ(deviceError(failure), DeviceRepositoryError::commandFailed(c.error));
         const QStringList commands = runner.shellCommands();
         ASSERT_FALSE(commands.isEmpty());
-        EXPECT_EQ(commands.last(), "rm -rf '" + temporaryOf("push") + "'");
+        const QString t = "'" + temporaryOf("push") + "'";
+        const QString b =
+            "'/sdcard/.afm-backup-" + temporaryOf("push").section("-transfer-", 1) + "'";
+        // A swap that was tried may have been cut half way: the clean-up settles it.
+        EXPECT_EQ(commands.last(), c.swapped ? settle(t, "'/sdcard/a.bin'", b) : "rm -rf " + t);
         EXPECT_EQ(commands.filter("if [ -e").size(), c.swapped ? 1 : 0);
         EXPECT_TRUE(commands.filter("content call").isEmpty());
     }
@@ -194,7 +215,8 @@ TEST_F(ADBRepositoryTransfers, aCancelledUploadEndsItsPushAndStillCleansUp) {
     upload.cancel();
     EXPECT_TRUE(isCancellation(failureOf(upload)));
     // The clean-up ran in a task of its own, untouched by the cancellation.
-    EXPECT_EQ(runner.shellCommands(), QStringList{"rm -rf '" + temporaryOf("push") + "'"});
+    EXPECT_EQ(runner.shellCommands(),
+              (QStringList{leftovers("'/sdcard'"), "rm -rf '" + temporaryOf("push") + "'"}));
     EXPECT_EQ(clock.sleeperCount(), 0);
 }
 
@@ -227,32 +249,33 @@ TEST_F(ADBRepositoryTransfers, folderUploadSkipsFilesAlreadyThereWithTheSameSize
     QDir().mkpath(source + "/e");
     runner.answer = [](const QStringList& arguments) {
         const QString command = shellCommandOf(arguments);
-        if (command.startsWith("find")) {
-            return succeeded("directory|4096|/sdcard/X/tree/sub\n"
-                             "regular file|3|/sdcard/X/tree/a.bin\n"
-                             "regular file|9|/sdcard/X/tree/sub/b.bin\n"
-                             "afm-tree-end\n");
+        if (isTree(command)) {
+            return succeeded("100\n/sdcard/X/tree/sub//directory|4096|1\n"
+                             "/sdcard/X/tree/a.bin//regular file|3|1\n"
+                             "/sdcard/X/tree/sub/b.bin//regular file|9|1\n"
+                             "afm-folder\n");
         }
-        return succeeded(command.startsWith("stat") ? "4" : "");
+        return succeeded(command.contains("stat -c '%s' './b.bin'") ? "4\n" : "");
     };
     blockingWait(repository.upload(QUrl::fromLocalFile(source), "/sdcard/X", "tree", phone,
                                    std::nullopt, recorder()));
 
-    const QString temporary = temporaryOf("push");
-    ASSERT_TRUE(temporary.startsWith("/sdcard/X/tree/sub/.b.bin.afm-partial-"));
-    const QString identifier = temporary.section(".afm-partial-", 1);
+    const QString staging = temporaryOf("push");
+    ASSERT_TRUE(staging.startsWith("/sdcard/X/tree/.afm-staging-")) << staging.toStdString();
+    ASSERT_TRUE(staging.endsWith("/1/"));
+    const QString s = "'" + staging.chopped(1) + "'";
     const QString r = "'/sdcard/X/tree'";
-    const QString t = "'" + temporary + "'";
-    EXPECT_EQ(runner.shellCommands(),
-              (QStringList{"if [ -e " + r + " ] && [ ! -d " + r + " ]; then rm -f " + r +
-                               " || exit 1; fi; mkdir -p " + r,
-                           "find " + r +
-                               " -mindepth 1 -exec stat -c '%F|%s|%n' {} \\; && echo afm-tree-end",
-                           "mkdir -p '/sdcard/X/tree/e'", "mkdir -p '/sdcard/X/tree/sub'",
-                           "mkdir -p '/sdcard/X/tree/sub'", "stat -c '%s' " + t + " 2>/dev/null",
-                           swap(t, "'/sdcard/X/tree/sub/b.bin'",
-                                "'/sdcard/X/tree/sub/.afm-backup-" + identifier + "'"),
-                           mediaScan(r)}));
+    EXPECT_EQ(
+        runner.shellCommands(),
+        (QStringList{leftovers("'/sdcard/X'"),
+                     "echo \"$EPOCHREALTIME\"; if [ -d " + r + " ]; then find -H " + r +
+                         " -mindepth 1 -exec stat -c '%n//%F|%s|%Y' {} + || exit 1; echo "
+                         "afm-folder; elif [ -e " +
+                         r + " ] || [ -L " + r + " ]; then echo afm-other; else echo afm-none; fi",
+                     "mkdir -p '/sdcard/X/tree/e' " + s + " && cd '/sdcard/X/tree/e' && cd " + s,
+                     "cd " + s + " && stat -c '%s' './b.bin'",
+                     "cd " + s + " && mv -f './b.bin' '/sdcard/X/tree/sub/'",
+                     "rm -rf '" + staging.section("/", 0, 4) + "'", mediaScan(r)}));
     qsizetype pushes = 0;
     for (const QStringList& call : runner.calls) {
         pushes += call.at(2) == "push" ? 1 : 0;
@@ -261,25 +284,20 @@ TEST_F(ADBRepositoryTransfers, folderUploadSkipsFilesAlreadyThereWithTheSameSize
     EXPECT_EQ(reports,
               (QList<TransferProgress>{{3.0 / 7, "a.bin"}, {1.0, "b.bin"}, {1.0, "tree"}}));
 
-    // Without the listing of what is there, nothing is skipped.
+    // Without the look at what is there nothing can be decided: the upload fails and copies
+    // nothing.
     runner.calls.clear();
     runner.answer = [](const QStringList& arguments) {
-        const QString command = shellCommandOf(arguments);
-        if (command.startsWith("find")) {
-            return failed(1, "find: Permission denied\n");
-        }
-        if (command.startsWith("stat")) {
-            return succeeded(command.contains(".a.bin.") ? "3" : "4");
-        }
-        return succeeded();
+        return isTree(shellCommandOf(arguments)) ? failed(1, "find: Permission denied\n")
+                                                 : succeeded();
     };
-    blockingWait(repository.upload(QUrl::fromLocalFile(source), "/sdcard/X", "tree", phone,
-                                   std::nullopt, {}));
-    pushes = 0;
+    const auto failure = failureOf(repository.upload(QUrl::fromLocalFile(source), "/sdcard/X",
+                                                     "tree", phone, std::nullopt, {}));
+    EXPECT_EQ(deviceError(failure),
+              DeviceRepositoryError::commandFailed("find: Permission denied\n"));
     for (const QStringList& call : runner.calls) {
-        pushes += call.at(2) == "push" ? 1 : 0;
+        EXPECT_NE(call.at(2), "push");
     }
-    EXPECT_EQ(pushes, 2);
 }
 
 TEST_F(ADBRepositoryTransfers, aFailedFolderUploadCleansUpAndStillAnnouncesWhatArrived) {
@@ -287,10 +305,10 @@ TEST_F(ADBRepositoryTransfers, aFailedFolderUploadCleansUpAndStillAnnouncesWhatA
     writeFile(source + "/a.bin", "abc");
     writeFile(source + "/b.bin", "abcd");
     runner.answer = [](const QStringList& arguments) {
-        if (arguments.at(2) == "push" && arguments.at(3).endsWith("b.bin")) {
+        if (arguments.at(2) == "push") {
             return failed(1, "adb: error: failed to copy: closed\n");
         }
-        return succeeded(shellCommandOf(arguments).startsWith("stat") ? "3" : "");
+        return succeeded(isTree(shellCommandOf(arguments)) ? "1\nafm-none\n" : "");
     };
     const auto failure = failureOf(
         repository.upload(QUrl::fromLocalFile(source), "/sdcard", "tree", phone, std::nullopt, {}));
@@ -298,8 +316,7 @@ TEST_F(ADBRepositoryTransfers, aFailedFolderUploadCleansUpAndStillAnnouncesWhatA
               DeviceRepositoryError::commandFailed("adb: error: failed to copy: closed\n"));
     const QStringList commands = runner.shellCommands();
     ASSERT_GE(commands.size(), 2);
-    EXPECT_TRUE(
-        commands.at(commands.size() - 2).startsWith("rm -rf '/sdcard/tree/.b.bin.afm-partial-"));
+    EXPECT_TRUE(commands.at(commands.size() - 2).startsWith("rm -rf '/sdcard/tree/.afm-staging-"));
     EXPECT_EQ(commands.last(), mediaScan("'/sdcard/tree'"));
 }
 
@@ -365,37 +382,46 @@ TEST_F(ADBRepositoryTransfers, folderDownloadSkipsSameSizeFilesAndRefusesShortCo
     QByteArray shortCopy;
     runner.during = [&](QStringList arguments, std::function<void(const QString&)>) -> Task<void> {
         if (arguments.at(2) == "pull") {
-            writeFile(arguments.at(4),
-                      arguments.at(3).endsWith("short.jpg") ? shortCopy : "abcdef");
+            for (const QString& source : arguments.mid(3, arguments.size() - 4)) {
+                writeFile(arguments.last() + "/" + source.section('/', -1),
+                          source.endsWith("short.jpg") ? shortCopy : "abcdef");
+            }
         }
         co_return;
     };
     runner.answer = [](const QStringList&) {
-        return succeeded("regular file|5|/sdcard/album/same.jpg\n"
-                         "regular file|6|/sdcard/album/changed.jpg\n"
-                         "directory|4096|/sdcard/album/deep\n"
-                         "regular file|6|/sdcard/album/deep/short.jpg\n"
-                         "regular file|1|/sdcard/album/../escape.jpg\n"
-                         "regular file|1|/sdcard/elsewhere.jpg\n"
-                         "afm-tree-end\n");
+        return succeeded("1\n/sdcard/album/same.jpg//regular file|5|1\n"
+                         "/sdcard/album/changed.jpg//regular file|6|1\n"
+                         "/sdcard/album/deep//directory|4096|1\n"
+                         "/sdcard/album/deep/short.jpg//regular file|6|1\n"
+                         "/sdcard/album/../escape.jpg//regular file|1|1\n"
+                         "/sdcard/album/.afm-staging-00000000-0000-0000-0000-000000000000//"
+                         "directory|1|1\n"
+                         "afm-folder\n");
     };
     shortCopy = "abcdef";
     blockingWait(repository.download(album,
                                      DownloadDestination::directory(QUrl::fromLocalFile(target)),
                                      "album", phone, std::nullopt, recorder()));
+    const QString r = "'/sdcard/album'";
     EXPECT_EQ(runner.shellCommands(),
-              QStringList{"find '/sdcard/album' -mindepth 1 -exec stat -c '%F|%s|%n' {} \\; "
-                          "&& echo afm-tree-end"});
-    QStringList pulled;
+              QStringList{"echo \"$EPOCHREALTIME\"; if [ -d " + r + " ]; then find -H " + r +
+                          " -mindepth 1 -exec stat -c '%n//%F|%s|%Y' {} + || exit 1; echo "
+                          "afm-folder; elif [ -e " +
+                          r + " ] || [ -L " + r +
+                          " ]; then echo afm-other; else echo afm-none; fi"});
+    QList<QStringList> pulled;
     for (const QStringList& call : runner.calls) {
         if (call.at(2) == "pull") {
-            pulled.append(call.at(3));
+            pulled.append(call.mid(3, call.size() - 4));
         }
     }
-    EXPECT_EQ(pulled, (QStringList{"/sdcard/album/changed.jpg", "/sdcard/album/deep/short.jpg"}));
+    EXPECT_EQ(pulled, (QList<QStringList>{{"/sdcard/album/changed.jpg"},
+                                          {"/sdcard/album/deep/short.jpg"}}));
     EXPECT_EQ(readFile(target + "/album/changed.jpg"), "abcdef");
     EXPECT_EQ(readFile(target + "/album/same.jpg"), "12345");
     EXPECT_FALSE(QFileInfo::exists(local.filePath("escape.jpg")));
+    EXPECT_EQ(entryNames(target + "/album"), (QStringList{"changed.jpg", "deep", "same.jpg"}));
     EXPECT_EQ(reports.last(), (TransferProgress{1.0, "album"}));
 
     // A copy shorter than the device's file fails the transfer and is not kept.
@@ -408,6 +434,7 @@ TEST_F(ADBRepositoryTransfers, folderDownloadSkipsSameSizeFilesAndRefusesShortCo
     EXPECT_EQ(deviceError(failure),
               DeviceRepositoryError::commandFailed("The file transfer is incomplete"));
     EXPECT_EQ(entryNames(target + "/album/deep"), QStringList{});
+    EXPECT_EQ(entryNames(target + "/album"), (QStringList{"changed.jpg", "deep", "same.jpg"}));
 }
 
 TEST_F(ADBRepositoryTransfers, pollersReportTheMeasuredCopyOnTheirPeriod) {
@@ -429,13 +456,14 @@ TEST_F(ADBRepositoryTransfers, pollersReportTheMeasuredCopyOnTheirPeriod) {
     auto upload = spawn(repository.upload(QUrl::fromLocalFile(source), "/sdcard", "a.bin", phone,
                                           2048, recorder()));
     processEventsUntil([&] { return clock.sleeperCount() == 1; });
+    const qsizetype before = runner.shellCommands().size();
     // Not yet a whole period: nothing is measured.
     clock.advance(400ms);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(runner.shellCommands().isEmpty());
+    EXPECT_EQ(runner.shellCommands().size(), before);
     clock.advance(50ms);
     processEventsUntil([&] { return !reports.isEmpty(); });
-    EXPECT_EQ(runner.shellCommands(),
+    EXPECT_EQ(runner.shellCommands().mid(before),
               QStringList{"du -sk '" + temporaryOf("push") + "' 2>/dev/null"});
     // 1 KiB of an expected 2 KiB.
     EXPECT_EQ(reports, (QList<TransferProgress>{{0.5, std::nullopt}}));
@@ -467,25 +495,87 @@ TEST_F(ADBRepositoryTransfers, aCutTreeListingIsNotTakenForTheWholeTree) {
     };
     const Case cases[] = {
         {"nothing arrived", ""},
-        {"cut between lines", "regular file|6|/sdcard/album/a.jpg\n"},
-        {"cut inside a line", "regular file|6|/sdcard/album/a.jpg\nregular file|6|/sdcard/alb"},
+        {"cut between records", "1\n/sdcard/album/a.jpg//regular file|6|1\n"},
+        {"cut inside a record", "1\n/sdcard/album/a.jpg//regular file|6|1\n/sdcard/alb"},
+        {"cut before the marker", "1\n/sdcard/album/a.jpg//regular file|6|1\nafm-folder\n"},
     };
     const DeviceFile album{"album", "/sdcard/album", true, std::nullopt, {}};
+    runner.cutAnswers = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         runner.calls.clear();
         const QByteArray output = c.output;
-        runner.answer = [output](const QStringList& arguments) {
-            return succeeded(shellCommandOf(arguments).startsWith("find") ? output : "");
-        };
+        runner.answer = [output](const QStringList&) { return succeeded(output); };
         const QString target = local.filePath(c.title);
         const auto failure = failureOf(
             repository.download(album, DownloadDestination::directory(QUrl::fromLocalFile(target)),
                                 "album", phone, std::nullopt, {}));
         EXPECT_EQ(deviceError(failure),
-                  DeviceRepositoryError::commandFailed("The file transfer is incomplete"));
+                  DeviceRepositoryError::commandFailed(
+                      "The connection to the device broke off before its answer was complete"));
         for (const QStringList& call : runner.calls) {
             EXPECT_NE(call.at(2), "pull");
         }
     }
+}
+
+// The removal of a failed transfer's copy cannot reach a phone that went away: it is owed, kept
+// on disk, and runs first when the phone answers again, also after a restart of the app.
+TEST_F(ADBRepositoryTransfers, aCleanUpThatCannotReachThePhoneIsOwedUntilItAnswersAgain) {
+    const QString source = local.filePath("a.bin");
+    writeFile(source, "hello");
+    runner.answer = [](const QStringList& arguments) {
+        if (arguments.at(2) == "push" || shellCommandOf(arguments).startsWith("rm")) {
+            return failed(1, "error: closed\n");
+        }
+        return succeeded();
+    };
+    EXPECT_TRUE(failureOf(repository.upload(QUrl::fromLocalFile(source), "/sdcard", "a.bin", phone,
+                                            std::nullopt, {})));
+    const QString owed = "rm -rf '" + temporaryOf("push") + "'";
+
+    ADBDeviceRepository restarted{runner, clock, owedCleanups.filePath("owed.json")};
+    runner.answer = [](const QStringList& arguments) {
+        return succeeded(shellCommandOf(arguments).startsWith("stat") ? "5" : "");
+    };
+    for (ADBDeviceRepository* app : {&restarted, &repository}) {
+        runner.calls.clear();
+        blockingWait(app->listFiles("/sdcard/Music", phone));
+        EXPECT_EQ(runner.shellCommands().value(0), owed);
+    }
+    // Settled: nothing is owed any more.
+    runner.calls.clear();
+    blockingWait(
+        restarted.upload(QUrl::fromLocalFile(source), "/sdcard", "a.bin", phone, std::nullopt, {}));
+    EXPECT_EQ(runner.shellCommands().value(0), leftovers("'/sdcard'"));
+    ADBDeviceRepository later{runner, clock, owedCleanups.filePath("owed.json")};
+    runner.calls.clear();
+    blockingWait(later.listFiles("/sdcard", phone));
+    EXPECT_EQ(runner.shellCommands().size(), 1);
+}
+
+// Only this app's temporary items that nobody has written to for a while go; backups (which may
+// hold the only copy of a previous item) and anything else stay.
+TEST_F(ADBRepositoryTransfers, aTransferTidiesLeftoversOfEarlierTransfersInItsFolder) {
+    const QString source = local.filePath("a.bin");
+    writeFile(source, "hello");
+    const QString id = "0123ABCD-0000-4000-8000-00000000000";
+    runner.answer = [&](const QStringList& arguments) {
+        const QString command = shellCommandOf(arguments);
+        if (command.startsWith("echo")) {
+            return succeeded(("1000.5\n/sdcard/.afm-transfer-" + id + "1//regular file|5|100\n" +
+                              "/sdcard/.afm-staging-" + id + "2//directory|5|100\n" +
+                              "/sdcard/.IMG\n1.jpg.afm-partial-" + id + "3//regular file|5|200\n" +
+                              "/sdcard/.afm-backup-" + id + "4//regular file|5|100\n" +
+                              "/sdcard/.x.afm-partial-" + id + "5//regular file|5|990\n" +
+                              "/sdcard/.afm-transfer-notes//regular file|5|100\n")
+                                 .toUtf8());
+        }
+        return succeeded(command.startsWith("stat") ? "5" : "");
+    };
+    blockingWait(repository.upload(QUrl::fromLocalFile(source), "/sdcard", "a.bin", phone,
+                                   std::nullopt, {}));
+    EXPECT_EQ(runner.shellCommands().at(1), "rm -rf '/sdcard/.afm-transfer-" + id +
+                                                "1' '/sdcard/.afm-staging-" + id +
+                                                "2' '/sdcard/.IMG\n1.jpg.afm-partial-" + id + "3'");
 }

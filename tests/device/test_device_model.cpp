@@ -1,14 +1,14 @@
 // The device vocabulary: state words, symbols, derived texts and the bilingual error texts.
 #include "device/model/AndroidDevice.h"
-#include "interface/AppLanguageManager.h"
 #include "device/model/ConnectionMethod.h"
 #include "device/model/DeviceFile.h"
 #include "device/model/DeviceInfo.h"
 #include "device/model/DeviceRepositoryError.h"
+#include "device/model/StorageLocation.h"
+#include "interface/AppLanguageManager.h"
 #include "platform/Formatting.h"
 #include "platform/FreshPreferences.h"
 #include "platform/HostNaming.h"
-#include "device/model/StorageLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -235,9 +235,10 @@ TEST_F(InterfaceLanguage, hostStorageErrorNamesTheComputerOffTheMac) {
                                        formatByteCount(2'000) + " is required, " +
                                        formatByteCount(1'000) + " is available.");
     use(AppLanguage::russian);
-    EXPECT_EQ(error.description(), QString::fromUtf8("На компьютере недостаточно места. Требуется ") +
-                                       formatByteCount(2'000) + QString::fromUtf8(", доступно ") +
-                                       formatByteCount(1'000) + ".");
+    EXPECT_EQ(error.description(),
+              QString::fromUtf8("На компьютере недостаточно места. Требуется ") +
+                  formatByteCount(2'000) + QString::fromUtf8(", доступно ") +
+                  formatByteCount(1'000) + ".");
 }
 
 TEST(DeviceRepositoryErrorPayload, keepsCaseAndPayloadAndNamesOnlyTheCase) {

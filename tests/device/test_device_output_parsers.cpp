@@ -216,66 +216,99 @@ TEST(DecimalParsing, integersWithAnOptionalSignAndNothingElse) {
     EXPECT_EQ(decodedUTF8("\xd0"), std::nullopt);
 }
 
-TEST(StatLineParser, readsTypeSizeTimeAndThePathToTheEndOfTheLine) {
+TEST(StatRecordParser, readsTypeSizeTimeAndThePathUpToTheDoubleSlash) {
     struct Case {
         const char* reason;
-        const char* line;
+        const char* record;
         std::optional<DeviceFile> file;
     };
     const auto at = [](qint64 seconds) {
         return std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC));
     };
     const Case cases[] = {
-        {"a regular file", "regular file|3842100|1717334400|/sdcard/DCIM/IMG_1.jpg",
+        {"a regular file", "/sdcard/DCIM/IMG_1.jpg//regular file|3842100|1717334400\n",
          DeviceFile{"IMG_1.jpg", "/sdcard/DCIM/IMG_1.jpg", false, 3842100, at(1717334400)}},
-        {"a folder has no size", "directory|3488|1717334400|/sdcard/DCIM",
-         DeviceFile{"DCIM", "/sdcard/DCIM", true, std::nullopt, at(1717334400)}},
-        {"a bar inside the name", "regular file|5|1|/sdcard/a|b.txt",
-         DeviceFile{"a|b.txt", "/sdcard/a|b.txt", false, 5, at(1)}},
-        {"bars everywhere in the name", "regular empty file|0|1|/sdcard/||x||",
-         DeviceFile{"||x||", "/sdcard/||x||", false, 0, at(1)}},
-        {"two leading dots", "directory|4096|1|/sdcard/..data",
-         DeviceFile{"..data", "/sdcard/..data", true, std::nullopt, at(1)}},
-        {"a link is not a folder", "symbolic link|21|1|/sdcard/link",
-         DeviceFile{"link", "/sdcard/link", false, 21, at(1)}},
-        {"unknown size and time", "regular file|?|?|/sdcard/x",
-         DeviceFile{"x", "/sdcard/x", false, std::nullopt, std::nullopt}},
-        {"empty size and time", "regular file|||/sdcard/x",
-         DeviceFile{"x", "/sdcard/x", false, std::nullopt, std::nullopt}},
-        {"fractional seconds", "regular file|1|1.5|/sdcard/x",
-         DeviceFile{"x", "/sdcard/x", false, 1, QDateTime::fromMSecsSinceEpoch(1500, Qt::UTC)}},
-        {"quotes and Cyrillic", "regular file|7|1|/sdcard/Mum's «фото».jpg",
-         DeviceFile{"Mum's «фото».jpg", "/sdcard/Mum's «фото».jpg", false, 7, at(1)}},
-        {"the folder itself", "directory|4096|1|/sdcard/.", std::nullopt},
-        {"its parent", "directory|4096|1|/sdcard/..", std::nullopt},
-        {"three fields", "regular file|5|/sdcard/x", std::nullopt},
-        {"shell noise", "stat: cannot stat '/sdcard/x': No such file", std::nullopt},
+        {"a folder has no size", "/sdcard/DCIM/Camera//directory|3488|1717334400\n",
+         DeviceFile{"Camera", "/sdcard/DCIM/Camera", true, std::nullopt, at(1717334400)}},
+        {"a bar inside the name", "/sdcard/DCIM/a|b.txt//regular file|5|1\n",
+         DeviceFile{"a|b.txt", "/sdcard/DCIM/a|b.txt", false, 5, at(1)}},
+        {"bars everywhere in the name", "/sdcard/DCIM/||x||//regular empty file|0|1\n",
+         DeviceFile{"||x||", "/sdcard/DCIM/||x||", false, 0, at(1)}},
+        {"a line feed inside the name", "/sdcard/DCIM/a\nb//regular file|2|1\n",
+         DeviceFile{"a\nb", "/sdcard/DCIM/a\nb", false, 2, at(1)}},
+        {"two leading dots", "/sdcard/DCIM/..data//directory|4096|1\n",
+         DeviceFile{"..data", "/sdcard/DCIM/..data", true, std::nullopt, at(1)}},
+        {"a link is not a folder", "/sdcard/DCIM/link//symbolic link|21|1\n",
+         DeviceFile{"link", "/sdcard/DCIM/link", false, 21, at(1)}},
+        {"unknown size and time", "/sdcard/DCIM/x//regular file|?|?\n",
+         DeviceFile{"x", "/sdcard/DCIM/x", false, std::nullopt, std::nullopt}},
+        {"empty size and time", "/sdcard/DCIM/x//regular file||\n",
+         DeviceFile{"x", "/sdcard/DCIM/x", false, std::nullopt, std::nullopt}},
+        {"fractional seconds", "/sdcard/DCIM/x//regular file|1|1.5\n",
+         DeviceFile{"x", "/sdcard/DCIM/x", false, 1,
+                    QDateTime::fromMSecsSinceEpoch(1500, Qt::UTC)}},
+        {"quotes and Cyrillic", "/sdcard/DCIM/Mum's «фото».jpg//regular file|7|1\n",
+         DeviceFile{"Mum's «фото».jpg", "/sdcard/DCIM/Mum's «фото».jpg", false, 7, at(1)}},
+        {"the folder itself", "/sdcard/DCIM/.//directory|4096|1\n", std::nullopt},
+        {"its parent", "/sdcard/DCIM/..//directory|4096|1\n", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
-        EXPECT_EQ(parseStatLine(QString::fromUtf8(c.line)), c.file);
+        const StatRecords records = parseStatRecords(QString::fromUtf8(c.record), "/sdcard/DCIM");
+        ASSERT_EQ(records.records.size(), 1);
+        EXPECT_TRUE(records.rest.isEmpty());
+        EXPECT_EQ(deviceFileOf(records.records.at(0)), c.file);
     }
 }
 
-TEST(RemoteTreeLineParser, keepsItemsBelowTheRootWithANumericSize) {
-    const QString root = "/sdcard/Music";
+TEST(StatRecordParser, stopsAtTheFirstTextThatIsNoWholeRecordBelowTheFolder) {
     struct Case {
         const char* reason;
-        const char* line;
-        std::optional<RemoteDirectoryEntry> entry;
+        const char* text;
+        qsizetype records;
+        const char* rest;
     };
     const Case cases[] = {
-        {"a folder", "directory|3488|/sdcard/Music/Albums",
-         RemoteDirectoryEntry{"/sdcard/Music/Albums", "Albums", true, 3488}},
-        {"a nested file with a bar", "regular file|12|/sdcard/Music/Albums/a|b.mp3",
-         RemoteDirectoryEntry{"/sdcard/Music/Albums/a|b.mp3", "Albums/a|b.mp3", false, 12}},
-        {"outside the root", "regular file|12|/sdcard/Musicals/x.mp3", std::nullopt},
-        {"the root itself", "directory|3488|/sdcard/Music", std::nullopt},
-        {"size not a number", "regular file|?|/sdcard/Music/x", std::nullopt},
-        {"two fields", "regular file|/sdcard/Music/x", std::nullopt},
+        {"two records and an answer word",
+         "/sdcard/a//directory|1|1\n/sdcard/b//fifo|0|1\nafm-folder\n", 2, "afm-folder\n"},
+        {"three fields needed", "/sdcard/a//regular file|5\n", 0, "/sdcard/a//regular file|5\n"},
+        {"cut before the line's end", "/sdcard/a//directory|1|1\n/sdcard/b//regular fi", 1,
+         "/sdcard/b//regular fi"},
+        {"cut inside the path", "/sdcard/a//directory|1|1\n/sdcard/lo", 1, "/sdcard/lo"},
+        {"outside the folder", "/sdcardx/a//directory|1|1\n", 0, "/sdcardx/a//directory|1|1\n"},
+        {"shell noise", "stat: cannot stat '/sdcard/x'\n", 0, "stat: cannot stat '/sdcard/x'\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
-        EXPECT_EQ(parseRemoteTreeLine(QString::fromUtf8(c.line), root), c.entry);
+        const StatRecords records = parseStatRecords(QString::fromUtf8(c.text), "/sdcard");
+        EXPECT_EQ(records.records.size(), c.records);
+        EXPECT_EQ(records.rest, QString::fromUtf8(c.rest));
+    }
+    // The root's children start with a single slash.
+    EXPECT_EQ(parseStatRecords("/system//directory|1|1\n", "/").records.size(), 1);
+}
+
+TEST(RemoteTreeEntries, keepItemsBelowTheRootWithANumericSize) {
+    const QString root = "/sdcard/Music";
+    struct Case {
+        const char* reason;
+        StatRecord record;
+        std::optional<RemoteDirectoryEntry> entry;
+    };
+    const Case cases[] = {
+        {"a folder",
+         {"/sdcard/Music/Albums", "directory", "3488", "7"},
+         RemoteDirectoryEntry{"/sdcard/Music/Albums", "Albums", true, 3488, 7}},
+        {"a nested file with a bar",
+         {"/sdcard/Music/Albums/a|b.mp3", "regular file", "12", "x"},
+         RemoteDirectoryEntry{"/sdcard/Music/Albums/a|b.mp3", "Albums/a|b.mp3", false, 12,
+                              std::nullopt}},
+        {"outside the root", {"/sdcard/Musicals/x.mp3", "regular file", "12", "1"}, std::nullopt},
+        {"the root itself", {"/sdcard/Music/", "directory", "3488", "1"}, std::nullopt},
+        {"size not a number", {"/sdcard/Music/x", "regular file", "?", "1"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        EXPECT_EQ(treeEntryOf(c.record, root), c.entry);
     }
 }

@@ -1,7 +1,7 @@
 // Path joining and splitting of device paths, the quoting of paths for the device's shell, and
 // the temporary names of transfers.
-#include "device/model/DevicePath.h"
 #include "device/commands/ShellQuoting.h"
+#include "device/model/DevicePath.h"
 #include "device/transfer/TransferNames.h"
 
 #include <gtest/gtest.h>
@@ -100,5 +100,31 @@ TEST(TransferNames, partialNamesFitInAFileSystemName) {
         EXPECT_EQ(name, "." + c.kept + suffix);
         EXPECT_LE(name.toUtf8().size(), 255);
         EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name);
+    }
+}
+
+TEST(TransferNames, onlyThisAppsTemporaryNamesAreRecognised) {
+    const QString id = "0123ABCD-0000-4000-8000-000000000001";
+    struct Case {
+        QString name;
+        bool removable;
+        bool temporary;
+    };
+    const Case cases[] = {
+        {".afm-transfer-" + id, true, true},
+        {".afm-staging-" + id, true, true},
+        {".IMG_1.jpg.afm-partial-" + id, true, true},
+        {".a\nb.afm-partial-" + id, true, true},
+        {".afm-backup-" + id, false, true},
+        {".afm-transfer-" + id.toLower(), false, false},
+        {".afm-transfer-notes", false, false},
+        {"afm-transfer-" + id, false, false},
+        {".afm-partial-" + id, false, false},
+        {"IMG_1.jpg", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(isRemovableTemporaryName(c.name), c.removable);
+        EXPECT_EQ(isTemporaryName(c.name), c.temporary);
     }
 }

@@ -1,9 +1,9 @@
 // The computer's side of transfers on real files, and the fixed answers of the mock repository.
+#include "LocalTestFiles.h"
 #include "async/BlockingWait.h"
+#include "device/mock/MockDeviceRepository.h"
 #include "device/transfer/LocalFileError.h"
 #include "device/transfer/LocalItems.h"
-#include "LocalTestFiles.h"
-#include "device/mock/MockDeviceRepository.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
 
 class LocalItems : public ::testing::Test {
 protected:

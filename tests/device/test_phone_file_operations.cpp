@@ -1,8 +1,8 @@
 // Listing, creating, renaming and deleting on the simulated phone with the real adb, with names
 // a shell would choke on.
+#include "PhoneIntegration.h"
 #include "async/BlockingWait.h"
 #include "device/model/DeviceRepositoryError.h"
-#include "PhoneIntegration.h"
 
 #include <QFile>
 
@@ -88,12 +88,39 @@ TEST_F(PhoneFileOperations, listsHiddenEntriesFilesAndSizesInTheStandardOrder) {
     EXPECT_EQ(listed.at(2).size, 0);
     EXPECT_EQ(listed.at(1).size, std::nullopt);
 
-    // An empty folder and a missing one both list as nothing.
+    // An empty folder lists as nothing; a missing one, or a file, is an error.
     EXPECT_TRUE(
         blockingWait(repository->listFiles(deviceFolder() + "/Albums/deep", device)).isEmpty());
-    EXPECT_TRUE(blockingWait(repository->listFiles(deviceFolder() + "/missing", device)).isEmpty());
+    for (const QString& notAFolder : {QString("/missing"), QString("/a|b.txt")}) {
+        EXPECT_THROW(blockingWait(repository->listFiles(deviceFolder() + notAFolder, device)),
+                     DeviceRepositoryError);
+    }
     EXPECT_FALSE(blockingWait(repository->directoryExists(deviceFolder() + "/missing", device)));
     EXPECT_FALSE(blockingWait(repository->directoryExists(deviceFolder() + "/a|b.txt", device)));
+}
+
+// A name holding a line feed lists as one entry with its own size, even beside the file whose
+// name is its first line: deleting that entry removes it and nothing else.
+TEST_F(PhoneFileOperations, namesWithLineFeedsListAsThemselves) {
+    const QString host = hostPath(deviceFolder());
+    writeFile(host + "/IMG_1.JPG", QByteArray(5000, 'p'));
+    writeFile(host + "/IMG_1.JPG\nold", QByteArray(3, 'o'));
+    writeFile(host + "/\nstarts with a break", QByteArray(7, 's'));
+    const QList<DeviceFile> listed = blockingWait(repository->listFiles(deviceFolder(), device));
+    QMap<QString, std::optional<qint64>> sizes;
+    for (const DeviceFile& file : listed) {
+        sizes.insert(file.name, file.size);
+    }
+    EXPECT_EQ(sizes,
+              (QMap<QString, std::optional<qint64>>{
+                  {"IMG_1.JPG", 5000}, {"IMG_1.JPG\nold", 3}, {"\nstarts with a break", 7}}));
+    for (const DeviceFile& file : listed) {
+        if (file.name != "IMG_1.JPG") {
+            blockingWait(repository->deleteItem(file, device));
+        }
+    }
+    EXPECT_EQ(entryNames(host), QStringList{"IMG_1.JPG"});
+    EXPECT_EQ(readFile(host + "/IMG_1.JPG").size(), 5000);
 }
 
 TEST_F(PhoneFileOperations, renameRefusesATakenNameAndDeleteRemovesFilesAndTrees) {

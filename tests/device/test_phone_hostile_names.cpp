@@ -1,7 +1,7 @@
 // Names that trip shells, globs, option parsers and path code, end to end on the simulated
 // phone: created, listed, uploaded, downloaded, renamed and deleted, as files and as folders.
-#include "async/BlockingWait.h"
 #include "PhoneIntegration.h"
+#include "async/BlockingWait.h"
 
 #include <QFile>
 

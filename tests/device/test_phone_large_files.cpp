@@ -1,7 +1,7 @@
 // A file beyond 4 GiB, sparse on the computer so that it costs little disk, keeps its exact
 // size and its last bytes through an upload and a download.
-#include "async/BlockingWait.h"
 #include "PhoneIntegration.h"
+#include "async/BlockingWait.h"
 
 #include <QFile>
 #include <QStorageInfo>

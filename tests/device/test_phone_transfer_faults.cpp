@@ -1,9 +1,11 @@
 // A connection that drops at any point of a transfer: while files are pushed or pulled, while
 // the copy is measured, swapped or listed. Afterwards every destination item is either the
-// previous one or the complete new one, and a failure is reported as one.
+// previous one or the complete new one, and a failure is reported as one. Once the phone is
+// back, the same transfer repeated (by the same app, or after a restart) completes and leaves
+// no temporary item on either side.
+#include "PhoneIntegration.h"
 #include "async/BlockingWait.h"
 #include "async/CancelledError.h"
-#include "PhoneIntegration.h"
 
 #include <QDirIterator>
 
@@ -50,26 +52,29 @@ protected:
     // Runs one transfer of `c` into its own folders, with the connection dropped after
     // `dropAfter` bytes; returns its failure, none on success.
     std::exception_ptr runWithDrop(const TransferCase& c, qint64 dropAfter,
-                                   const QString& deviceCase, const QString& localCase) {
+                                   const QString& deviceCase, const QString& localCase,
+                                   bool writeFiles = true) {
         const bool isFolder =
             c.transfer == Transfer::folderUpload || c.transfer == Transfer::folderDownload;
         const bool isUpload =
             c.transfer == Transfer::fileUpload || c.transfer == Transfer::folderUpload;
         const QString sourceRoot = isUpload ? localCase + "/source" : hostPath(deviceCase);
         const QString destinationRoot = isUpload ? hostPath(deviceCase) : localCase;
-        if (isFolder) {
+        if (writeFiles && isFolder) {
             for (auto file = newFiles.begin(); file != newFiles.end(); ++file) {
                 writeFile(sourceRoot + "/item/" + file.key(), file.value());
             }
             for (auto file = previousFiles.begin(); file != previousFiles.end(); ++file) {
                 writeFile(destinationRoot + "/item/" + file.key(), file.value());
             }
-        } else {
+        } else if (writeFiles) {
             writeFile(sourceRoot + "/item", newSingle);
             writeFile(destinationRoot + "/item", previousSingle);
         }
 
-        phone->control(QStringLiteral("drop after %1").arg(dropAfter));
+        if (dropAfter >= 0) {
+            phone->control(QStringLiteral("drop after %1").arg(dropAfter));
+        }
         std::exception_ptr failure;
         try {
             if (isUpload) {
@@ -110,8 +115,8 @@ TEST_P(PhoneTransferFaults, everyItemIsThePreviousOrTheCompleteNewOne) {
         const qint64 payload = isFolder ? 5200 : 4000;
         int failures = 0;
         int successes = 0;
-        for (qint64 dropAfter = 0; dropAfter < payload + 2500;
-             dropAfter += dropAfter < payload ? 700 : 29) {
+        for (qint64 dropAfter = 0; dropAfter < payload + 4000;
+             dropAfter += dropAfter < payload ? 700 : 37) {
             SCOPED_TRACE(std::string(c.title) + ", drop after " + std::to_string(dropAfter));
             const QString caseName = QStringLiteral("drop-%1").arg(dropAfter);
             const QString deviceCase = deviceFolder() + "/" + caseName;
@@ -148,6 +153,26 @@ TEST_P(PhoneTransferFaults, everyItemIsThePreviousOrTheCompleteNewOne) {
             EXPECT_TRUE(transferLeftovers(localCase).isEmpty())
                 << transferLeftovers(localCase).join(", ").toStdString();
             reconnect();
+
+            // The phone is back: repeated, by the same app or after a restart, the transfer
+            // completes, and what the failed one could not remove is gone too.
+            if (failure) {
+                if (failures % 2 == 0) {
+                    restartRepository();
+                }
+                const std::exception_ptr retry = runWithDrop(c, -1, deviceCase, localCase, false);
+                EXPECT_FALSE(retry) << "the repeated transfer failed";
+                if (isFolder) {
+                    for (auto file = newFiles.begin(); file != newFiles.end(); ++file) {
+                        EXPECT_EQ(readFile(destination + "/" + file.key()), file.value());
+                    }
+                } else {
+                    EXPECT_EQ(readFile(destination), newSingle);
+                }
+            }
+            EXPECT_TRUE(transferLeftovers(hostPath(deviceCase)).isEmpty())
+                << transferLeftovers(hostPath(deviceCase)).join(", ").toStdString();
+            EXPECT_TRUE(transferLeftovers(localCase).isEmpty());
         }
         // The sweep reached both sides of the transfer's end.
         EXPECT_GT(failures, 0) << c.title;

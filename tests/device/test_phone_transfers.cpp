@@ -1,11 +1,11 @@
 // Uploads and downloads between a local folder and the simulated phone with the real adb:
 // files and folder trees, odd names, replacing existing items, resuming, cancelling, faults.
-#include "interface/AppLanguageManager.h"
+#include "PhoneIntegration.h"
 #include "async/BlockingWait.h"
 #include "async/CancelledError.h"
 #include "device/model/DeviceRepositoryError.h"
+#include "interface/AppLanguageManager.h"
 #include "platform/FreshPreferences.h"
-#include "PhoneIntegration.h"
 
 #include <QDeadlineTimer>
 #include <QDirIterator>
@@ -224,7 +224,8 @@ TEST_F(PhoneTransfers, aRepeatedFolderTransferSkipsFilesOfTheSameSize) {
     writeFile(source + "/sub/c.bin", noiseBytes(3000));
     blockingWait(repository->upload(QUrl::fromLocalFile(source), deviceFolder(), "tree", device,
                                     std::nullopt, {}));
-    EXPECT_EQ(runner->count("push"), 3);
+    // One push per folder: adb copies many files in one run.
+    EXPECT_EQ(runner->count("push"), 2);
 
     writeFile(source + "/sub/b.bin", noiseBytes(2001));
     writeFile(source + "/d.bin", noiseBytes(10));
@@ -401,9 +402,13 @@ TEST_F(PhoneTransfers, aPullThatLeavesAShortFileFailsAsIncomplete) {
     // The file shrinks on the phone while it is being read: adb ends the pull early and
     // reports success.
     ASSERT_TRUE(waitUntil([&] {
-        const QStringList partial = transferLeftovers(localFolder());
-        return (!partial.isEmpty() && QFileInfo(partial.first()).size() > 200'000) ||
-               download.isFinished();
+        QDirIterator files(localFolder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            if (files.next().contains("/.afm-") && files.fileInfo().size() > 200'000) {
+                return true;
+            }
+        }
+        return download.isFinished();
     }));
     ASSERT_FALSE(download.isFinished());
     QFile::resize(album + "/a.jpg", 100'000);

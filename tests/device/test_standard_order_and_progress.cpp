@@ -1,6 +1,6 @@
 // The order names are shown in, and the reading of adb's percentage text.
-#include "device/transfer/ADBTransferProgressParser.h"
 #include "device/commands/StandardOrder.h"
+#include "device/transfer/ADBTransferProgressParser.h"
 
 #include <gtest/gtest.h>
 

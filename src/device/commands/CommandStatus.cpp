@@ -1,7 +1,9 @@
 #include "device/commands/CommandStatus.h"
 
+#include "device/commands/DeviceCommands.h"
 #include "device/commands/TextDecoding.h"
 #include "device/model/DeviceRepositoryError.h"
+#include "interface/AppLanguageManager.h"
 
 QString commandFailureMessage(const ADBCommandResult& result) {
     if (const auto error = decodedUTF8(result.errorData); error && !error->isEmpty()) {
@@ -14,4 +16,21 @@ void checkStatus(const ADBCommandResult& result) {
     if (result.status != 0) {
         throw DeviceRepositoryError::commandFailed(commandFailureMessage(result));
     }
+}
+
+QByteArray wholeAnswer(const ADBCommandResult& result) {
+    checkStatus(result);
+    const QByteArray marker = DeviceCommands::endMarker().toUtf8() + '\n';
+    const QByteArray& output = result.outputData;
+    if (!output.endsWith(marker)) {
+        const QString words = commandFailureMessage(result).trimmed();
+        throw DeviceRepositoryError::commandFailed(words.isEmpty() ? cutAnswerMessage() : words);
+    }
+    return output.left(output.size() - marker.size());
+}
+
+QString cutAnswerMessage() {
+    return localizedText(
+        QStringLiteral("Связь с устройством прервалась, ответ получен не полностью"),
+        QStringLiteral("The connection to the device broke off before its answer was complete"));
 }

@@ -11,3 +11,9 @@ QString commandFailureMessage(const ADBCommandResult& result);
 
 // Throws DeviceRepositoryError::commandFailed for a non-zero exit status.
 void checkStatus(const ADBCommandResult& result);
+
+// The answer of a command run with the end marker, without the marker. A non-zero status fails
+// as in checkStatus; an answer without the marker was cut off and fails too.
+QByteArray wholeAnswer(const ADBCommandResult& result);
+// What a cut-off answer fails with, in the interface language of this moment.
+QString cutAnswerMessage();

@@ -4,6 +4,41 @@
 
 namespace DeviceCommands {
 
+namespace {
+
+QStringList quoted(const QStringList& paths) {
+    QStringList result;
+    for (const QString& path : paths) {
+        result.append(quote(path));
+    }
+    return result;
+}
+
+// A name as an argument that no command takes for an option.
+QString quotedName(const QString& name) {
+    return quote(QStringLiteral("./") + name);
+}
+
+// A folder's path for a glob: quoted, with the pattern outside the quotes.
+QString globsIn(const QString& folder) {
+    const QString q = quote(folder);
+    return q + QStringLiteral("/* ") + q + QStringLiteral("/.[!.]* ") + q + QStringLiteral("/..?*");
+}
+
+} // namespace
+
+QString endMarker() {
+    return QStringLiteral("afm-end");
+}
+
+QString withEndMarker(const QString& command) {
+    return QStringLiteral("{ ") + command + QStringLiteral("; } && echo ") + endMarker();
+}
+
+QString yesAnswer() {
+    return QStringLiteral("afm-yes");
+}
+
 QString modelAndVersion() {
     return QStringLiteral("printf '%s\\n%s\\n' \"$(getprop ro.product.model)\" \"$(getprop "
                           "ro.build.version.release)\"");
@@ -18,29 +53,30 @@ QString sharedStorageSpace() {
 }
 
 QString directoryExists(const QString& path) {
-    return QStringLiteral("test -d ") + quote(path);
+    return QStringLiteral("if [ -d ") + quote(path) + QStringLiteral(" ]; then echo ") +
+           yesAnswer() + QStringLiteral("; fi");
 }
 
 QString itemExists(const QString& path) {
-    return QStringLiteral("test -e ") + quote(path);
+    return QStringLiteral("if [ -e ") + quote(path) + QStringLiteral(" ]; then echo ") +
+           yesAnswer() + QStringLiteral("; fi");
 }
 
 QString listing(const QString& path) {
-    // The three patterns catch ordinary names, names with one leading dot, and names with two
-    // leading dots and more; a pattern that matched nothing stays literal and fails the test.
+    // One find and one stat for any number of entries. Links are left to the glob: the
+    // existence test keeps the valid ones, gathered with builtins only.
     const QString q = quote(path);
-    return QStringLiteral("for f in ") + q + QStringLiteral("/* ") + q +
-           QStringLiteral("/.[!.]* ") + q +
-           QStringLiteral(
-               "/..?*; do [ -e \"$f\" ] || continue; stat -c '%F|%s|%Y|%n' \"$f\"; done");
+    const QString format = quote(statRecordFormat());
+    return QStringLiteral("cd ") + q + QStringLiteral(" || exit 1; find -H ") + q +
+           QStringLiteral(" -mindepth 1 -maxdepth 1 ! -type l -exec stat -c ") + format +
+           QStringLiteral(" {} + || exit 1; set --; for f in ") + globsIn(path) +
+           QStringLiteral("; do [ -L \"$f\" ] && [ -e \"$f\" ] && set -- \"$@\" \"$f\"; done; "
+                          "[ $# -eq 0 ] || stat -c ") +
+           format + QStringLiteral(" \"$@\"");
 }
 
 QString diskUsage(const QStringList& paths) {
-    QStringList quoted;
-    for (const QString& path : paths) {
-        quoted.append(quote(path));
-    }
-    return QStringLiteral("du -sk ") + quoted.join(QLatin1Char(' ')) +
+    return QStringLiteral("du -sk ") + quoted(paths).join(QLatin1Char(' ')) +
            QStringLiteral(" 2>/dev/null");
 }
 
@@ -50,17 +86,22 @@ QString freeSpace(const QString& path) {
 
 QString filePrefix(qint64 maxBytes, const QString& path) {
     // exec-out has one stream for both outputs: an error message would pass for the file's
-    // bytes.
-    return QStringLiteral("head -c ") + QString::number(maxBytes) + QLatin1Char(' ') + quote(path) +
-           QStringLiteral(" 2>/dev/null");
+    // bytes, so errors go nowhere and the marker tells a whole answer.
+    const QString count = QString::number(maxBytes);
+    const QString q = quote(path);
+    return QStringLiteral("{ if head -c 0 /dev/null; then head -c ") + count + QLatin1Char(' ') +
+           q + QStringLiteral("; else dd if=") + q + QStringLiteral(" bs=") + count +
+           QStringLiteral(" count=1; fi; } 2>/dev/null && echo ") + endMarker();
 }
 
 QString readableFile(const QString& path) {
-    return QStringLiteral("head -c 1 ") + quote(path) + QStringLiteral(" >/dev/null");
+    return QStringLiteral("head -n 0 ") + quote(path);
 }
 
-QString createFolder(const QString& path) {
-    return QStringLiteral("mkdir -p ") + quote(path);
+QString createFolders(const QStringList& paths) {
+    const QStringList q = quoted(paths);
+    return QStringLiteral("mkdir -p ") + q.join(QLatin1Char(' ')) + QStringLiteral(" && cd ") +
+           q.join(QStringLiteral(" && cd "));
 }
 
 QString remove(const QString& path, bool isDirectory) {
@@ -75,28 +116,71 @@ QString fileSize(const QString& path) {
     return QStringLiteral("stat -c '%s' ") + quote(path) + QStringLiteral(" 2>/dev/null");
 }
 
+QString fileSizes(const QString& folder, const QStringList& names) {
+    QStringList arguments;
+    for (const QString& name : names) {
+        arguments.append(quotedName(name));
+    }
+    return QStringLiteral("cd ") + quote(folder) + QStringLiteral(" && stat -c '%s' ") +
+           arguments.join(QLatin1Char(' '));
+}
+
+QString folderFileSizes(const QString& folder) {
+    return QStringLiteral("stat -c '%s' ") + globsIn(folder) + QStringLiteral(" 2>/dev/null");
+}
+
 QString itemDiskUsage(const QString& path) {
     return QStringLiteral("du -sk ") + quote(path) + QStringLiteral(" 2>/dev/null");
 }
 
 QString tree(const QString& root) {
-    return QStringLiteral("find ") + quote(root) +
-           QStringLiteral(" -mindepth 1 -exec stat -c '%F|%s|%n' {} \\; && echo ") +
-           treeEndMarker();
+    const QString q = quote(root);
+    return QStringLiteral("echo \"$EPOCHREALTIME\"; if [ -d ") + q +
+           QStringLiteral(" ]; then find -H ") + q + QStringLiteral(" -mindepth 1 -exec stat -c ") +
+           quote(statRecordFormat()) + QStringLiteral(" {} + || exit 1; echo ") + folderAnswer() +
+           QStringLiteral("; elif [ -e ") + q + QStringLiteral(" ] || [ -L ") + q +
+           QStringLiteral(" ]; then echo ") + otherItemAnswer() + QStringLiteral("; else echo ") +
+           nothingAnswer() + QStringLiteral("; fi");
 }
 
-QString treeEndMarker() {
-    return QStringLiteral("afm-tree-end");
+QString temporaryItems(const QString& folder) {
+    const QString q = quote(folder);
+    return QStringLiteral("echo \"$EPOCHREALTIME\"; [ ! -d ") + q +
+           QStringLiteral(" ] || find -H ") + q +
+           QStringLiteral(" -mindepth 1 -maxdepth 1 \\( -name '.afm-*' -o -name "
+                          "'.*.afm-partial-*' \\) -exec stat -c ") +
+           quote(statRecordFormat()) + QStringLiteral(" {} +");
 }
 
-QString prepareFolder(const QString& path) {
-    const QString r = quote(path);
-    return QStringLiteral("if [ -e ") + r + QStringLiteral(" ] && [ ! -d ") + r +
-           QStringLiteral(" ]; then rm -f ") + r + QStringLiteral(" || exit 1; fi; mkdir -p ") + r;
+QString statRecordFormat() {
+    return QStringLiteral("%n//%F|%s|%Y");
 }
 
-QString removeTemporaryItem(const QString& path) {
-    return QStringLiteral("rm -rf ") + quote(path);
+QString folderAnswer() {
+    return QStringLiteral("afm-folder");
+}
+
+QString otherItemAnswer() {
+    return QStringLiteral("afm-other");
+}
+
+QString nothingAnswer() {
+    return QStringLiteral("afm-none");
+}
+
+QString removeItems(const QStringList& paths) {
+    return QStringLiteral("rm -rf ") + quoted(paths).join(QLatin1Char(' '));
+}
+
+QString moveIntoFolder(const QString& folder, const QStringList& names,
+                       const QString& destination) {
+    QStringList arguments;
+    for (const QString& name : names) {
+        arguments.append(quotedName(name));
+    }
+    return QStringLiteral("cd ") + quote(folder) + QStringLiteral(" && mv -f ") +
+           arguments.join(QLatin1Char(' ')) + QLatin1Char(' ') +
+           quote(destination + QLatin1Char('/'));
 }
 
 QString swapIntoPlace(const QString& temporary, const QString& final, const QString& backup) {
@@ -109,6 +193,16 @@ QString swapIntoPlace(const QString& temporary, const QString& final, const QStr
            QStringLiteral(" ] && mv ") + b + QLatin1Char(' ') + f + QStringLiteral("; exit 1; fi");
 }
 
+QString settleSwap(const QString& temporary, const QString& final, const QString& backup) {
+    const QString t = quote(temporary);
+    const QString f = quote(final);
+    const QString b = quote(backup);
+    return QStringLiteral("if [ ! -e ") + f + QStringLiteral(" ] && [ ! -L ") + f +
+           QStringLiteral(" ] && { [ -e ") + b + QStringLiteral(" ] || [ -L ") + b +
+           QStringLiteral(" ]; }; then mv ") + b + QLatin1Char(' ') + f +
+           QStringLiteral(" || exit 1; fi; rm -rf ") + t + QLatin1Char(' ') + b;
+}
+
 QString mediaScan(const QString& path) {
     // Newer systems answer the content call; older ones need one broadcast per file.
     const QString p = quote(path);
@@ -118,6 +212,24 @@ QString mediaScan(const QString& path) {
            QStringLiteral(" -type f | while IFS= read -r f; do ") +
            QStringLiteral("am broadcast -a android.intent.action.MEDIA_SCANNER_SCAN_FILE -d "
                           "\"file://$f\" >/dev/null 2>&1; done");
+}
+
+QList<QStringList> batchesWithin(const QStringList& items, qsizetype fixedLength,
+                                 qsizetype timesEach) {
+    // Counted in UTF-8 bytes as adb sends them, quoted, with room for the marker's wrapper.
+    constexpr qsizetype wrapper = 64;
+    QList<QStringList> batches;
+    qsizetype length = 0;
+    for (const QString& item : items) {
+        const qsizetype itemLength = (quote(item).toUtf8().size() + 16) * timesEach;
+        if (batches.isEmpty() || length + itemLength > longestCommand) {
+            batches.append(QStringList());
+            length = fixedLength + wrapper;
+        }
+        batches.last().append(item);
+        length += itemLength;
+    }
+    return batches;
 }
 
 } // namespace DeviceCommands

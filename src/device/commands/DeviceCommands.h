@@ -1,5 +1,7 @@
-// The command texts run by the device's shell. Every path goes through quote(); nothing else
-// is escaped.
+// The command texts run by the device's shell (mksh with toybox on a phone). Every path goes
+// through quote(); nothing else is escaped. Commands whose answer matters are run with the end
+// marker appended (see withEndMarker): adb ends a shell whose connection dropped with status 0
+// and whatever output had arrived, so only the marker tells a whole answer from a cut one.
 #pragma once
 
 #include <QString>
@@ -8,38 +10,76 @@
 
 namespace DeviceCommands {
 
+// adb accepts a shell command of up to 64 KiB; this leaves room for the marker and adb's own
+// framing.
+constexpr qsizetype longestCommand = 60 * 1024;
+
+// The last line of a whole answer.
+QString endMarker();
+// `command` followed by the end marker, printed only when it succeeded.
+QString withEndMarker(const QString& command);
+// The line a yes/no question prints for yes.
+QString yesAnswer();
+
 // Model and Android release on two lines.
 QString modelAndVersion();
 QString batteryState();
 QString sharedStorageSpace();
 
+// Print yesAnswer() when the answer is yes.
 QString directoryExists(const QString& path);
 QString itemExists(const QString& path);
-// One stat line per entry, hidden ones included, in a single round trip.
+// One stat record per entry (see statRecordFormat), hidden ones included and valid links as
+// links; a missing or unreadable folder fails.
 QString listing(const QString& path);
+// Disk usage of each path, one line each; fails when one of them cannot be measured.
 QString diskUsage(const QStringList& paths);
 QString freeSpace(const QString& path);
+// The file's first maxBytes bytes followed by the end marker, for exec-out; with toybox before
+// 0.7.5 (Android 7 and 8), which has no `head -c`, through dd.
 QString filePrefix(qint64 maxBytes, const QString& path);
 // Fails with the shell's words unless the file can be read.
 QString readableFile(const QString& path);
-QString createFolder(const QString& path);
+// Creates the folders with their parents and fails unless each is a folder afterwards: toybox
+// `mkdir -p` succeeds silently over a dangling link.
+QString createFolders(const QStringList& paths);
 QString remove(const QString& path, bool isDirectory);
 QString move(const QString& from, const QString& to);
 
 QString fileSize(const QString& path);
+// The sizes of the named files of one folder, one line each in the given order.
+QString fileSizes(const QString& folder, const QStringList& names);
+// The sizes of the files in a folder, one line each, in no order; for progress only.
+QString folderFileSizes(const QString& folder);
 QString itemDiskUsage(const QString& path);
-// One stat line per item below root, then the end marker once find has finished: adb reports
-// success for a shell whose connection dropped, and the marker tells a whole tree from a cut one.
+// The device's clock, then, when root is a folder, one stat record per item below it (a linked
+// root is followed) and the word for a folder; otherwise the word for another item or for
+// nothing.
 QString tree(const QString& root);
-// A line without "|", so no stat line can be taken for it.
-QString treeEndMarker();
-// Removes a file standing where a folder belongs and creates the folder; an existing folder
-// stays and is merged into.
-QString prepareFolder(const QString& path);
-QString removeTemporaryItem(const QString& path);
+// The device's clock, then this app's temporary items directly inside the folder (none when
+// it is missing).
+QString temporaryItems(const QString& folder);
+// stat's format of the records above: the path, "//", type, size and modification time. No
+// path contains "//", so the record's path ends there even when a name holds a line feed.
+QString statRecordFormat();
+QString folderAnswer();
+QString otherItemAnswer();
+QString nothingAnswer();
+
+QString removeItems(const QStringList& paths);
+// Moves the named files of `folder` into `destination`, replacing files of the same name.
+QString moveIntoFolder(const QString& folder, const QStringList& names, const QString& destination);
 // Moves the previous item aside, moves the copy in, and restores the previous item when that
 // fails.
 QString swapIntoPlace(const QString& temporary, const QString& final, const QString& backup);
+// Undoes a swap that was cut off half way: the previous item comes back from its backup when
+// nothing took its place, and the copy and the backup go.
+QString settleSwap(const QString& temporary, const QString& final, const QString& backup);
 QString mediaScan(const QString& path);
+
+// Cuts `items` into groups whose command, with each item written `timesEach` times beside a
+// fixed part of `fixedLength` bytes, stays below longestCommand.
+QList<QStringList> batchesWithin(const QStringList& items, qsizetype fixedLength,
+                                 qsizetype timesEach = 1);
 
 } // namespace DeviceCommands

@@ -7,59 +7,67 @@
 
 namespace {
 
-// Splits at the first count - 1 bars; the last piece keeps any further bars.
-QStringList splitAtBars(const QString& line, int count) {
-    QStringList pieces;
-    qsizetype start = 0;
-    while (pieces.size() < count - 1) {
-        const qsizetype bar = line.indexOf(QLatin1Char('|'), start);
-        if (bar < 0) {
-            break;
-        }
-        pieces.append(line.mid(start, bar - start));
-        start = bar + 1;
-    }
-    pieces.append(line.mid(start));
-    return pieces;
-}
+const QString recordSeparator = QStringLiteral("//");
 
 } // namespace
 
-std::optional<DeviceFile> parseStatLine(const QString& line) {
-    const QStringList pieces = splitAtBars(line, 4);
-    if (pieces.size() != 4) {
-        return std::nullopt;
+QString pathPrefixBelow(const QString& folder) {
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+StatRecords parseStatRecords(const QString& text, const QString& folder) {
+    const QString prefix = pathPrefixBelow(folder);
+    StatRecords result;
+    qsizetype position = 0;
+    while (QStringView(text).sliced(position).startsWith(prefix)) {
+        const qsizetype separator = text.indexOf(recordSeparator, position + prefix.size());
+        const qsizetype end =
+            separator < 0 ? -1
+                          : text.indexOf(QLatin1Char('\n'), separator + recordSeparator.size());
+        if (end < 0) {
+            break;
+        }
+        const qsizetype fieldsStart = separator + recordSeparator.size();
+        const QStringList fields = text.mid(fieldsStart, end - fieldsStart).split(QLatin1Char('|'));
+        if (fields.size() != 3 || separator == position + prefix.size()) {
+            break;
+        }
+        result.records.append(
+            {text.mid(position, separator - position), fields.at(0), fields.at(1), fields.at(2)});
+        position = end + 1;
     }
+    result.rest = text.mid(position);
+    return result;
+}
+
+std::optional<DeviceFile> deviceFileOf(const StatRecord& record) {
     DeviceFile file;
-    file.path = pieces.at(3);
+    file.path = record.path;
     file.name = lastPathComponent(file.path);
     if (file.name == QLatin1String(".") || file.name == QLatin1String("..")) {
         return std::nullopt;
     }
-    file.isDirectory = pieces.at(0).contains(QLatin1String("directory"));
-    if (const auto seconds = parseDecimalNumber(pieces.at(2))) {
+    file.isDirectory = record.typeWord.contains(QLatin1String("directory"));
+    if (const auto seconds = parseDecimalNumber(record.modifiedAt)) {
         file.modifiedAt = QDateTime::fromMSecsSinceEpoch(qRound64(*seconds * 1000.0), Qt::UTC);
     }
     if (!file.isDirectory) {
-        file.size = parseDecimalInteger(pieces.at(1));
+        file.size = parseDecimalInteger(record.size);
     }
     return file;
 }
 
-std::optional<RemoteDirectoryEntry> parseRemoteTreeLine(const QString& line, const QString& root) {
-    const QStringList pieces = splitAtBars(line, 3);
-    if (pieces.size() != 3) {
-        return std::nullopt;
-    }
-    const auto size = parseDecimalInteger(pieces.at(1));
-    const QString prefix = root + QLatin1Char('/');
-    if (!size || !pieces.at(2).startsWith(prefix)) {
+std::optional<RemoteDirectoryEntry> treeEntryOf(const StatRecord& record, const QString& root) {
+    const auto size = parseDecimalInteger(record.size);
+    const QString prefix = pathPrefixBelow(root);
+    if (!size || !record.path.startsWith(prefix) || record.path.size() == prefix.size()) {
         return std::nullopt;
     }
     RemoteDirectoryEntry entry;
-    entry.path = pieces.at(2);
+    entry.path = record.path;
     entry.relativePath = entry.path.mid(prefix.size());
-    entry.isDirectory = pieces.at(0).contains(QLatin1String("directory"));
+    entry.isDirectory = record.typeWord.contains(QLatin1String("directory"));
     entry.size = *size;
+    entry.modifiedAt = parseDecimalNumber(record.modifiedAt);
     return entry;
 }

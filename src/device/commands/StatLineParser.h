@@ -1,16 +1,38 @@
-// Reading of the `stat -c` lines behind folder listings and folder trees.
+// Reading of the stat records behind folder listings and folder trees.
 #pragma once
 
 #include "device/model/DeviceFile.h"
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
 #include <optional>
 
-// "%F|%s|%Y|%n": "regular file|3842100|1717334400|/sdcard/DCIM/a|b.jpg". The path is the rest
-// of the line, so a "|" inside a name stays in the name.
-std::optional<DeviceFile> parseStatLine(const QString& line);
+// "/sdcard/DCIM/a|b.jpg//regular file|3842100|1717334400\n": the path, "//", then type word,
+// size and modification time. No path contains "//", so a path ends there even when a name
+// holds a line feed or a bar.
+struct StatRecord {
+    QString path;
+    QString typeWord;
+    QString size;
+    QString modifiedAt;
+
+    bool operator==(const StatRecord&) const = default;
+};
+
+struct StatRecords {
+    QList<StatRecord> records;
+    // The text after the last whole record.
+    QString rest;
+};
+
+// The whole records at the start of `text` whose paths lie below `folder`; reading stops at the
+// first text that is not one.
+StatRecords parseStatRecords(const QString& text, const QString& folder);
+
+// A listing's entry; none for "." and "..".
+std::optional<DeviceFile> deviceFileOf(const StatRecord& record);
 
 struct RemoteDirectoryEntry {
     QString path;
@@ -18,10 +40,14 @@ struct RemoteDirectoryEntry {
     QString relativePath;
     bool isDirectory = false;
     qint64 size = 0;
+    // Seconds since 1970; absent when unreadable.
+    std::optional<double> modifiedAt;
 
     bool operator==(const RemoteDirectoryEntry&) const = default;
 };
 
-// "%F|%s|%n" of an item below root (given without a trailing "/"):
-// "directory|3488|/sdcard/Music/Albums".
-std::optional<RemoteDirectoryEntry> parseRemoteTreeLine(const QString& line, const QString& root);
+// An item below root (given without a trailing "/") with a numeric size; none otherwise.
+std::optional<RemoteDirectoryEntry> treeEntryOf(const StatRecord& record, const QString& root);
+
+// The prefix every path below `folder` starts with: the folder and one "/".
+QString pathPrefixBelow(const QString& folder);

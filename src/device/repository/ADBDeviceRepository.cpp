@@ -1,15 +1,51 @@
-// The repository's transfers: the transfer unit does the work, this adapter names the final
-// item.
+// The repository's plumbing: the shell protocol check, and the transfers, which the transfer
+// unit does; this adapter names the final item.
 #include "device/repository/ADBDeviceRepository.h"
 
+#include "device/commands/ADBArguments.h"
+#include "device/commands/CommandStatus.h"
+#include "device/commands/TextDecoding.h"
 #include "device/model/DevicePath.h"
+#include "device/model/DeviceRepositoryError.h"
+#include "interface/AppLanguageManager.h"
 
-ADBDeviceRepository::ADBDeviceRepository(ADBCommandRunning& runner, Clock& clock)
-    : runner_(runner), transfers_(runner, clock) {}
+namespace {
+
+// Before Android 7 adb reports status 0 for every command and mixes its error text into the
+// output, so nothing this repository reads could be trusted.
+QString unsupportedAndroidMessage() {
+    return localizedText(QStringLiteral("Для работы с устройством нужен Android 7.0 или новее"),
+                         QStringLiteral("The device needs Android 7.0 or newer"));
+}
+
+} // namespace
+
+ADBDeviceRepository::ADBDeviceRepository(ADBCommandRunning& runner, Clock& clock,
+                                         QString owedCleanupsFile)
+    : runner_(runner), transfers_(runner, clock, std::move(owedCleanupsFile)) {}
+
+Task<DeviceShell> ADBDeviceRepository::shellFor(AndroidDevice device) {
+    if (!checkedDevices_.contains(device.id)) {
+        const Result result = co_await runner_.run(ADBArguments::features(device.id));
+        checkStatus(result);
+        const QStringList features =
+            decodedUTF8Lossy(result.outputData).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        bool hasShellProtocol = false;
+        for (const QString& feature : features) {
+            hasShellProtocol = hasShellProtocol || feature.trimmed() == QLatin1String("shell_v2");
+        }
+        if (!hasShellProtocol) {
+            throw DeviceRepositoryError::commandFailed(unsupportedAndroidMessage());
+        }
+        checkedDevices_.insert(device.id);
+    }
+    co_return DeviceShell(runner_, device);
+}
 
 Task<void> ADBDeviceRepository::upload(QUrl localURL, QString remoteFolder, QString name,
                                        AndroidDevice device, std::optional<qint64> expectedBytes,
                                        TransferProgressHandler progress) {
+    co_await shellFor(device);
     co_await transfers_.upload(std::move(localURL), std::move(remoteFolder), std::move(name),
                                std::move(device), expectedBytes, std::move(progress));
 }
@@ -18,6 +54,7 @@ Task<void> ADBDeviceRepository::download(DeviceFile file, DownloadDestination de
                                          QString name, AndroidDevice device,
                                          std::optional<qint64> expectedBytes,
                                          TransferProgressHandler progress) {
+    co_await shellFor(device);
     const QString finalPath = destination.kind() == DownloadDestination::Kind::item
                                   ? destination.url().toLocalFile()
                                   : appendingPathComponent(destination.url().toLocalFile(), name);

@@ -7,11 +7,16 @@
 #include "device/repository/DeviceRepository.h"
 #include "device/transfer/DeviceShell.h"
 #include "device/transfer/DeviceTransfers.h"
+#include "device/transfer/OwedCleanups.h"
+
+#include <QSet>
 
 class ADBDeviceRepository : public DeviceRepository {
 public:
-    // `clock` paces the progress pollers; tests hand in a manual one.
-    explicit ADBDeviceRepository(ADBCommandRunning& runner, Clock& clock = steadyClock());
+    // `clock` paces the progress pollers; tests hand in a manual one. Clean-ups owed to devices
+    // are kept in `owedCleanupsFile`; tests hand in a temporary one.
+    explicit ADBDeviceRepository(ADBCommandRunning& runner, Clock& clock = steadyClock(),
+                                 QString owedCleanupsFile = OwedCleanups::standardFilePath());
     ADBDeviceRepository(const ADBDeviceRepository&) = delete;
     ADBDeviceRepository& operator=(const ADBDeviceRepository&) = delete;
 
@@ -40,8 +45,11 @@ public:
 private:
     using Result = ADBCommandResult;
 
-    DeviceShell shell(const AndroidDevice& device) { return DeviceShell(runner_, device); }
+    // The device's shell, once the device is known to speak the shell protocol every answer
+    // here relies on (exit status, separate error stream); a device without it is refused.
+    Task<DeviceShell> shellFor(AndroidDevice device);
 
     ADBCommandRunning& runner_;
     DeviceTransfers transfers_;
+    QSet<QString> checkedDevices_;
 };

@@ -41,13 +41,14 @@ Task<void> ADBDeviceRepository::disconnect(AndroidDevice device) {
 }
 
 Task<DeviceInfo> ADBDeviceRepository::fetchDeviceInfo(AndroidDevice device) {
-    const Result identity = co_await shell(device).runChecked(DeviceCommands::modelAndVersion());
-    const Result battery = co_await shell(device).runChecked(DeviceCommands::batteryState());
-    const Result storage = co_await shell(device).runChecked(DeviceCommands::sharedStorageSpace());
+    const DeviceShell shell = co_await shellFor(device);
+    const QByteArray identity = co_await shell.runWhole(DeviceCommands::modelAndVersion());
+    const QByteArray battery = co_await shell.runWhole(DeviceCommands::batteryState());
+    const QByteArray storage = co_await shell.runWhole(DeviceCommands::sharedStorageSpace());
 
-    const ModelAndVersion modelAndVersion = parseModelAndVersion(identity.outputData);
-    const BatteryState batteryState = parseBatteryState(battery.outputData);
-    const StorageSpace space = parseStorageLine(storage.outputData);
+    const ModelAndVersion modelAndVersion = parseModelAndVersion(identity);
+    const BatteryState batteryState = parseBatteryState(battery);
+    const StorageSpace space = parseStorageLine(storage);
     DeviceInfo info;
     info.model = modelAndVersion.model.isEmpty() ? device.name : modelAndVersion.model;
     info.androidVersion = modelAndVersion.androidVersion.value_or(QString());

@@ -1,32 +1,45 @@
-// Listing, sizes, file heads, and creating, deleting and renaming items on the device.
+// Listing, sizes, file heads, and creating, deleting and renaming items on the device. Every
+// answer that decides something is read only when whole (see DeviceShell::runWhole).
 #include "device/repository/ADBDeviceRepository.h"
 
 #include "device/commands/ADBArguments.h"
 #include "device/commands/CommandStatus.h"
 #include "device/commands/DeviceCommands.h"
 #include "device/commands/StandardOrder.h"
-#include "device/commands/StatLineParser.h"
 #include "device/commands/TextDecoding.h"
 #include "device/model/DevicePath.h"
 #include "device/model/DeviceRepositoryError.h"
 
 #include <QRegularExpression>
 
+namespace {
+
+bool answersYes(const QByteArray& answer) {
+    return decodedUTF8Lossy(answer).trimmed() == DeviceCommands::yesAnswer();
+}
+
+} // namespace
+
 Task<bool> ADBDeviceRepository::directoryExists(QString path, AndroidDevice device) {
-    const Result result = co_await shell(device).run(DeviceCommands::directoryExists(path));
-    co_return result.status == 0;
+    const DeviceShell shell = co_await shellFor(device);
+    co_return answersYes(co_await shell.runWhole(DeviceCommands::directoryExists(path)));
 }
 
 Task<QList<DeviceFile>> ADBDeviceRepository::listFiles(QString path, AndroidDevice device) {
-    const Result result = co_await shell(device).runChecked(DeviceCommands::listing(path));
-    // Only lines that ended: a dropped connection can leave a half line, naming another item.
-    // A name that starts with a line feed leaves "/" at the end of its half line, which would
-    // name the folder itself; that entry is left out.
-    const QStringList lines = decodedUTF8Lossy(result.outputData).split(QLatin1Char('\n'));
+    const DeviceShell shell = co_await shellFor(device);
+    // Temporary items a failed transfer could not remove should not show up here.
+    co_await transfers_.settleOwedCleanups(device);
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
+        path.chop(1);
+    }
+    const QString answer = decodedUTF8Lossy(co_await shell.runWhole(DeviceCommands::listing(path)));
+    const StatRecords records = parseStatRecords(answer, path);
+    if (!records.rest.isEmpty()) {
+        throw DeviceRepositoryError::commandFailed(cutAnswerMessage());
+    }
     QList<DeviceFile> files;
-    for (qsizetype index = 0; index + 1 < lines.size(); ++index) {
-        const auto file = parseStatLine(lines.at(index));
-        if (file && !file->path.endsWith(QLatin1Char('/'))) {
+    for (const StatRecord& record : records.records) {
+        if (const auto file = deviceFileOf(record)) {
             files.append(*file);
         }
     }
@@ -41,37 +54,44 @@ Task<std::optional<qint64>> ADBDeviceRepository::totalSize(QList<DeviceFile> fil
     if (files.isEmpty()) {
         co_return 0;
     }
+    const DeviceShell shell = co_await shellFor(device);
     QStringList paths;
     for (const DeviceFile& file : files) {
         paths.append(file.path);
     }
-    const Result result = co_await shell(device).run(DeviceCommands::diskUsage(paths));
-    // A path that vanished meanwhile makes du fail: the total is then unknown, not an error.
-    if (result.status != 0) {
-        co_return std::nullopt;
-    }
     static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
-    std::optional<qint64> kibibytes;
-    for (const QString& line :
-         decodedUTF8Lossy(result.outputData).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QString first = line.split(whiteSpace, Qt::SkipEmptyParts).value(0);
-        if (const auto value = parseDecimalInteger(first)) {
-            qint64 sum = 0;
-            if (__builtin_add_overflow(kibibytes.value_or(0), *value, &sum)) {
-                co_return std::nullopt;
+    qint64 kibibytes = 0;
+    bool measured = false;
+    // A large selection is measured in several commands, each within adb's limit.
+    for (const QStringList& group : DeviceCommands::batchesWithin(paths, 64)) {
+        const Result result =
+            co_await shell.run(DeviceCommands::withEndMarker(DeviceCommands::diskUsage(group)));
+        // A path that vanished meanwhile makes du fail: the total is then unknown, not an
+        // error; so is a cut answer.
+        if (result.status != 0 ||
+            !result.outputData.endsWith(DeviceCommands::endMarker().toUtf8() + '\n')) {
+            co_return std::nullopt;
+        }
+        for (const QString& line :
+             decodedUTF8Lossy(result.outputData).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QString first = line.split(whiteSpace, Qt::SkipEmptyParts).value(0);
+            if (const auto value = parseDecimalInteger(first)) {
+                if (__builtin_add_overflow(kibibytes, *value, &kibibytes)) {
+                    co_return std::nullopt;
+                }
+                measured = true;
             }
-            kibibytes = sum;
         }
     }
-    co_return kibibytes ? kibibytesToBytes(*kibibytes) : std::nullopt;
+    co_return measured ? kibibytesToBytes(kibibytes) : std::nullopt;
 }
 
 Task<std::optional<qint64>> ADBDeviceRepository::availableSpace(QString path,
                                                                 AndroidDevice device) {
-    const Result result = co_await shell(device).runChecked(DeviceCommands::freeSpace(path));
+    const DeviceShell shell = co_await shellFor(device);
+    const QByteArray answer = co_await shell.runWhole(DeviceCommands::freeSpace(path));
     static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
-    const QStringList pieces =
-        decodedUTF8Lossy(result.outputData).split(whiteSpace, Qt::SkipEmptyParts);
+    const QStringList pieces = decodedUTF8Lossy(answer).split(whiteSpace, Qt::SkipEmptyParts);
     if (pieces.size() < 4) {
         co_return std::nullopt;
     }
@@ -84,33 +104,39 @@ Task<QByteArray> ADBDeviceRepository::readFilePrefix(DeviceFile file, qint64 max
     if (file.isDirectory || maxBytes <= 0) {
         co_return QByteArray();
     }
+    const DeviceShell shell = co_await shellFor(device);
     // exec-out hands over the bytes as they are, where a shell on an older device would
-    // translate line ends; but it reports no exit status of the device's command.
+    // translate line ends; but it reports no exit status of the device's command, and a cut
+    // connection simply ends the bytes. The marker after them tells a whole answer.
     const Result result = co_await runner_.run(
         ADBArguments::execOut(device.id, DeviceCommands::filePrefix(maxBytes, file.path)));
     checkStatus(result);
-    if (result.outputData.isEmpty()) {
-        // Nothing came: an empty file, or one that cannot be read. Only the shell can tell.
-        co_await shell(device).runChecked(DeviceCommands::readableFile(file.path));
+    const QByteArray marker = DeviceCommands::endMarker().toUtf8() + '\n';
+    if (result.outputData.endsWith(marker)) {
+        co_return result.outputData.left(result.outputData.size() - marker.size());
     }
-    co_return result.outputData;
+    // The file could not be read, or the connection broke off: only the shell can tell.
+    co_await shell.runChecked(DeviceCommands::readableFile(file.path));
+    throw DeviceRepositoryError::commandFailed(cutAnswerMessage());
 }
 
 Task<void> ADBDeviceRepository::createFolder(QString name, QString parentPath,
                                              AndroidDevice device) {
-    co_await shell(device).runChecked(
-        DeviceCommands::createFolder(appendingPathComponent(parentPath, name)));
+    const DeviceShell shell = co_await shellFor(device);
+    const QStringList folder{appendingPathComponent(parentPath, name)};
+    co_await shell.runWhole(DeviceCommands::createFolders(folder));
 }
 
 Task<void> ADBDeviceRepository::deleteItem(DeviceFile file, AndroidDevice device) {
-    co_await shell(device).runChecked(DeviceCommands::remove(file.path, file.isDirectory));
+    const DeviceShell shell = co_await shellFor(device);
+    co_await shell.runWhole(DeviceCommands::remove(file.path, file.isDirectory));
 }
 
 Task<void> ADBDeviceRepository::renameItem(DeviceFile file, QString newName, AndroidDevice device) {
+    const DeviceShell shell = co_await shellFor(device);
     const QString newPath = appendingPathComponent(deletingLastPathComponent(file.path), newName);
-    const Result existing = co_await shell(device).run(DeviceCommands::itemExists(newPath));
-    if (existing.status == 0) {
+    if (answersYes(co_await shell.runWhole(DeviceCommands::itemExists(newPath)))) {
         throw DeviceRepositoryError::itemAlreadyExists();
     }
-    co_await shell(device).runChecked(DeviceCommands::move(file.path, newPath));
+    co_await shell.runWhole(DeviceCommands::move(file.path, newPath));
 }

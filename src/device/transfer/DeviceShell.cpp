@@ -2,6 +2,7 @@
 
 #include "device/commands/ADBArguments.h"
 #include "device/commands/CommandStatus.h"
+#include "device/commands/DeviceCommands.h"
 
 Task<ADBCommandResult> DeviceShell::run(QString command) const {
     co_return co_await runner_->run(ADBArguments::shell(device_.id, command));
@@ -11,6 +12,10 @@ Task<ADBCommandResult> DeviceShell::runChecked(QString command) const {
     ADBCommandResult result = co_await run(std::move(command));
     checkStatus(result);
     co_return result;
+}
+
+Task<QByteArray> DeviceShell::runWhole(QString command) const {
+    co_return wholeAnswer(co_await run(DeviceCommands::withEndMarker(command)));
 }
 
 Task<ADBCommandResult> DeviceShell::push(QStringList localPaths, QString devicePath,

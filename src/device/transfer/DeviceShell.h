@@ -22,6 +22,9 @@ public:
     Task<ADBCommandResult> run(QString command) const;
     // A shell command whose non-zero status fails the operation.
     Task<ADBCommandResult> runChecked(QString command) const;
+    // A shell command whose answer counts only when whole: run with the end marker, it fails on
+    // a non-zero status or a cut answer, and returns the answer without the marker.
+    Task<QByteArray> runWhole(QString command) const;
     // Copies local files to the device; with several sources the destination is a folder.
     Task<ADBCommandResult> push(QStringList localPaths, QString devicePath,
                                 OutputHandler onOutput = {}) const;

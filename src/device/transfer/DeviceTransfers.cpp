@@ -1,14 +1,20 @@
 #include "device/transfer/DeviceTransfers.h"
 
 #include "device/transfer/MonotonicProgress.h"
+#include "device/transfer/RemoteItems.h"
 
 #include <QFileInfo>
 
-DeviceTransfers::DeviceTransfers(ADBCommandRunning& runner, Clock& clock)
-    : runner_(runner), clock_(clock), lifetime_(std::make_shared<const bool>(true)) {}
+DeviceTransfers::DeviceTransfers(ADBCommandRunning& runner, Clock& clock, QString owedCleanupsFile)
+    : runner_(runner), clock_(clock), owed_(std::move(owedCleanupsFile)),
+      lifetime_(std::make_shared<const bool>(true)) {}
 
 PollerContext DeviceTransfers::pollerContext(Progress progress) const {
     return {&clock_, lifetime_, std::move(progress)};
+}
+
+Task<void> DeviceTransfers::settleOwedCleanups(AndroidDevice device) {
+    co_await runOwedCleanups(DeviceShell(runner_, device), owed_);
 }
 
 Task<void> DeviceTransfers::upload(QUrl localURL, QString remoteFolder, QString name,
@@ -19,6 +25,7 @@ Task<void> DeviceTransfers::upload(QUrl localURL, QString remoteFolder, QString 
     const DeviceShell shell(runner_, device);
     std::exception_ptr failure;
     try {
+        co_await runOwedCleanups(shell, owed_);
         // An item whose attributes cannot be read is tried as a file; push then says why not.
         if (QFileInfo(localPath).isDir()) {
             co_await uploadFolder(localPath, remoteFolder, name, shell, expectedBytes, reporter);
@@ -41,6 +48,7 @@ Task<void> DeviceTransfers::download(DeviceFile file, QString finalPath, Android
     const DeviceShell shell(runner_, device);
     std::exception_ptr failure;
     try {
+        co_await runOwedCleanups(shell, owed_);
         if (file.isDirectory) {
             co_await downloadFolder(file, finalPath, shell, expectedBytes, reporter);
         } else {

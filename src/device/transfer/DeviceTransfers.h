@@ -1,16 +1,21 @@
 // Copies between the computer and a device with adb push and pull: single files and folder
 // trees. Nothing appears half-written under a final name: each copy waits under a hidden
-// temporary name next to its destination and is put in place only once it is complete.
+// temporary name beside its destination and is put in place only once it is complete. A
+// clean-up that cannot reach the device is owed and runs before the next transfer; leftovers of
+// earlier transfers in the destination folder are tidied.
 #pragma once
 
 #include "adb/ADBCommandRunning.h"
 #include "async/Clock.h"
+#include "device/commands/StatLineParser.h"
 #include "device/model/AndroidDevice.h"
 #include "device/model/DeviceFile.h"
 #include "device/model/TransferProgress.h"
 #include "device/transfer/DeviceShell.h"
+#include "device/transfer/OwedCleanups.h"
 #include "device/transfer/TransferPollers.h"
 
+#include <QHash>
 #include <QString>
 #include <QUrl>
 
@@ -18,11 +23,13 @@
 #include <optional>
 
 class MonotonicProgress;
+struct CopyBatch;
 
 class DeviceTransfers {
 public:
-    // `clock` paces the progress pollers; tests hand in a manual one.
-    DeviceTransfers(ADBCommandRunning& runner, Clock& clock);
+    // `clock` paces the progress pollers; tests hand in a manual one. Owed clean-ups are kept
+    // in `owedCleanupsFile`.
+    DeviceTransfers(ADBCommandRunning& runner, Clock& clock, QString owedCleanupsFile);
     DeviceTransfers(const DeviceTransfers&) = delete;
     DeviceTransfers& operator=(const DeviceTransfers&) = delete;
 
@@ -32,24 +39,37 @@ public:
     // The device file or folder becomes the local item at finalPath.
     Task<void> download(DeviceFile file, QString finalPath, AndroidDevice device,
                         std::optional<qint64> expectedBytes, TransferProgressHandler progress);
+    // Runs the clean-ups owed to the device, if any; never fails.
+    Task<void> settleOwedCleanups(AndroidDevice device);
 
 private:
     using Progress = std::shared_ptr<MonotonicProgress>;
+    using ExistingItems = QHash<QString, RemoteDirectoryEntry>;
 
     Task<void> uploadFile(QString localPath, QString remoteFolder, QString name, DeviceShell shell,
                           std::optional<qint64> expectedBytes, Progress progress);
     Task<void> uploadFolder(QString localPath, QString remoteFolder, QString name,
                             DeviceShell shell, std::optional<qint64> expectedBytes,
                             Progress progress);
+    Task<void> uploadBatch(DeviceShell shell, const CopyBatch& batch, QString batchFolder,
+                           const ExistingItems& existing, QString root, qint64 done, qint64 total,
+                           Progress progress);
+    Task<void> placeBatch(DeviceShell shell, const CopyBatch& batch, QString batchFolder,
+                          const ExistingItems& existing, QString root);
     Task<void> downloadFile(DeviceFile file, QString finalPath, DeviceShell shell,
                             std::optional<qint64> expectedBytes, Progress progress);
     Task<void> downloadFolder(DeviceFile file, QString finalPath, DeviceShell shell,
                               std::optional<qint64> expectedBytes, Progress progress);
+    Task<void> downloadBatch(DeviceShell shell, const CopyBatch& batch, QString batchFolder,
+                             qint64 done, qint64 total, Progress progress);
+    // Best effort: tidying is no reason to refuse a transfer.
+    Task<void> removeRemoteLeftovers(DeviceShell shell, QString folder);
 
     PollerContext pollerContext(Progress progress) const;
 
     ADBCommandRunning& runner_;
     Clock& clock_;
+    OwedCleanups owed_;
     // Lives as long as the transfers; pollers hold it weakly.
     std::shared_ptr<const bool> lifetime_;
 };

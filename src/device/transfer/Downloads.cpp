@@ -1,13 +1,17 @@
-// Device → computer with adb pull: each file lands under a hidden temporary name next to its
-// destination and is then moved into place.
+// Device → computer with adb pull. A single file lands in a hidden temporary folder beside its
+// destination and is moved into place. A folder's files are pulled in batches into a hidden
+// staging folder inside the destination, checked, and moved into place.
 #include "device/transfer/DeviceTransfers.h"
 
 #include "async/CancelledError.h"
+#include "async/OffMainThread.h"
 #include "device/commands/CommandStatus.h"
 #include "device/model/DevicePath.h"
 #include "device/model/DeviceRepositoryError.h"
 #include "device/transfer/ADBTransferProgressParser.h"
+#include "device/transfer/CopyBatches.h"
 #include "device/transfer/CopyStep.h"
+#include "device/transfer/ItemsInProgress.h"
 #include "device/transfer/LocalFileError.h"
 #include "device/transfer/LocalItems.h"
 #include "device/transfer/MonotonicProgress.h"
@@ -37,25 +41,29 @@ Task<void> removeLocalTemporaryItem(QString path) {
     co_return;
 }
 
+Task<qint64> localFolderBytes(QString folder) {
+    const QUrl url = QUrl::fromLocalFile(folder);
+    const std::function<std::optional<qint64>()> measure = [url] { return localItemSize(url); };
+    const auto measured = co_await OffMainThread<std::optional<qint64>>(measure);
+    co_return measured.value_or(0);
+}
+
 } // namespace
 
 Task<void> DeviceTransfers::downloadFile(DeviceFile file, QString finalPath, DeviceShell shell,
                                          std::optional<qint64> expectedBytes, Progress progress) {
     const QString identifier = newTransferIdentifier();
     const QString parent = deletingLastPathComponent(finalPath);
+    removeLocalLeftovers(parent);
     const QString workFolder = appendingPathComponent(parent, transferName(identifier));
+    const ItemInProgress copying(QString(), workFolder);
     const QString deviceName = lastPathComponent(file.path);
 
     std::optional<qint64> expectedSize = expectedBytes;
     if (!expectedSize) {
-        try {
-            // Without a size the copy simply runs without a poller.
-            if (const qint64 usage = co_await remoteDiskUsage(shell, file.path); usage > 0) {
-                expectedSize = usage;
-            }
-        } catch (const CancelledError&) {
-            throw;
-        } catch (...) {
+        // Without a size the copy simply runs without a poller.
+        if (const qint64 usage = co_await remoteDiskUsage(shell, file.path); usage > 0) {
+            expectedSize = usage;
         }
     }
 
@@ -79,10 +87,13 @@ Task<void> DeviceTransfers::downloadFile(DeviceFile file, QString finalPath, Dev
         checkCancelled();
         const QString copy = appendingPathComponent(workFolder, deviceName);
         // A pull that ends early but says it succeeded must not replace anything. The device
-        // is asked again: the listing the caller holds may be older than the file.
-        if (const std::optional<qint64> deviceSize = co_await remoteFileSize(shell, file.path)) {
-            verifyLocalCopy(copy, *deviceSize);
+        // is asked again: the listing the caller holds may be older than the file. A check
+        // that cannot be made fails the copy.
+        const std::optional<qint64> deviceSize = co_await remoteFileSize(shell, file.path);
+        if (!deviceSize) {
+            throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
         }
+        verifyLocalCopy(copy, *deviceSize);
         replaceLocalItem(copy, finalPath, appendingPathComponent(parent, backupName(identifier)));
         removeLocalItem(workFolder);
     };
@@ -93,17 +104,12 @@ Task<void> DeviceTransfers::downloadFile(DeviceFile file, QString finalPath, Dev
 
 Task<void> DeviceTransfers::downloadFolder(DeviceFile file, QString finalPath, DeviceShell shell,
                                            std::optional<qint64> expectedBytes, Progress progress) {
-    const QFileInfo finalInfo(finalPath);
-    if (localItemExists(finalPath) && !(finalInfo.isDir() && !finalInfo.isSymLink())) {
-        if (!removeLocalItem(finalPath)) {
-            throw LocalFileError(LocalFileError::Operation::remove, finalInfo.fileName());
-        }
-    }
-    createLocalFolder(finalPath);
-
+    const QString parent = deletingLastPathComponent(finalPath);
+    removeLocalLeftovers(parent);
     QList<RemoteDirectoryEntry> entries = co_await listRemoteTree(shell, file.path);
-    entries.removeIf(
-        [](const RemoteDirectoryEntry& entry) { return leavesTheDestination(entry.relativePath); });
+    entries.removeIf([](const RemoteDirectoryEntry& entry) {
+        return leavesTheDestination(entry.relativePath) || liesInTemporaryItem(entry.relativePath);
+    });
     qint64 total = 0;
     if (expectedBytes) {
         total = *expectedBytes;
@@ -113,50 +119,104 @@ Task<void> DeviceTransfers::downloadFolder(DeviceFile file, QString finalPath, D
         }
     }
 
-    for (const RemoteDirectoryEntry& entry : entries) {
-        if (entry.isDirectory) {
-            createLocalFolder(appendingPathComponent(finalPath, entry.relativePath));
-        }
-    }
+    // A file or link in the folder's place stays until the whole folder has arrived beside it.
+    const QString identifier = newTransferIdentifier();
+    const QFileInfo finalInfo(finalPath);
+    const bool replacesItem =
+        localItemExists(finalPath) && !(finalInfo.isDir() && !finalInfo.isSymLink());
+    const QString root =
+        replacesItem ? appendingPathComponent(parent, transferName(identifier)) : finalPath;
+    const QString staging = appendingPathComponent(root, stagingName(identifier));
+    const ItemInProgress building(QString(), root);
+    const ItemInProgress gathering(QString(), staging);
+    createLocalFolder(root);
+    removeLocalLeftovers(root);
 
-    qint64 done = 0;
-    for (const RemoteDirectoryEntry& entry : entries) {
-        if (entry.isDirectory) {
-            continue;
+    std::exception_ptr failure;
+    try {
+        for (const RemoteDirectoryEntry& entry : entries) {
+            if (entry.isDirectory) {
+                createLocalFolder(appendingPathComponent(root, entry.relativePath));
+            }
         }
-        checkCancelled();
-        const QString destination = appendingPathComponent(finalPath, entry.relativePath);
-        const QString parent = deletingLastPathComponent(destination);
-        const QString fileName = lastPathComponent(destination);
-        createLocalFolder(parent);
-        if (localFileSize(QUrl::fromLocalFile(destination)) == entry.size) {
-            done += entry.size;
-            progress->report({folderFraction(done, total), fileName});
-            continue;
+        QList<std::pair<QString, BatchFile>> copies;
+        qint64 done = 0;
+        for (const RemoteDirectoryEntry& entry : entries) {
+            if (entry.isDirectory) {
+                continue;
+            }
+            const QString destination = appendingPathComponent(root, entry.relativePath);
+            const QString fileName = lastPathComponent(destination);
+            if (localFileSize(QUrl::fromLocalFile(destination)) == entry.size) {
+                done += entry.size;
+                progress->report({folderFraction(done, total), fileName});
+                continue;
+            }
+            copies.append({deletingLastPathComponent(destination),
+                           BatchFile{entry.path, fileName, entry.size}});
         }
-
-        const QString identifier = newTransferIdentifier();
-        const QString temporary = appendingPathComponent(parent, partialName(fileName, identifier));
-        std::optional<TaskHandle<void>> poller;
-        if (entry.size >= 1 && total >= 1) {
-            poller = startFolderDownloadPoller(pollerContext(progress), temporary, done, entry.size,
-                                               total, fileName);
-        }
-        removeLocalItem(temporary);
-        const StepWork work = [&]() -> Task<void> {
-            const QStringList sources{entry.path};
-            checkStatus(co_await shell.pull(sources, temporary));
+        const QList<CopyBatch> batches = copyBatches(copies);
+        for (qsizetype index = 0; index < batches.size(); ++index) {
             checkCancelled();
-            verifyLocalCopy(temporary, entry.size);
-            replaceLocalItem(temporary, destination,
+            const CopyBatch& batch = batches.at(index);
+            const QString batchFolder = appendingPathComponent(staging, QString::number(index + 1));
+            createLocalFolder(batchFolder);
+            co_await downloadBatch(shell, batch, batchFolder, done, total, progress);
+            done += batch.bytes;
+            progress->report({folderFraction(done, total), batch.files.last().name});
+        }
+        removeLocalItem(staging);
+        if (replacesItem) {
+            replaceLocalItem(root, finalPath,
                              appendingPathComponent(parent, backupName(identifier)));
-            done += entry.size;
-        };
-        const StepWork discard = [&]() -> Task<void> {
-            co_await removeLocalTemporaryItem(temporary);
-        };
-        co_await runCopyStep(std::move(poller), work, discard);
-        progress->report({folderFraction(done, total), fileName});
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        removeLocalItem(replacesItem ? root : staging);
+        std::rethrow_exception(failure);
     }
     progress->report({1.0, file.name});
+}
+
+Task<void> DeviceTransfers::downloadBatch(DeviceShell shell, const CopyBatch& batch,
+                                          QString batchFolder, qint64 done, qint64 total,
+                                          Progress progress) {
+    QStringList sources;
+    QStringList names;
+    for (const BatchFile& file : batch.files) {
+        sources.append(file.source);
+        names.append(file.name);
+    }
+    auto finished = std::make_shared<qsizetype>(0);
+    const DeviceShell::OutputHandler onOutput =
+        completionCounter(finished, QStringLiteral("pulled"));
+    std::optional<TaskHandle<void>> poller;
+    if (batch.bytes >= 1 && total >= 1) {
+        const BatchMeasurement measure = [batchFolder] { return localFolderBytes(batchFolder); };
+        const CurrentName currentName = [finished, names] {
+            return names.at(std::min(*finished, names.size() - 1));
+        };
+        poller = startBatchPoller(pollerContext(progress), Direction::download, measure, done,
+                                  batch.bytes, total, currentName);
+    }
+    const StepWork work = [&]() -> Task<void> {
+        checkStatus(co_await shell.pull(sources, batchFolder, onOutput));
+        checkCancelled();
+        // A pull that ends early but says it succeeded must not replace anything.
+        for (const BatchFile& file : batch.files) {
+            verifyLocalCopy(appendingPathComponent(batchFolder, file.name), file.size);
+        }
+        for (const BatchFile& file : batch.files) {
+            const QString identifier = newTransferIdentifier();
+            replaceLocalItem(
+                appendingPathComponent(batchFolder, file.name),
+                appendingPathComponent(batch.destinationFolder, file.name),
+                appendingPathComponent(batch.destinationFolder, backupName(identifier)));
+        }
+    };
+    // The staging folder goes as a whole when the transfer fails.
+    const StepWork discard = []() -> Task<void> { co_return; };
+    co_await runCopyStep(std::move(poller), work, discard);
 }

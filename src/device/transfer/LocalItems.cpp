@@ -1,8 +1,11 @@
 #include "device/transfer/LocalItems.h"
 
 #include "device/commands/StandardOrder.h"
+#include "device/transfer/ItemsInProgress.h"
 #include "device/transfer/LocalFileError.h"
+#include "device/transfer/TransferNames.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -11,6 +14,9 @@
 #include <filesystem>
 
 namespace {
+
+// A temporary item written to this recently may belong to a transfer of another window.
+constexpr qint64 quietSeconds = 60;
 
 constexpr QDir::Filters everyEntry =
     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
@@ -128,4 +134,16 @@ void replaceLocalItem(const QString& source, const QString& final, const QString
         moveLocalItem(backup, final);
     }
     throw LocalFileError(LocalFileError::Operation::move, QFileInfo(final).fileName());
+}
+
+void removeLocalLeftovers(const QString& folder) {
+    const QDateTime quietSince = QDateTime::currentDateTimeUtc().addSecs(-quietSeconds);
+    const QFileInfoList items = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                           QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& item : items) {
+        if (isRemovableTemporaryName(item.fileName()) && item.lastModified().toUTC() < quietSince &&
+            !ItemInProgress::isInProgress(QString(), item.absoluteFilePath())) {
+            removeLocalItem(item.absoluteFilePath());
+        }
+    }
 }

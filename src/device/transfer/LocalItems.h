@@ -39,3 +39,7 @@ bool localItemExists(const QString& path);
 bool removeLocalItem(const QString& path);
 // Creates the folder and any missing parents. Throws LocalFileError.
 void createLocalFolder(const QString& path);
+
+// Removes this app's temporary items directly inside the folder that an earlier transfer left:
+// removable ones only, not in use by a transfer of this process, and untouched for a while.
+void removeLocalLeftovers(const QString& folder);

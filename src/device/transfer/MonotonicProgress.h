@@ -9,8 +9,7 @@
 
 class MonotonicProgress {
 public:
-    explicit MonotonicProgress(TransferProgressHandler progress)
-        : progress_(std::move(progress)) {}
+    explicit MonotonicProgress(TransferProgressHandler progress) : progress_(std::move(progress)) {}
 
     void report(TransferProgress progress);
     void close() { closed_ = true; }

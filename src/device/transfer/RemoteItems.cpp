@@ -1,22 +1,88 @@
 #include "device/transfer/RemoteItems.h"
 
+#include "async/CancelledError.h"
 #include "async/Spawn.h"
 #include "device/commands/CommandStatus.h"
 #include "device/commands/DeviceCommands.h"
 #include "device/commands/StandardOrder.h"
 #include "device/commands/TextDecoding.h"
+#include "device/model/DevicePath.h"
 #include "device/model/DeviceRepositoryError.h"
+#include "device/transfer/ItemsInProgress.h"
+#include "device/transfer/OwedCleanups.h"
 #include "device/transfer/TransferMessages.h"
+#include "device/transfer/TransferNames.h"
 
 #include <QRegularExpression>
 
+namespace {
+
+// A temporary item written to this recently may belong to a transfer of another window.
+constexpr double quietSeconds = 60;
+
+QStringList answerLines(const QByteArray& answer) {
+    return decodedUTF8Lossy(answer).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// "1717334400.123456\n…": the device's clock on the first line, the rest after it.
+std::optional<double> takeDeviceNow(QString& text) {
+    const qsizetype end = text.indexOf(QLatin1Char('\n'));
+    const auto now = parseDecimalNumber(text.left(std::max<qsizetype>(end, 0)));
+    text = end < 0 ? QString() : text.mid(end + 1);
+    return now;
+}
+
+Task<bool> runOwed(DeviceShell shell, OwedCleanup cleanup) {
+    const QString command =
+        cleanup.backup.isEmpty()
+            ? DeviceCommands::removeItems(cleanup.removals)
+            : DeviceCommands::settleSwap(cleanup.removals.value(0), cleanup.final, cleanup.backup);
+    try {
+        co_await fresh(shell.runWhole(command));
+        co_return true;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+} // namespace
+
 Task<std::optional<qint64>> remoteFileSize(DeviceShell shell, QString path) {
-    const ADBCommandResult result = co_await shell.run(DeviceCommands::fileSize(path));
+    const ADBCommandResult result =
+        co_await shell.run(DeviceCommands::withEndMarker(DeviceCommands::fileSize(path)));
     if (result.status != 0) {
         co_return std::nullopt;
     }
-    const QString output = decodedUTF8Lossy(result.outputData).trimmed();
-    co_return parseDecimalInteger(output.section(QLatin1Char('\n'), 0, 0));
+    co_return parseDecimalInteger(answerLines(wholeAnswer(result)).value(0).trimmed());
+}
+
+Task<QList<qint64>> remoteFileSizes(DeviceShell shell, QString folder, QStringList names) {
+    const ADBCommandResult result =
+        co_await shell.run(DeviceCommands::withEndMarker(DeviceCommands::fileSizes(folder, names)));
+    if (result.status != 0) {
+        throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
+    }
+    QList<qint64> sizes;
+    for (const QString& line : answerLines(wholeAnswer(result))) {
+        const auto size = parseDecimalInteger(line.trimmed());
+        if (!size) {
+            throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
+        }
+        sizes.append(*size);
+    }
+    if (sizes.size() != names.size()) {
+        throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
+    }
+    co_return sizes;
+}
+
+Task<qint64> remoteFolderBytes(DeviceShell shell, QString folder) {
+    const ADBCommandResult result = co_await shell.run(DeviceCommands::folderFileSizes(folder));
+    qint64 total = 0;
+    for (const QString& line : answerLines(result.outputData)) {
+        total += parseDecimalInteger(line.trimmed()).value_or(0);
+    }
+    co_return total;
 }
 
 Task<qint64> remoteDiskUsage(DeviceShell shell, QString path) {
@@ -31,39 +97,117 @@ Task<qint64> remoteDiskUsage(DeviceShell shell, QString path) {
     co_return kibibytes ? kibibytesToBytes(*kibibytes).value_or(0) : 0;
 }
 
-Task<QList<RemoteDirectoryEntry>> listRemoteTree(DeviceShell shell, QString root) {
-    if (root.endsWith(QLatin1Char('/'))) {
+Task<RemoteItem> inspectRemoteItem(DeviceShell shell, QString root) {
+    if (root.size() > 1 && root.endsWith(QLatin1Char('/'))) {
         root.chop(1);
     }
-    const ADBCommandResult result = co_await shell.runChecked(DeviceCommands::tree(root));
-    QStringList lines =
-        decodedUTF8Lossy(result.outputData).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.isEmpty() || lines.takeLast() != DeviceCommands::treeEndMarker()) {
-        throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
+    QString text = decodedUTF8Lossy(co_await shell.runWhole(DeviceCommands::tree(root)));
+    RemoteItem item;
+    item.deviceNow = takeDeviceNow(text);
+    const StatRecords records = parseStatRecords(text, root);
+    const QString answer = records.rest.trimmed();
+    if (answer == DeviceCommands::folderAnswer()) {
+        item.kind = RemoteItem::Kind::folder;
+    } else if (answer == DeviceCommands::otherItemAnswer() && records.records.isEmpty()) {
+        item.kind = RemoteItem::Kind::other;
+    } else if (answer == DeviceCommands::nothingAnswer() && records.records.isEmpty()) {
+        item.kind = RemoteItem::Kind::nothing;
+    } else {
+        throw DeviceRepositoryError::commandFailed(cutAnswerMessage());
     }
-    QList<RemoteDirectoryEntry> entries;
-    for (const QString& line : lines) {
-        if (auto entry = parseRemoteTreeLine(line, root)) {
-            entries.append(*entry);
+    for (const StatRecord& record : records.records) {
+        if (auto entry = treeEntryOf(record, root)) {
+            item.entries.append(*entry);
         }
     }
     sortFoldersFirst(
-        entries, [](const RemoteDirectoryEntry& entry) { return entry.relativePath; },
+        item.entries, [](const RemoteDirectoryEntry& entry) { return entry.relativePath; },
         [](const RemoteDirectoryEntry& entry) { return entry.isDirectory; });
-    co_return entries;
+    co_return item;
+}
+
+Task<QList<RemoteDirectoryEntry>> listRemoteTree(DeviceShell shell, QString root) {
+    RemoteItem item = co_await inspectRemoteItem(shell, root);
+    if (item.kind != RemoteItem::Kind::folder) {
+        throw DeviceRepositoryError::commandFailed(notAFolderMessage(lastPathComponent(root)));
+    }
+    co_return item.entries;
+}
+
+QStringList leftoversAmong(const QList<RemoteDirectoryEntry>& entries, const QString& deviceID,
+                           std::optional<double> deviceNow) {
+    QStringList leftovers;
+    for (const RemoteDirectoryEntry& entry : entries) {
+        // Inside a leftover that goes anyway, or inside something else's.
+        if (liesInTemporaryItem(deletingLastPathComponent(entry.relativePath))) {
+            continue;
+        }
+        const bool quiet =
+            deviceNow && entry.modifiedAt && *entry.modifiedAt < *deviceNow - quietSeconds;
+        if (quiet && isRemovableTemporaryName(lastPathComponent(entry.path)) &&
+            !ItemInProgress::isInProgress(deviceID, entry.path)) {
+            leftovers.append(entry.path);
+        }
+    }
+    return leftovers;
+}
+
+Task<QStringList> remoteLeftoversIn(DeviceShell shell, QString folder) {
+    QString text =
+        decodedUTF8Lossy(co_await shell.runWhole(DeviceCommands::temporaryItems(folder)));
+    const std::optional<double> now = takeDeviceNow(text);
+    const StatRecords records = parseStatRecords(text, folder);
+    if (!records.rest.isEmpty()) {
+        throw DeviceRepositoryError::commandFailed(cutAnswerMessage());
+    }
+    QList<RemoteDirectoryEntry> entries;
+    for (const StatRecord& record : records.records) {
+        if (auto entry = treeEntryOf(record, folder)) {
+            entries.append(*entry);
+        }
+    }
+    co_return leftoversAmong(entries, shell.device().id, now);
+}
+
+bool liesInTemporaryItem(const QString& relativePath) {
+    for (const QString& component : relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (isTemporaryName(component)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 Task<void> swapIntoPlace(DeviceShell shell, QString temporary, QString final, QString backup) {
-    const ADBCommandResult result =
-        co_await fresh(shell.run(DeviceCommands::swapIntoPlace(temporary, final, backup)));
-    checkStatus(result);
+    co_await fresh(shell.runWhole(DeviceCommands::swapIntoPlace(temporary, final, backup)));
 }
 
-Task<void> removeRemoteTemporaryItem(DeviceShell shell, QString path) {
-    try {
-        co_await fresh(shell.run(DeviceCommands::removeTemporaryItem(path)));
-    } catch (...) {
-        // Clean-up is best effort: the transfer reports the error that stopped it.
+Task<void> removeTemporaryItems(DeviceShell shell, OwedCleanups& owed, QString folder,
+                                QStringList paths) {
+    if (paths.isEmpty()) {
+        co_return;
+    }
+    OwedCleanup cleanup{shell.device().id, folder, paths, {}, {}};
+    if (!co_await runOwed(shell, cleanup)) {
+        owed.add(std::move(cleanup));
+    }
+}
+
+Task<void> settleSwap(DeviceShell shell, OwedCleanups& owed, QString folder, QString temporary,
+                      QString final, QString backup) {
+    OwedCleanup cleanup{shell.device().id, folder, QStringList{temporary}, final, backup};
+    if (!co_await runOwed(shell, cleanup)) {
+        owed.add(std::move(cleanup));
+    }
+}
+
+Task<void> runOwedCleanups(DeviceShell shell, OwedCleanups& owed) {
+    for (const OwedCleanup& cleanup : owed.owedBy(shell.device().id)) {
+        if (!co_await runOwed(shell, cleanup)) {
+            // The device is away: the rest waits for the next time as well.
+            co_return;
+        }
+        owed.settle(cleanup);
     }
 }
 

@@ -1,6 +1,6 @@
-// What the transfers ask of the device's side: sizes of copies, the tree below a folder, and
-// the steps that must not be interrupted half way (swap, removal, media scan), each of which
-// runs in a fresh task.
+// What the transfers ask of the device's side: sizes of copies, the tree below a folder, this
+// app's temporary items, and the steps that must not be interrupted half way (swap, removal,
+// media scan), each of which runs in a fresh task.
 #pragma once
 
 #include "async/Task.h"
@@ -9,18 +9,55 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
-// The byte size of a file; absent when it cannot be measured.
+class OwedCleanups;
+
+// The byte size of a file; absent when the file cannot be measured. A cut answer fails.
 Task<std::optional<qint64>> remoteFileSize(DeviceShell shell, QString path);
-// Disk usage of a file or folder in bytes; 0 when it cannot be measured.
+// The sizes of the named files of one folder, in order; anything missing fails the transfer
+// as incomplete.
+Task<QList<qint64>> remoteFileSizes(DeviceShell shell, QString folder, QStringList names);
+// The bytes of the files in a folder together, for progress; 0 when unknown.
+Task<qint64> remoteFolderBytes(DeviceShell shell, QString folder);
+// Disk usage of a file or folder in bytes, for progress; 0 when it cannot be measured.
 Task<qint64> remoteDiskUsage(DeviceShell shell, QString path);
-// Everything below root, folders first; a cut or failed listing fails with commandFailed.
+
+// What stands at a path, and everything below it when it is a folder.
+struct RemoteItem {
+    enum class Kind { folder, other, nothing };
+    Kind kind = Kind::nothing;
+    // The device's clock when it answered, in seconds since 1970; absent when unreadable.
+    std::optional<double> deviceNow;
+    // Folders first, then by relative path.
+    QList<RemoteDirectoryEntry> entries;
+};
+Task<RemoteItem> inspectRemoteItem(DeviceShell shell, QString root);
+// The tree below a folder; anything but a folder there fails.
 Task<QList<RemoteDirectoryEntry>> listRemoteTree(DeviceShell shell, QString root);
 
+// Leftovers of earlier transfers of this app: removable temporary items that no transfer of
+// this process uses and that nobody has written to for a while (another window of the app may
+// be copying into the same folder).
+QStringList leftoversAmong(const QList<RemoteDirectoryEntry>& entries, const QString& deviceID,
+                           std::optional<double> deviceNow);
+// The leftovers directly inside a folder (none when it is missing).
+Task<QStringList> remoteLeftoversIn(DeviceShell shell, QString folder);
+// True when a relative path names one of this app's temporary items or lies inside one.
+bool liesInTemporaryItem(const QString& relativePath);
+
 Task<void> swapIntoPlace(DeviceShell shell, QString temporary, QString final, QString backup);
-// Best effort: the transfer reports the error that stopped it, not this one.
-Task<void> removeRemoteTemporaryItem(DeviceShell shell, QString path);
+// Removes exactly these temporary items; when the device cannot be reached, the removal is
+// owed and runs once it answers again. Never fails.
+Task<void> removeTemporaryItems(DeviceShell shell, OwedCleanups& owed, QString folder,
+                                QStringList paths);
+// After a failed or cut swap: the previous item comes back unless the copy took its place, and
+// the temporary items go; owed when the device cannot be reached. Never fails.
+Task<void> settleSwap(DeviceShell shell, OwedCleanups& owed, QString folder, QString temporary,
+                      QString final, QString backup);
+// Runs every clean-up owed to this device; what still cannot run stays owed. Never fails.
+Task<void> runOwedCleanups(DeviceShell shell, OwedCleanups& owed);
 // Tells the gallery about new files below shared storage; failures are ignored.
 Task<void> requestMediaScan(DeviceShell shell, QString path);

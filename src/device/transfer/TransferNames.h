@@ -29,3 +29,14 @@ inline QString partialName(const QString& fileName, const QString& identifier) {
 inline QString backupName(const QString& identifier) {
     return QStringLiteral(".afm-backup-") + identifier;
 }
+
+// The hidden folder a folder transfer gathers its copies in before they move into place.
+inline QString stagingName(const QString& identifier) {
+    return QStringLiteral(".afm-staging-") + identifier;
+}
+
+// A temporary item of this app that may be removed once no transfer uses it. Backups are not:
+// one may hold the only copy of a previous item whose replacement was cut off.
+bool isRemovableTemporaryName(const QString& name);
+// Any item this app names while it copies, backups included.
+bool isTemporaryName(const QString& name);

@@ -47,9 +47,9 @@ double singleFileFraction(qint64 measured, qint64 expected) {
                     highestMeasuredFraction);
 }
 
-TransferProgress folderFileProgress(qint64 measured, qint64 done, qint64 fileSize, qint64 total,
+TransferProgress folderFileProgress(qint64 measured, qint64 done, qint64 batchBytes, qint64 total,
                                     const QString& fileName) {
-    const qint64 reached = std::min(total, done + std::min(fileSize, measured));
+    const qint64 reached = std::min(total, done + std::min(batchBytes, measured));
     return {static_cast<double>(reached) / static_cast<double>(total), fileName};
 }
 
@@ -83,34 +83,14 @@ TaskHandle<void> startSingleDownloadPoller(PollerContext context, QString tempor
     return spawn(poll(std::move(context), downloadPeriod, std::move(round)));
 }
 
-TaskHandle<void> startFolderUploadPoller(PollerContext context, DeviceShell shell,
-                                         QString temporaryPath, qint64 done, qint64 fileSize,
-                                         qint64 total, QString fileName) {
-    Round round = [shell, temporaryPath, done, fileSize, total,
-                   fileName]() -> Task<std::optional<TransferProgress>> {
-        const auto measured = co_await remoteFileSize(shell, temporaryPath);
-        if (!measured) {
-            co_return std::nullopt;
-        }
-        co_return folderFileProgress(*measured, done, fileSize, total, fileName);
+TaskHandle<void> startBatchPoller(PollerContext context, Direction direction,
+                                  BatchMeasurement measure, qint64 done, qint64 batchBytes,
+                                  qint64 total, CurrentName currentName) {
+    Round round = [measure, done, batchBytes, total,
+                   currentName]() -> Task<std::optional<TransferProgress>> {
+        const qint64 measured = co_await measure();
+        co_return folderFileProgress(measured, done, batchBytes, total, currentName());
     };
-    return spawn(poll(std::move(context), uploadPeriod, std::move(round)));
-}
-
-TaskHandle<void> startFolderDownloadPoller(PollerContext context, QString temporaryPath,
-                                           qint64 done, qint64 fileSize, qint64 total,
-                                           QString fileName) {
-    Round round = [temporaryPath, done, fileSize, total,
-                   fileName]() -> Task<std::optional<TransferProgress>> {
-        const QUrl file = QUrl::fromLocalFile(temporaryPath);
-        const std::function<std::optional<qint64>()> measure = [file] {
-            return localFileSize(file);
-        };
-        const auto measured = co_await OffMainThread<std::optional<qint64>>(measure);
-        if (!measured) {
-            co_return std::nullopt;
-        }
-        co_return folderFileProgress(*measured, done, fileSize, total, fileName);
-    };
-    return spawn(poll(std::move(context), downloadPeriod, std::move(round)));
+    const Clock::Duration period = direction == Direction::upload ? uploadPeriod : downloadPeriod;
+    return spawn(poll(std::move(context), period, std::move(round)));
 }

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class MonotonicProgress;
@@ -29,10 +30,12 @@ TaskHandle<void> startSingleUploadPoller(PollerContext context, DeviceShell shel
 // Size of the local temporary folder adb pulls into against the expected size.
 TaskHandle<void> startSingleDownloadPoller(PollerContext context, QString temporaryFolder,
                                            qint64 expectedSize);
-// One file of a folder transfer: done + its copy's size, out of total, with its name.
-TaskHandle<void> startFolderUploadPoller(PollerContext context, DeviceShell shell,
-                                         QString temporaryPath, qint64 done, qint64 fileSize,
-                                         qint64 total, QString fileName);
-TaskHandle<void> startFolderDownloadPoller(PollerContext context, QString temporaryPath,
-                                           qint64 done, qint64 fileSize, qint64 total,
-                                           QString fileName);
+// One batch of a folder transfer: done + the batch's measured bytes (at most its own), out of
+// total, with the name of the file being copied. Uploads are measured on the device, downloads
+// on the computer, each at its own period.
+enum class Direction { upload, download };
+using BatchMeasurement = std::function<Task<qint64>()>;
+using CurrentName = std::function<QString()>;
+TaskHandle<void> startBatchPoller(PollerContext context, Direction direction,
+                                  BatchMeasurement measure, qint64 done, qint64 batchBytes,
+                                  qint64 total, CurrentName currentName);

@@ -1,5 +1,7 @@
-// Computer → device with adb push: each file lands under a hidden temporary name and is then
-// swapped into place on the device.
+// Computer → device with adb push. A single file lands under a hidden temporary name beside its
+// destination and is swapped into place. A folder's files are pushed in batches into a hidden
+// staging folder inside the destination, their sizes checked in one command per batch, and
+// moved into place with one more.
 #include "device/transfer/DeviceTransfers.h"
 
 #include "async/CancelledError.h"
@@ -8,7 +10,9 @@
 #include "device/model/DevicePath.h"
 #include "device/model/DeviceRepositoryError.h"
 #include "device/transfer/ADBTransferProgressParser.h"
+#include "device/transfer/CopyBatches.h"
 #include "device/transfer/CopyStep.h"
+#include "device/transfer/ItemsInProgress.h"
 #include "device/transfer/LocalItems.h"
 #include "device/transfer/MonotonicProgress.h"
 #include "device/transfer/RemoteItems.h"
@@ -17,9 +21,10 @@
 
 #include <QHash>
 
+#include <memory>
+
 namespace {
 
-// Compares a finished copy with its source; a short copy fails the transfer.
 Task<void> verifyRemoteCopy(DeviceShell shell, QString path, qint64 expectedSize) {
     const std::optional<qint64> copied = co_await remoteFileSize(shell, path);
     if (copied != expectedSize) {
@@ -29,13 +34,27 @@ Task<void> verifyRemoteCopy(DeviceShell shell, QString path, qint64 expectedSize
 
 } // namespace
 
+Task<void> DeviceTransfers::removeRemoteLeftovers(DeviceShell shell, QString folder) {
+    QStringList leftovers;
+    try {
+        leftovers = co_await remoteLeftoversIn(shell, folder);
+    } catch (const CancelledError&) {
+        throw;
+    } catch (...) {
+        // Tidying is no reason to refuse the transfer; the copy itself tells what is wrong.
+    }
+    co_await removeTemporaryItems(shell, owed_, folder, leftovers);
+}
+
 Task<void> DeviceTransfers::uploadFile(QString localPath, QString remoteFolder, QString name,
                                        DeviceShell shell, std::optional<qint64> expectedBytes,
                                        Progress progress) {
+    co_await removeRemoteLeftovers(shell, remoteFolder);
     const QString identifier = newTransferIdentifier();
     const QString final = appendingPathComponent(remoteFolder, name);
     const QString temporary = appendingPathComponent(remoteFolder, transferName(identifier));
     const QString backup = appendingPathComponent(remoteFolder, backupName(identifier));
+    const ItemInProgress copying(shell.device().id, temporary);
     const QUrl localURL = QUrl::fromLocalFile(localPath);
     const qint64 expectedSize = expectedBytes.value_or(localItemSize(localURL).value_or(0));
 
@@ -48,6 +67,7 @@ Task<void> DeviceTransfers::uploadFile(QString localPath, QString remoteFolder, 
     if (expectedSize >= 1) {
         poller = startSingleUploadPoller(pollerContext(progress), shell, temporary, expectedSize);
     }
+    bool swapping = false;
     const StepWork work = [&]() -> Task<void> {
         const QStringList sources{localPath};
         checkStatus(co_await shell.push(sources, temporary, feedParser));
@@ -56,12 +76,19 @@ Task<void> DeviceTransfers::uploadFile(QString localPath, QString remoteFolder, 
         if (const auto localSize = localFileSize(localURL)) {
             co_await verifyRemoteCopy(shell, temporary, *localSize);
         }
+        swapping = true;
         co_await swapIntoPlace(shell, temporary, final, backup);
         co_await requestMediaScan(shell, final);
         progress->report({1.0, lastPathComponent(localPath)});
     };
+    // A swap cut off half way may have left the previous item under its backup name.
     const StepWork discard = [&]() -> Task<void> {
-        co_await removeRemoteTemporaryItem(shell, temporary);
+        if (swapping) {
+            co_await settleSwap(shell, owed_, remoteFolder, temporary, final, backup);
+        } else {
+            const QStringList copy{temporary};
+            co_await removeTemporaryItems(shell, owed_, remoteFolder, copy);
+        }
     };
     co_await runCopyStep(std::move(poller), work, discard);
 }
@@ -69,9 +96,8 @@ Task<void> DeviceTransfers::uploadFile(QString localPath, QString remoteFolder, 
 Task<void> DeviceTransfers::uploadFolder(QString localPath, QString remoteFolder, QString name,
                                          DeviceShell shell, std::optional<qint64> expectedBytes,
                                          Progress progress) {
-    const QString root = appendingPathComponent(remoteFolder, name);
-    co_await shell.runChecked(DeviceCommands::prepareFolder(root));
-
+    const QString deviceID = shell.device().id;
+    const QString target = appendingPathComponent(remoteFolder, name);
     const QList<LocalDirectoryEntry> entries = listLocalTree(QUrl::fromLocalFile(localPath));
     qint64 total = 0;
     if (expectedBytes) {
@@ -82,84 +108,170 @@ Task<void> DeviceTransfers::uploadFolder(QString localPath, QString remoteFolder
         }
     }
 
+    co_await removeRemoteLeftovers(shell, remoteFolder);
+    const RemoteItem present = co_await inspectRemoteItem(shell, target);
+    co_await removeTemporaryItems(shell, owed_, target,
+                                  leftoversAmong(present.entries, deviceID, present.deviceNow));
+
+    // A file or link in the folder's place stays until the whole folder has arrived beside it.
+    const QString identifier = newTransferIdentifier();
+    const bool replacesItem = present.kind == RemoteItem::Kind::other;
+    const QString root =
+        replacesItem ? appendingPathComponent(remoteFolder, transferName(identifier)) : target;
+    const QString staging = appendingPathComponent(root, stagingName(identifier));
+    const ItemInProgress building(deviceID, root);
+    const ItemInProgress gathering(deviceID, staging);
+    const QStringList stagingItem{staging};
+
     // What a previous, interrupted run already copied is kept when its size matches.
-    QHash<QString, qint64> existing;
-    QList<RemoteDirectoryEntry> present;
-    try {
-        present = co_await listRemoteTree(shell, root);
-    } catch (const CancelledError&) {
-        throw;
-    } catch (...) {
-        // Without the listing nothing is skipped.
-    }
-    for (const RemoteDirectoryEntry& entry : present) {
-        if (!entry.isDirectory) {
-            existing.insert(entry.relativePath, entry.size);
+    QHash<QString, RemoteDirectoryEntry> existing;
+    for (const RemoteDirectoryEntry& entry : present.entries) {
+        if (!liesInTemporaryItem(entry.relativePath)) {
+            existing.insert(entry.relativePath, entry);
         }
     }
-
-    for (const LocalDirectoryEntry& entry : entries) {
-        if (entry.isDirectory) {
-            checkCancelled();
-            co_await shell.runChecked(
-                DeviceCommands::createFolder(appendingPathComponent(root, entry.relativePath)));
-        }
+    QStringList folders;
+    if (present.kind != RemoteItem::Kind::folder) {
+        folders.append(root);
     }
-
+    QList<std::pair<QString, BatchFile>> copies;
     qint64 done = 0;
     for (const LocalDirectoryEntry& entry : entries) {
+        const QString destination = appendingPathComponent(root, entry.relativePath);
+        const auto found = existing.constFind(entry.relativePath);
         if (entry.isDirectory) {
+            if (found == existing.constEnd() || !found->isDirectory) {
+                folders.append(destination);
+            }
             continue;
         }
         const QString fileName = lastPathComponent(entry.relativePath);
-        if (isCurrentTaskCancelled()) {
-            co_await requestMediaScan(shell, root);
-            throw CancelledError();
-        }
-        if (const auto found = existing.find(entry.relativePath);
-            found != existing.end() && found.value() == entry.size) {
+        if (found != existing.constEnd() && !found->isDirectory && found->size == entry.size) {
             done += entry.size;
             progress->report({folderFraction(done, total), fileName});
             continue;
         }
+        copies.append({deletingLastPathComponent(destination),
+                       BatchFile{entry.url.toLocalFile(), fileName, entry.size}});
+    }
+    const QList<CopyBatch> batches = copyBatches(copies);
+    for (qsizetype index = 0; index < batches.size(); ++index) {
+        folders.append(appendingPathComponent(staging, QString::number(index + 1)));
+    }
 
-        const QString destination = appendingPathComponent(root, entry.relativePath);
-        const QString parent = deletingLastPathComponent(destination);
+    std::exception_ptr failure;
+    try {
+        for (const QStringList& group : DeviceCommands::batchesWithin(folders, 64, 2)) {
+            checkCancelled();
+            co_await shell.runWhole(DeviceCommands::createFolders(group));
+        }
+        for (qsizetype index = 0; index < batches.size(); ++index) {
+            checkCancelled();
+            const CopyBatch& batch = batches.at(index);
+            const QString batchFolder = appendingPathComponent(staging, QString::number(index + 1));
+            co_await uploadBatch(shell, batch, batchFolder, existing, root, done, total, progress);
+            done += batch.bytes;
+            progress->report({folderFraction(done, total), batch.files.last().name});
+        }
+        co_await removeTemporaryItems(shell, owed_, root, stagingItem);
+        if (replacesItem) {
+            co_await swapIntoPlace(shell, root, target,
+                                   appendingPathComponent(remoteFolder, backupName(identifier)));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (replacesItem) {
+            co_await settleSwap(shell, owed_, remoteFolder, root, target,
+                                appendingPathComponent(remoteFolder, backupName(identifier)));
+        } else {
+            co_await removeTemporaryItems(shell, owed_, root, stagingItem);
+            // What was copied so far should show up in the device's gallery all the same.
+            co_await requestMediaScan(shell, target);
+        }
+        std::rethrow_exception(failure);
+    }
+    co_await requestMediaScan(shell, target);
+    progress->report({1.0, lastPathComponent(localPath)});
+}
+
+Task<void> DeviceTransfers::uploadBatch(DeviceShell shell, const CopyBatch& batch,
+                                        QString batchFolder,
+                                        const QHash<QString, RemoteDirectoryEntry>& existing,
+                                        QString root, qint64 done, qint64 total,
+                                        Progress progress) {
+    QStringList sources;
+    QStringList names;
+    for (const BatchFile& file : batch.files) {
+        sources.append(file.source);
+        names.append(file.name);
+    }
+    auto finished = std::make_shared<qsizetype>(0);
+    const DeviceShell::OutputHandler onOutput =
+        completionCounter(finished, QStringLiteral("pushed"));
+    std::optional<TaskHandle<void>> poller;
+    if (batch.bytes >= 1 && total >= 1) {
+        const BatchMeasurement measure = [shell, batchFolder] {
+            return remoteFolderBytes(shell, batchFolder);
+        };
+        const CurrentName currentName = [finished, names] {
+            return names.at(std::min(*finished, names.size() - 1));
+        };
+        poller = startBatchPoller(pollerContext(progress), Direction::upload, measure, done,
+                                  batch.bytes, total, currentName);
+    }
+    const StepWork work = [&]() -> Task<void> {
+        checkStatus(co_await shell.push(sources, batchFolder + QLatin1Char('/'), onOutput));
+        checkCancelled();
+        // A push that ends early but says it succeeded must not replace anything.
+        const QList<qint64> sizes = co_await remoteFileSizes(shell, batchFolder, names);
+        for (qsizetype index = 0; index < sizes.size(); ++index) {
+            if (sizes.at(index) != batch.files.at(index).size) {
+                throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
+            }
+        }
+        co_await placeBatch(shell, batch, batchFolder, existing, root);
+    };
+    // The staging folder goes as a whole when the transfer fails.
+    const StepWork discard = []() -> Task<void> { co_return; };
+    co_await runCopyStep(std::move(poller), work, discard);
+}
+
+Task<void> DeviceTransfers::placeBatch(DeviceShell shell, const CopyBatch& batch,
+                                       QString batchFolder,
+                                       const QHash<QString, RemoteDirectoryEntry>& existing,
+                                       QString root) {
+    // A rename over a file replaces it in one step, so the previous file stays until the new
+    // one is complete. A folder in a file's place needs the swap with a backup.
+    const QString relativeFolder =
+        batch.destinationFolder == root ? QString() : batch.destinationFolder.mid(root.size() + 1);
+    QStringList renamed;
+    QStringList swapped;
+    for (const BatchFile& file : batch.files) {
+        const QString relativePath =
+            relativeFolder.isEmpty() ? file.name : relativeFolder + QLatin1Char('/') + file.name;
+        const auto found = existing.constFind(relativePath);
+        (found != existing.constEnd() && found->isDirectory ? swapped : renamed).append(file.name);
+    }
+    if (!renamed.isEmpty()) {
+        co_await fresh(shell.runWhole(
+            DeviceCommands::moveIntoFolder(batchFolder, renamed, batch.destinationFolder)));
+    }
+    for (const QString& name : swapped) {
+        const QString temporary = appendingPathComponent(batchFolder, name);
+        const QString final = appendingPathComponent(batch.destinationFolder, name);
+        const QString backup =
+            appendingPathComponent(batch.destinationFolder, backupName(newTransferIdentifier()));
         std::exception_ptr failure;
         try {
-            co_await shell.runChecked(DeviceCommands::createFolder(parent));
-            const QString identifier = newTransferIdentifier();
-            const QString temporary =
-                appendingPathComponent(parent, partialName(fileName, identifier));
-            const QString backup = appendingPathComponent(parent, backupName(identifier));
-            std::optional<TaskHandle<void>> poller;
-            if (entry.size >= 1 && total >= 1) {
-                poller = startFolderUploadPoller(pollerContext(progress), shell, temporary, done,
-                                                 entry.size, total, fileName);
-            }
-            const StepWork work = [&]() -> Task<void> {
-                const QStringList sources{entry.url.toLocalFile()};
-                checkStatus(co_await shell.push(sources, temporary));
-                checkCancelled();
-                co_await verifyRemoteCopy(shell, temporary, entry.size);
-                co_await swapIntoPlace(shell, temporary, destination, backup);
-                done += entry.size;
-            };
-            const StepWork discard = [&]() -> Task<void> {
-                co_await removeRemoteTemporaryItem(shell, temporary);
-            };
-            co_await runCopyStep(std::move(poller), work, discard);
+            co_await swapIntoPlace(shell, temporary, final, backup);
         } catch (...) {
             failure = std::current_exception();
         }
         if (failure) {
-            // What was copied so far should show up in the device's gallery all the same.
-            co_await requestMediaScan(shell, root);
+            co_await settleSwap(shell, owed_, batch.destinationFolder, temporary, final, backup);
             std::rethrow_exception(failure);
         }
-        progress->report({folderFraction(done, total), fileName});
     }
-
-    co_await requestMediaScan(shell, root);
-    progress->report({1.0, lastPathComponent(localPath)});
 }
