@@ -23,7 +23,8 @@ QByteArray wholeAnswer(const ADBCommandResult& result) {
     const QByteArray marker = DeviceCommands::endMarker().toUtf8() + '\n';
     const QByteArray& output = result.outputData;
     if (!output.endsWith(marker)) {
-        const QString words = commandFailureMessage(result).trimmed();
+        // What did arrive on standard output is the cut answer itself, not a reason.
+        const QString words = decodedUTF8(result.errorData).value_or(QString()).trimmed();
         throw DeviceRepositoryError::commandFailed(words.isEmpty() ? cutAnswerMessage() : words);
     }
     return output.left(output.size() - marker.size());
