@@ -1,12 +1,13 @@
 // Times ADBDeviceRepository against plain adb on one simulated phone and prints each pair with
 // its ratio. The repository does more than adb alone (temporary names, swaps, size checks, a
 // media scan), and this shows what that costs.
-#include "adb/ADBCommandRunner.h"
-#include "device/repository/ADBDeviceRepository.h"
-#include "adb/ADBExecutableResolver.h"
-#include "async/BlockingWait.h"
 #include "DeviceSimulatorFixture.h"
 #include "FakeBundle.h"
+#include "adb/ADBCommandRunner.h"
+#include "adb/ADBExecutableResolver.h"
+#include "async/BlockingWait.h"
+#include "async/Clock.h"
+#include "device/repository/ADBDeviceRepository.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -78,10 +79,11 @@ int main(int argc, char** argv) {
         }
         bundle.writeExecutable(binary.readAll());
         ADBCommandRunner runner(std::make_shared<ADBExecutableResolver>(bundle.bundle()));
-        ADBDeviceRepository repository(runner);
+        QTemporaryDir local;
+        ADBDeviceRepository repository(runner, steadyClock(),
+                                       local.filePath(QStringLiteral("owed-cleanups.json")));
         const AndroidDevice device{phone.serial(), QStringLiteral("Simulated Phone"),
                                    AndroidDevice::State::connected, ConnectionMethod::wifi};
-        QTemporaryDir local;
         QRandomGenerator generator(20240601);
         const QString root = phone.root();
 
@@ -136,24 +138,28 @@ int main(int argc, char** argv) {
                    plainAdb(phone, {"pull", "/sdcard/plain-tree", local.filePath("plain-down")});
                }));
 
-        // A folder of 10,000 entries.
-        const QString crowded = root + "/crowded";
-        QDir().mkpath(crowded);
-        for (int index = 0; index < 10'000; ++index) {
-            QFile file(QStringLiteral("%1/IMG_%2.jpg").arg(crowded).arg(index));
-            if (!file.open(QIODevice::WriteOnly)) {
-                throw std::runtime_error("cannot create the crowded folder");
+        // Folders of 10,000 and 50,000 entries.
+        for (const int entries : {10'000, 50'000}) {
+            const QString name = QStringLiteral("crowded-%1").arg(entries);
+            QDir().mkpath(root + "/" + name);
+            for (int index = 0; index < entries; ++index) {
+                QFile file(QStringLiteral("%1/%2/IMG_%3.jpg").arg(root, name).arg(index));
+                if (!file.open(QIODevice::WriteOnly)) {
+                    throw std::runtime_error("cannot create the crowded folder");
+                }
             }
-        }
-        qsizetype listed = 0;
-        report("listing 10,000 entries", secondsOf([&] {
-                   listed = blockingWait(repository.listFiles("/sdcard/crowded", device)).size();
-               }),
-               secondsOf([&] {
-                   plainAdb(phone, {"shell", "ls -la /sdcard/crowded"});
-               }));
-        if (listed != 10'000) {
-            throw std::runtime_error("the listing lost entries");
+            qsizetype listed = 0;
+            const std::string title = "listing " + std::to_string(entries) + " entries";
+            report(title.c_str(), secondsOf([&] {
+                       listed =
+                           blockingWait(repository.listFiles("/sdcard/" + name, device)).size();
+                   }),
+                   secondsOf([&] {
+                       plainAdb(phone, {"shell", "ls -la /sdcard/" + name});
+                   }));
+            if (listed != entries) {
+                throw std::runtime_error("the listing lost entries");
+            }
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
