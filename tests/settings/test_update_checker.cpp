@@ -1,17 +1,15 @@
 // The release check against a small HTTP server on loopback: which dialog each answer
 // brings, automatic against user-initiated checks, the dismissed version, the web site it
 // opens, the diagnostic events and overlapping requests.
+#include "DiagnosticLogWatch.h"
 #include "LoopbackHTTPServer.h"
+#include "OpenedWebPages.h"
 #include "async/BlockingWait.h"
 #include "async/Spawn.h"
-#include "diagnostics/DiagnosticLogger.h"
 #include "interface/AppLanguageManager.h"
 #include "platform/FreshPreferences.h"
 #include "settings/ProductWebsite.h"
 #include "settings/UpdateChecker.h"
-
-#include <QDesktopServices>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -26,42 +24,6 @@ public:
 
     UpdateDialogResult answer = UpdateDialogResult::dismissed;
     QList<UpdateDialogKind> shown;
-};
-
-// Stands in for the default browser: the pages the application asked to open.
-class OpenedPages : public QObject {
-    Q_OBJECT
-public:
-    OpenedPages() { QDesktopServices::setUrlHandler("http", this, "open"); }
-    ~OpenedPages() override { QDesktopServices::unsetUrlHandler("http"); }
-
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
-
-// The events written to the diagnostic log from now on, without their times.
-class LogWatch {
-public:
-    LogWatch() : start_(QFile(path()).size()) {}
-
-    QStringList events() const {
-        QFile file(path());
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        file.seek(start_);
-        QStringList events;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            if (!line.isEmpty()) {
-                events.append(QString::fromUtf8(line.mid(line.indexOf(' ') + 1)));
-            }
-        }
-        return events;
-    }
-
-private:
-    static QString path() { return DiagnosticLogger::shared().currentLogPath(); }
-    qint64 start_;
 };
 
 const QByteArray manifestPath = "/downloads/latest.json";
@@ -82,7 +44,7 @@ protected:
 
     FreshPreferences preferences_;
     LoopbackHTTPServer server_;
-    OpenedPages pages_;
+    OpenedWebPages pages_;
     ScriptedUpdateDialogs dialogs_;
     UpdateChecker checker_{dialogs_, [] { return QStringLiteral("1.42"); }};
 };
@@ -156,13 +118,13 @@ TEST_F(UpdateCheckerTest, eachAnswerBringsItsDialogAndOnlyAUserInitiatedCheckRep
         FreshPreferences preferences;
         dialogs_.shown.clear();
         serveManifest(c.manifest, c.status);
-        const LogWatch log;
+        const DiagnosticLogWatch log;
         check(c.userInitiated);
         EXPECT_EQ(dialogs_.shown, c.shown);
         EXPECT_EQ(log.events(), c.events);
         EXPECT_FALSE(checker_.isChecking());
     }
-    EXPECT_TRUE(pages_.urls.isEmpty());
+    EXPECT_TRUE(pages_.urls().isEmpty());
 }
 
 TEST_F(UpdateCheckerTest, laterSilencesAutomaticChecksForExactlyThatVersion) {
@@ -178,7 +140,7 @@ TEST_F(UpdateCheckerTest, laterSilencesAutomaticChecksForExactlyThatVersion) {
     dialogs_.answer = UpdateDialogResult::primary;
     check(true);
     EXPECT_EQ(dialogs_.shown.size(), 2);
-    EXPECT_EQ(pages_.urls, QList<QUrl>{server_.url("/en/")});
+    EXPECT_EQ(pages_.urls(), QList<QUrl>{server_.url("/en/")});
     EXPECT_EQ(preferences_.store().text("updateDismissedVersion"), "1.43");
 
     // A later release is offered again, even by an automatic check.
@@ -196,7 +158,7 @@ TEST_F(UpdateCheckerTest, theWebSiteOpensInTheInterfaceLanguage) {
     check(true);
     AppLanguageManager::shared().setCurrent(AppLanguage::english);
     openProductWebsite();
-    EXPECT_EQ(pages_.urls, (QList<QUrl>{server_.url("/ru/"), server_.url("/en/")}));
+    EXPECT_EQ(pages_.urls(), (QList<QUrl>{server_.url("/ru/"), server_.url("/en/")}));
 }
 
 TEST_F(UpdateCheckerTest, anUnreachableSiteFailsTheCheck) {
@@ -206,7 +168,7 @@ TEST_F(UpdateCheckerTest, anUnreachableSiteFailsTheCheck) {
     closed.close();
     qputenv("PAVREL_SITE_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
 
-    const LogWatch log;
+    const DiagnosticLogWatch log;
     check(true);
     EXPECT_EQ(dialogs_.shown, QList{UpdateDialogKind::failed()});
     ASSERT_EQ(log.events().size(), 1);
@@ -242,5 +204,3 @@ TEST_F(UpdateCheckerTest, theManifestIsFetchedFreshWithAPlainGet) {
 }
 
 } // namespace
-
-#include "test_update_checker.moc"

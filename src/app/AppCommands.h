@@ -1,0 +1,54 @@
+// The application menu's own commands: About, Check for Updates…, the web site and
+// Settings. The two sheet commands need the focused main window's sheet router; the other
+// two work with no window at all.
+#pragma once
+
+#include "app/AppSheet.h"
+#include "platform/BilingualText.h"
+
+#include <QObject>
+#include <QPointer>
+
+class UpdateChecker;
+
+// In menu order: the three application information items, then the settings item.
+enum class AppCommand { about, checkForUpdates, website, settings };
+
+// "About" / "О программе", … for the menu, picked with localizedText when it is drawn.
+BilingualText appCommandTitle(AppCommand command);
+// "Ctrl+," (Command + "," on macOS) for Settings; empty for the others.
+QString appCommandShortcut(AppCommand command);
+
+class AppCommands : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool canOpenSheets READ canOpenSheets NOTIFY sheetRouterChanged)
+
+public:
+    explicit AppCommands(UpdateChecker& updates, QObject* parent = nullptr);
+
+    // The focused main window's router, or none while no main window is focused.
+    AppSheetRouter* sheetRouter() const { return sheetRouter_; }
+    void setSheetRouter(AppSheetRouter* router);
+
+    bool canOpenSheets() const { return sheetRouter_ != nullptr; }
+    bool isEnabled(AppCommand command) const;
+
+    // Does nothing while the command is disabled.
+    void trigger(AppCommand command);
+
+    Q_INVOKABLE void openAbout() { trigger(AppCommand::about); }
+    Q_INVOKABLE void checkForUpdates() { trigger(AppCommand::checkForUpdates); }
+    Q_INVOKABLE void openWebsite() { trigger(AppCommand::website); }
+    Q_INVOKABLE void openSettings() { trigger(AppCommand::settings); }
+
+signals:
+    void sheetRouterChanged();
+
+private:
+    // Opens `sheet` unless another sheet is open: a menu command never replaces a sheet.
+    void openSheet(AppSheet sheet);
+
+    UpdateChecker& updates_;
+    // A window that closes takes its router with it.
+    QPointer<AppSheetRouter> sheetRouter_;
+};

@@ -1,0 +1,11 @@
+#include "OpenedWebPages.h"
+
+#include <QDesktopServices>
+
+OpenedWebPages::OpenedWebPages() {
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+}
+
+OpenedWebPages::~OpenedWebPages() {
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+}
