@@ -1,0 +1,584 @@
+#include "media/metadata/PhotoSource.h"
+
+#include "media/metadata/ColorProfileName.h"
+#include "media/metadata/ImageOrientation.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QVariantList>
+
+#include <exiv2/exiv2.hpp>
+#include <libheif/heif.h>
+#include <libraw/libraw.h>
+
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct HeifContextDeleter {
+    void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HeifHandleDeleter {
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct HeifImageDeleter {
+    void operator()(heif_image* image) const { heif_image_release(image); }
+};
+using HeifContext = std::unique_ptr<heif_context, HeifContextDeleter>;
+using HeifHandle = std::unique_ptr<heif_image_handle, HeifHandleDeleter>;
+using HeifImage = std::unique_ptr<heif_image, HeifImageDeleter>;
+
+double numberAt(const Exiv2::Value& value, long index) {
+    switch (value.typeId()) {
+    case Exiv2::unsignedRational: {
+        const auto pair = static_cast<const Exiv2::URationalValue&>(value).value_.at(index);
+        return pair.second == 0 ? std::numeric_limits<double>::quiet_NaN()
+                                : double(pair.first) / double(pair.second);
+    }
+    case Exiv2::signedRational: {
+        const Exiv2::Rational pair = value.toRational(index);
+        return pair.second == 0 ? std::numeric_limits<double>::quiet_NaN()
+                                : double(pair.first) / double(pair.second);
+    }
+    case Exiv2::tiffFloat:
+    case Exiv2::tiffDouble:
+        return value.toFloat(index);
+    default:
+        return double(value.toLong(index));
+    }
+}
+
+bool isNumeric(Exiv2::TypeId type) {
+    switch (type) {
+    case Exiv2::unsignedByte:
+    case Exiv2::signedByte:
+    case Exiv2::unsignedShort:
+    case Exiv2::signedShort:
+    case Exiv2::unsignedLong:
+    case Exiv2::signedLong:
+    case Exiv2::unsignedRational:
+    case Exiv2::signedRational:
+    case Exiv2::tiffFloat:
+    case Exiv2::tiffDouble:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString textOfBytes(QByteArray bytes) {
+    const qsizetype end = bytes.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
+}
+
+QByteArray rawBytes(const Exiv2::Value& value) {
+    QByteArray bytes(value.size(), Qt::Uninitialized);
+    value.copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), Exiv2::littleEndian);
+    return bytes;
+}
+
+// Text as text, numbers as one number or a list, undefined bytes as bytes.
+QVariant propertyValue(const Exiv2::Value& value) {
+    const Exiv2::TypeId type = value.typeId();
+    if (type == Exiv2::asciiString || type == Exiv2::string) {
+        return textOfBytes(rawBytes(value));
+    }
+    if (type == Exiv2::undefined) {
+        return rawBytes(value);
+    }
+    if (!isNumeric(type)) {
+        return {};
+    }
+    if (value.count() == 1) {
+        return numberAt(value, 0);
+    }
+    QVariantList numbers;
+    for (long index = 0; index < value.count(); ++index) {
+        numbers.append(numberAt(value, index));
+    }
+    return numbers;
+}
+
+// Some DNG writers store camera names as BYTE (UTF-8), as the format allows.
+QVariant textPropertyValue(const Exiv2::Value& value) {
+    if (value.typeId() == Exiv2::unsignedByte || value.typeId() == Exiv2::undefined) {
+        return textOfBytes(rawBytes(value));
+    }
+    return propertyValue(value);
+}
+
+// Degrees, minutes and seconds as one decimal number of degrees.
+QVariant degreesValue(const Exiv2::Value& value) {
+    if (!isNumeric(value.typeId()) || value.count() < 1) {
+        return {};
+    }
+    double degrees = 0;
+    double unit = 1;
+    for (long index = 0; index < std::min<long>(value.count(), 3); ++index) {
+        degrees += numberAt(value, index) / unit;
+        unit *= 60;
+    }
+    return degrees;
+}
+
+const Exiv2::Exifdatum* findDatum(const Exiv2::ExifData& exif, const char* key) {
+    const auto found = exif.findKey(Exiv2::ExifKey(key));
+    return found == exif.end() ? nullptr : &*found;
+}
+
+void copyValue(QVariantMap& dictionary, const QString& name, const Exiv2::ExifData& exif,
+               const char* key, QVariant (*convert)(const Exiv2::Value&) = propertyValue) {
+    if (const Exiv2::Exifdatum* datum = findDatum(exif, key)) {
+        const QVariant value = convert(datum->value());
+        if (value.isValid()) {
+            dictionary.insert(name, value);
+        }
+    }
+}
+
+const std::vector<std::string>& imageGroups() {
+    static const std::vector<std::string> groups = [] {
+        std::vector<std::string> names{"Image"};
+        for (int index = 1; index <= 9; ++index) {
+            names.push_back("SubImage" + std::to_string(index));
+        }
+        return names;
+    }();
+    return groups;
+}
+
+// The first image directory that carries `tag`: raw data tags of a DNG live in a SubIFD.
+void copyFromAnyImage(QVariantMap& dictionary, const QString& name, const Exiv2::ExifData& exif,
+                      const std::string& tag) {
+    for (const std::string& group : imageGroups()) {
+        const std::string key = "Exif." + group + "." + tag;
+        if (findDatum(exif, key.c_str())) {
+            copyValue(dictionary, name, exif, key.c_str());
+            return;
+        }
+    }
+}
+
+// The directory of the main image: a DNG keeps a thumbnail in IFD0 and its raw data in a
+// SubIFD whose NewSubfileType is 0.
+std::string primaryGroup(const Exiv2::ExifData& exif) {
+    for (const std::string& group : imageGroups()) {
+        const std::string key = "Exif." + group + ".NewSubfileType";
+        const Exiv2::Exifdatum* datum = findDatum(exif, key.c_str());
+        if (datum && datum->count() > 0 && datum->toLong(0) == 0) {
+            return group;
+        }
+    }
+    return "Image";
+}
+
+void readExif(const Exiv2::ExifData& exif, ImageProperties& properties) {
+    namespace Key = PropertyKey;
+    copyValue(properties.tiff, Key::make, exif, "Exif.Image.Make");
+    copyValue(properties.tiff, Key::model, exif, "Exif.Image.Model");
+
+    copyValue(properties.exif, Key::lensModel, exif, "Exif.Photo.LensModel");
+    copyValue(properties.exif, Key::dateTimeOriginal, exif, "Exif.Photo.DateTimeOriginal");
+    copyValue(properties.exif, Key::fNumber, exif, "Exif.Photo.FNumber");
+    copyValue(properties.exif, Key::exposureTime, exif, "Exif.Photo.ExposureTime");
+    copyValue(properties.exif, Key::isoSpeedRatings, exif, "Exif.Photo.ISOSpeedRatings");
+    copyValue(properties.exif, Key::focalLength, exif, "Exif.Photo.FocalLength");
+
+    copyValue(properties.gps, Key::latitude, exif, "Exif.GPSInfo.GPSLatitude", degreesValue);
+    copyValue(properties.gps, Key::latitudeRef, exif, "Exif.GPSInfo.GPSLatitudeRef");
+    copyValue(properties.gps, Key::longitude, exif, "Exif.GPSInfo.GPSLongitude", degreesValue);
+    copyValue(properties.gps, Key::longitudeRef, exif, "Exif.GPSInfo.GPSLongitudeRef");
+    copyValue(properties.gps, Key::altitude, exif, "Exif.GPSInfo.GPSAltitude");
+    copyValue(properties.gps, Key::altitudeRef, exif, "Exif.GPSInfo.GPSAltitudeRef");
+    copyValue(properties.gps, Key::imgDirection, exif, "Exif.GPSInfo.GPSImgDirection");
+
+    copyValue(properties.dng, Key::dngVersion, exif, "Exif.Image.DNGVersion");
+    copyValue(properties.dng, Key::dngBackwardVersion, exif, "Exif.Image.DNGBackwardVersion");
+    copyValue(properties.dng, Key::uniqueCameraModel, exif, "Exif.Image.UniqueCameraModel",
+              textPropertyValue);
+    copyValue(properties.dng, Key::localizedCameraModel, exif, "Exif.Image.LocalizedCameraModel",
+              textPropertyValue);
+    copyValue(properties.dng, Key::cameraSerialNumber, exif, "Exif.Image.CameraSerialNumber",
+              textPropertyValue);
+    copyValue(properties.dng, Key::lensInfo, exif, "Exif.Image.LensInfo");
+    copyValue(properties.dng, Key::baselineExposure, exif, "Exif.Image.BaselineExposure");
+    copyFromAnyImage(properties.dng, Key::blackLevel, exif, "BlackLevel");
+    copyFromAnyImage(properties.dng, Key::whiteLevel, exif, "WhiteLevel");
+}
+
+// TIFF-based files state their colour layout in the main image's directory.
+void readTiffLayout(const Exiv2::ExifData& exif, ImageProperties& properties) {
+    const std::string group = primaryGroup(exif);
+    const std::string prefix = "Exif." + group + ".";
+    if (const auto* width = findDatum(exif, (prefix + "ImageWidth").c_str())) {
+        properties.top.insert(PropertyKey::pixelWidth, double(width->toLong(0)));
+    }
+    if (const auto* height = findDatum(exif, (prefix + "ImageLength").c_str())) {
+        properties.top.insert(PropertyKey::pixelHeight, double(height->toLong(0)));
+    }
+    if (const auto* bits = findDatum(exif, (prefix + "BitsPerSample").c_str())) {
+        properties.top.insert(PropertyKey::depth, double(bits->toLong(0)));
+    }
+    const auto* photometric = findDatum(exif, (prefix + "PhotometricInterpretation").c_str());
+    const long layout = photometric ? photometric->toLong(0) : 2;
+    const char* model = layout == 0 || layout == 1 ? "Gray"
+                        : layout == 5              ? "CMYK"
+                        : layout == 8              ? "Lab"
+                                                   : "RGB";
+    properties.top.insert(PropertyKey::colorModel, QString::fromLatin1(model));
+}
+
+int bitsOfFormat(QImage::Format format) {
+    switch (format) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        return 1;
+    case QImage::Format_Grayscale16:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+    case QImage::Format_RGBX16FPx4:
+    case QImage::Format_RGBA16FPx4:
+    case QImage::Format_RGBA16FPx4_Premultiplied:
+        return 16;
+    case QImage::Format_RGBX32FPx4:
+    case QImage::Format_RGBA32FPx4:
+    case QImage::Format_RGBA32FPx4_Premultiplied:
+        return 32;
+    default:
+        return 8;
+    }
+}
+
+bool isGray(QImage::Format format) {
+    return format == QImage::Format_Grayscale8 || format == QImage::Format_Grayscale16 ||
+           format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
+}
+
+const char* qtFormatName(PhotoFormat format) {
+    switch (format) {
+    case PhotoFormat::jpeg:
+        return "jpeg";
+    case PhotoFormat::png:
+        return "png";
+    case PhotoFormat::webp:
+        return "webp";
+    case PhotoFormat::gif:
+        return "gif";
+    case PhotoFormat::bmp:
+        return "bmp";
+    case PhotoFormat::tiff:
+        return "tiff";
+    default:
+        return "";
+    }
+}
+
+// The header of a format Qt reads: pixel size as stored (before any orientation) and layout.
+void readQtHeader(const QByteArray& bytes, PhotoFormat format, ImageProperties& properties) {
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, qtFormatName(format));
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        properties.top.insert(PropertyKey::pixelWidth, double(size.width()));
+        properties.top.insert(PropertyKey::pixelHeight, double(size.height()));
+    }
+    const QImage::Format layout = reader.imageFormat();
+    if (layout != QImage::Format_Invalid) {
+        properties.top.insert(PropertyKey::colorModel,
+                              QString::fromLatin1(isGray(layout) ? "Gray" : "RGB"));
+        properties.top.insert(PropertyKey::depth, double(bitsOfFormat(layout)));
+    }
+}
+
+void readHeifHeader(heif_image_handle* handle, ImageProperties& properties) {
+    properties.top.insert(PropertyKey::pixelWidth, double(heif_image_handle_get_width(handle)));
+    properties.top.insert(PropertyKey::pixelHeight, double(heif_image_handle_get_height(handle)));
+    const int bits = heif_image_handle_get_luma_bits_per_pixel(handle);
+    if (bits > 0) {
+        properties.top.insert(PropertyKey::depth, double(bits));
+    }
+    // A monochrome image has no chroma planes.
+    const bool gray = heif_image_handle_get_chroma_bits_per_pixel(handle) < 0;
+    properties.top.insert(PropertyKey::colorModel, QString::fromLatin1(gray ? "Gray" : "RGB"));
+    const size_t profileSize = heif_image_handle_get_raw_color_profile_size(handle);
+    if (profileSize > 0) {
+        QByteArray profile(qsizetype(profileSize), Qt::Uninitialized);
+        heif_image_handle_get_raw_color_profile(handle, profile.data());
+        if (const auto name = colorProfileName(profile)) {
+            properties.top.insert(PropertyKey::profileName, *name);
+        }
+    }
+}
+
+QImage imageOfHeif(heif_image_handle* handle) {
+    heif_image* decoded = nullptr;
+    const heif_error error = heif_decode_image(handle, &decoded, heif_colorspace_RGB,
+                                               heif_chroma_interleaved_RGBA, nullptr);
+    if (error.code != heif_error_Ok) {
+        return {};
+    }
+    HeifImage owned(decoded);
+    int stride = 0;
+    const uint8_t* plane =
+        heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+    if (!plane) {
+        return {};
+    }
+    const int width = heif_image_get_width(decoded, heif_channel_interleaved);
+    const int height = heif_image_get_height(decoded, heif_channel_interleaved);
+    return QImage(plane, width, height, stride, QImage::Format_RGBA8888).copy();
+}
+
+int longSide(QSize size) {
+    return std::max(size.width(), size.height());
+}
+
+struct PreviewCandidate {
+    QSize size;
+    int index = 0;
+};
+
+// The smallest candidate reaching `size`, else the largest when smaller ones are accepted.
+std::optional<PreviewCandidate> choosePreview(std::vector<PreviewCandidate> candidates, int size,
+                                              bool acceptSmaller) {
+    std::optional<PreviewCandidate> best;
+    for (const PreviewCandidate& candidate : candidates) {
+        if (longSide(candidate.size) >= size &&
+            (!best || longSide(candidate.size) < longSide(best->size))) {
+            best = candidate;
+        }
+    }
+    if (best || !acceptSmaller) {
+        return best;
+    }
+    for (const PreviewCandidate& candidate : candidates) {
+        if (!best || longSide(candidate.size) > longSide(best->size)) {
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+QImage scaledDown(const QImage& image, int size) {
+    if (image.isNull() || longSide(image.size()) <= size) {
+        return image;
+    }
+    return image.scaled(QSize(size, size), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QSize encodedImageSize(const QByteArray& data) {
+    QByteArray copy = data;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).size();
+}
+
+constexpr int allocationLimitMegabytes = 2048;
+
+// Develops raw data; at half size when that still covers the asked size, which is four times
+// faster.
+QImage developedRaw(const QByteArray& bytes, int maxPixelSize) {
+    auto raw = std::make_unique<LibRaw>();
+    if (raw->open_buffer(const_cast<char*>(bytes.constData()), size_t(bytes.size())) !=
+        LIBRAW_SUCCESS) {
+        return {};
+    }
+    const int rawLongSide = std::max(raw->imgdata.sizes.width, raw->imgdata.sizes.height);
+    raw->imgdata.params.half_size = maxPixelSize > 0 && rawLongSide >= 2 * maxPixelSize;
+    raw->imgdata.params.use_camera_wb = 1;
+    raw->imgdata.params.output_bps = 8;
+    if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS) {
+        return {};
+    }
+    int error = 0;
+    libraw_processed_image_t* developed = raw->dcraw_make_mem_image(&error);
+    if (!developed) {
+        return {};
+    }
+    QImage image;
+    if (developed->type == LIBRAW_IMAGE_BITMAP && developed->colors == 3 && developed->bits == 8) {
+        image = QImage(developed->data, developed->width, developed->height, developed->width * 3,
+                       QImage::Format_RGB888)
+                    .copy();
+    }
+    LibRaw::dcraw_clear_mem(developed);
+    return image;
+}
+
+} // namespace
+
+void initializeImageLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::enableBMFF(true);
+        Exiv2::XmpParser::initialize();
+        QImageReader::setAllocationLimit(allocationLimitMegabytes);
+    });
+}
+
+struct PhotoSource::Parts {
+    Exiv2::Image::AutoPtr exiv;
+    HeifContext heif;
+    HeifHandle primary;
+};
+
+PhotoSource::PhotoSource(QByteArray bytes, PhotoFormat format)
+    : bytes_(std::move(bytes)), format_(format), parts_(std::make_unique<Parts>()) {
+    initializeImageLibraries();
+    try {
+        parts_->exiv = Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte*>(bytes_.constData()), long(bytes_.size()));
+        if (parts_->exiv.get()) {
+            parts_->exiv->readMetadata();
+        }
+    } catch (const std::exception&) {
+        // A cut or damaged file keeps whatever was read before the fault.
+    }
+    if (format_ == PhotoFormat::heif) {
+        parts_->heif.reset(heif_context_alloc());
+        heif_image_handle* handle = nullptr;
+        if (heif_context_read_from_memory_without_copy(parts_->heif.get(), bytes_.constData(),
+                                                       size_t(bytes_.size()), nullptr)
+                    .code == heif_error_Ok &&
+            heif_context_get_primary_image_handle(parts_->heif.get(), &handle).code ==
+                heif_error_Ok) {
+            parts_->primary.reset(handle);
+        }
+    }
+}
+
+PhotoSource::~PhotoSource() = default;
+
+ImageProperties PhotoSource::properties() const {
+    ImageProperties properties;
+    if (parts_->exiv.get()) {
+        readExif(parts_->exiv->exifData(), properties);
+    }
+    switch (format_) {
+    case PhotoFormat::heif:
+        if (parts_->primary) {
+            readHeifHeader(parts_->primary.get(), properties);
+        }
+        return properties;
+    case PhotoFormat::tiff:
+    case PhotoFormat::dng:
+        if (parts_->exiv.get()) {
+            readTiffLayout(parts_->exiv->exifData(), properties);
+        }
+        break;
+    default:
+        readQtHeader(bytes_, format_, properties);
+        break;
+    }
+    if (parts_->exiv.get() && parts_->exiv->iccProfileDefined()) {
+        const Exiv2::DataBuf* profile = parts_->exiv->iccProfile();
+        const QByteArray bytes(reinterpret_cast<const char*>(profile->pData_), profile->size_);
+        if (const auto name = colorProfileName(bytes)) {
+            properties.top.insert(PropertyKey::profileName, *name);
+        }
+    }
+    return properties;
+}
+
+std::optional<QImage> PhotoSource::embeddedPreview(int size, bool acceptSmaller) const {
+    if (format_ == PhotoFormat::heif) {
+        if (!parts_->primary) {
+            return std::nullopt;
+        }
+        const int count = heif_image_handle_get_number_of_thumbnails(parts_->primary.get());
+        std::vector<heif_item_id> ids(size_t(std::max(count, 0)));
+        heif_image_handle_get_list_of_thumbnail_IDs(parts_->primary.get(), ids.data(), count);
+        std::vector<HeifHandle> handles;
+        std::vector<PreviewCandidate> candidates;
+        for (const heif_item_id id : ids) {
+            heif_image_handle* thumbnail = nullptr;
+            if (heif_image_handle_get_thumbnail(parts_->primary.get(), id, &thumbnail).code ==
+                heif_error_Ok) {
+                handles.emplace_back(thumbnail);
+                candidates.push_back({QSize(heif_image_handle_get_width(thumbnail),
+                                            heif_image_handle_get_height(thumbnail)),
+                                      int(handles.size() - 1)});
+            }
+        }
+        const auto chosen = choosePreview(candidates, size, acceptSmaller);
+        if (!chosen) {
+            return std::nullopt;
+        }
+        const QImage image = imageOfHeif(handles.at(size_t(chosen->index)).get());
+        return image.isNull() ? std::nullopt : std::optional(scaledDown(image, size));
+    }
+
+    if (!parts_->exiv.get()) {
+        return std::nullopt;
+    }
+    try {
+        const Exiv2::PreviewManager manager(*parts_->exiv);
+        const Exiv2::PreviewPropertiesList list = manager.getPreviewProperties();
+        std::vector<QByteArray> previews;
+        std::vector<PreviewCandidate> candidates;
+        for (const Exiv2::PreviewProperties& properties : list) {
+            const Exiv2::PreviewImage preview = manager.getPreviewImage(properties);
+            QByteArray data(reinterpret_cast<const char*>(preview.pData()), preview.size());
+            const QSize previewSize = encodedImageSize(data);
+            if (previewSize.isEmpty()) {
+                continue;
+            }
+            previews.push_back(std::move(data));
+            candidates.push_back({previewSize, int(previews.size() - 1)});
+        }
+        const auto chosen = choosePreview(candidates, size, acceptSmaller);
+        if (!chosen) {
+            return std::nullopt;
+        }
+        QByteArray data = previews.at(size_t(chosen->index));
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(false);
+        if (longSide(chosen->size) > size) {
+            reader.setScaledSize(chosen->size.scaled(size, size, Qt::KeepAspectRatio));
+        }
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            return std::nullopt;
+        }
+        const auto orientation =
+            parts_->exiv->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        const int turn =
+            orientation == parts_->exiv->exifData().end() ? 1 : int(orientation->toLong(0));
+        return orientedImage(image, turn);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+QImage PhotoSource::decodedImage(int maxPixelSize) const {
+    switch (format_) {
+    case PhotoFormat::heif:
+        return parts_->primary ? scaledDown(imageOfHeif(parts_->primary.get()), maxPixelSize)
+                               : QImage();
+    case PhotoFormat::dng:
+        return scaledDown(developedRaw(bytes_, maxPixelSize), maxPixelSize);
+    default:
+        break;
+    }
+    QByteArray data = bytes_;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, qtFormatName(format_));
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (stored.isValid() && longSide(stored) > maxPixelSize) {
+        reader.setScaledSize(stored.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio));
+    }
+    return reader.read();
+}

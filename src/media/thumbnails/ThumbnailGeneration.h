@@ -1,0 +1,41 @@
+// Making a thumbnail and reading the metadata from a photo's bytes: blocking work for a worker
+// thread.
+#pragma once
+
+#include "media/PhotoFormat.h"
+#include "media/metadata/PhotoMetadata.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+struct GeneratedThumbnail {
+    QImage image;
+    // The JPEG bytes that the cache stores.
+    QByteArray data;
+    PhotoMetadata metadata;
+};
+
+// How many bytes of a file's beginning may hold a preview usable on its own, for the formats
+// that carry one: a DNG's previews lie within its first 4 MiB, a JPEG's Exif thumbnail in its
+// first 64 KiB, and a HEIF file's thumbnail item usually near its index. Zero for the rest.
+qint64 previewPrefixBytes(PhotoFormat format);
+
+// From a file's first bytes: the embedded preview whose long side reaches `size` (for a DNG
+// also a smaller one, as raw previews go), with the metadata the beginning states. None sends
+// the caller to the whole file.
+std::optional<GeneratedThumbnail> thumbnailFromPrefix(const QByteArray& prefix, PhotoFormat format,
+                                                      int size);
+
+// From the whole file. Size 0 asks for the whole image: its long side, at least 4096.
+std::optional<GeneratedThumbnail> thumbnailFromFile(const QString& path, PhotoFormat format,
+                                                    int size);
+
+// The long side to produce for a request: the request itself, or for 0 the photo's long side,
+// raised to 4096.
+int effectiveThumbnailSize(int requestedSize, const PhotoMetadata& metadata);
+
+// JPEG at quality 82; none when encoding fails.
+std::optional<QByteArray> jpegData(const QImage& image);
