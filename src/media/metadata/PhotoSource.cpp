@@ -290,7 +290,11 @@ void readQtHeader(const QByteArray& bytes, PhotoFormat format, ImageProperties& 
         properties.top.insert(PropertyKey::pixelWidth, double(size.width()));
         properties.top.insert(PropertyKey::pixelHeight, double(size.height()));
     }
-    const QImage::Format layout = reader.imageFormat();
+    QImage::Format layout = reader.imageFormat();
+    // Qt's WebP reader tells its layout only after decoding; WebP is always 8-bit colour.
+    if (layout == QImage::Format_Invalid && format == PhotoFormat::webp && size.isValid()) {
+        layout = QImage::Format_RGB32;
+    }
     if (layout != QImage::Format_Invalid) {
         properties.top.insert(PropertyKey::colorModel,
                               QString::fromLatin1(isGray(layout) ? "Gray" : "RGB"));

@@ -1,0 +1,233 @@
+#include "PhotoFixtures.h"
+
+#include "HeicWriter.h"
+#include "JpegBytes.h"
+#include "TiffWriter.h"
+
+#include <QFile>
+#include <QPainter>
+
+#include <libheif/heif.h>
+
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+QImage quarteredPicture(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const int halfWidth = size.width() / 2;
+    const int halfHeight = size.height() / 2;
+    painter.fillRect(0, 0, halfWidth, halfHeight, Qt::red);
+    painter.fillRect(halfWidth, 0, size.width() - halfWidth, halfHeight, Qt::green);
+    painter.fillRect(0, halfHeight, halfWidth, size.height() - halfHeight, Qt::blue);
+    painter.fillRect(halfWidth, halfHeight, size.width() - halfWidth, size.height() - halfHeight,
+                     Qt::yellow);
+    return image;
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size()) {
+        throw std::runtime_error("cannot write " + path.toStdString());
+    }
+}
+
+void writeExif(const QString& path, const std::function<void(Exiv2::ExifData&)>& fill) {
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    Exiv2::ExifData exif = image->exifData();
+    fill(exif);
+    image->setExifData(exif);
+    image->writeMetadata();
+}
+
+void writeJpegWithExif(const QString& path, const QImage& picture,
+                       const std::function<void(Exiv2::ExifData&)>& fill, int thumbnailSide) {
+    writeBytes(path, jpegBytes(picture, 90));
+    writeExif(path, [&](Exiv2::ExifData& exif) {
+        fill(exif);
+        if (thumbnailSide > 0) {
+            const QImage thumbnail = picture.scaled(thumbnailSide, thumbnailSide,
+                                                    Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            const QByteArray bytes = jpegBytes(thumbnail, 80);
+            Exiv2::ExifThumb(exif).setJpegThumbnail(
+                reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
+        }
+    });
+}
+
+QByteArray exifBlock(const std::function<void(Exiv2::ExifData&)>& fill) {
+    Exiv2::ExifData exif;
+    fill(exif);
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+    return QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+}
+
+namespace {
+
+void check(const heif_error& error, const char* step) {
+    if (error.code != heif_error_Ok) {
+        throw std::runtime_error(std::string("HEIC ") + step + ": " + error.message);
+    }
+}
+
+heif_image* heifImageOf(const QImage& picture) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    heif_image* image = nullptr;
+    check(heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB,
+                            heif_chroma_interleaved_RGB, &image),
+          "image");
+    check(heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8),
+          "plane");
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < rgb.height(); ++y) {
+        std::memcpy(plane + ptrdiff_t(y) * stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
+    }
+    return image;
+}
+
+heif_error writeToBuffer(heif_context*, const void* data, size_t size, void* userdata) {
+    static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
+    return {heif_error_Ok, heif_suberror_Unspecified, ""};
+}
+
+} // namespace
+
+QByteArray heicBytes(const QImage& picture, int thumbnailSide, const QByteArray& exif) {
+    if (!heicEncoderAvailable()) {
+        throw std::runtime_error("this libheif cannot encode HEVC");
+    }
+    std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(),
+                                                                   heif_context_free);
+    heif_encoder* encoder = nullptr;
+    check(heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &encoder),
+          "encoder");
+    std::unique_ptr<heif_encoder, void (*)(heif_encoder*)> ownedEncoder(encoder,
+                                                                        heif_encoder_release);
+    check(heif_encoder_set_lossy_quality(encoder, 60), "quality");
+    std::unique_ptr<heif_image, void (*)(const heif_image*)> image(heifImageOf(picture),
+                                                                   heif_image_release);
+    heif_image_handle* handle = nullptr;
+    check(heif_context_encode_image(context.get(), image.get(), encoder, nullptr, &handle),
+          "encoding");
+    std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> ownedHandle(
+        handle, heif_image_handle_release);
+    if (thumbnailSide > 0) {
+        heif_image_handle* thumbnail = nullptr;
+        check(heif_context_encode_thumbnail(context.get(), image.get(), handle, encoder, nullptr,
+                                            thumbnailSide, &thumbnail),
+              "thumbnail");
+        heif_image_handle_release(thumbnail);
+    }
+    if (!exif.isEmpty()) {
+        check(heif_context_add_exif_metadata(context.get(), handle, exif.constData(),
+                                             int(exif.size())),
+              "Exif");
+    }
+    QByteArray bytes;
+    heif_writer writer{1, writeToBuffer};
+    check(heif_context_write(context.get(), &writer, &bytes), "writing");
+    return bytes;
+}
+
+namespace {
+
+namespace Tag {
+constexpr std::uint16_t newSubFileType = 254;
+constexpr std::uint16_t imageWidth = 256;
+constexpr std::uint16_t imageLength = 257;
+constexpr std::uint16_t bitsPerSample = 258;
+constexpr std::uint16_t compression = 259;
+constexpr std::uint16_t photometric = 262;
+constexpr std::uint16_t make = 271;
+constexpr std::uint16_t model = 272;
+constexpr std::uint16_t samplesPerPixel = 277;
+constexpr std::uint16_t planarConfiguration = 284;
+constexpr std::uint16_t subIfds = 330;
+constexpr std::uint16_t cfaRepeatPatternDim = 33421;
+constexpr std::uint16_t cfaPattern = 33422;
+constexpr std::uint16_t dngVersion = 50706;
+constexpr std::uint16_t uniqueCameraModel = 50708;
+constexpr std::uint16_t cfaPlaneColor = 50710;
+constexpr std::uint16_t cfaLayout = 50711;
+constexpr std::uint16_t blackLevel = 50714;
+constexpr std::uint16_t whiteLevel = 50717;
+constexpr std::uint16_t colorMatrix1 = 50721;
+constexpr std::uint16_t asShotNeutral = 50728;
+constexpr std::uint16_t calibrationIlluminant1 = 50778;
+} // namespace Tag
+
+// RGGB: each 2×2 block samples red, green, green, blue of the picture.
+QByteArray bayerMosaic(const QImage& picture) {
+    QByteArray data;
+    data.reserve(qsizetype(picture.width()) * picture.height() * 2);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            const int channel = (y % 2 == 0) ? (x % 2 == 0 ? qRed(pixel) : qGreen(pixel))
+                                             : (x % 2 == 0 ? qGreen(pixel) : qBlue(pixel));
+            const std::uint16_t value = std::uint16_t(channel * 60);
+            data.append(char(value & 0xff));
+            data.append(char(value >> 8));
+        }
+    }
+    return data;
+}
+
+} // namespace
+
+QByteArray handMadeDng(const QImage& picture, int previewSide) {
+    const QImage scene = picture.convertToFormat(QImage::Format_RGB32)
+                             .copy(0, 0, picture.width() & ~1, picture.height() & ~1);
+    TiffDirectory raw;
+    raw.addLongs(Tag::newSubFileType, {0});
+    raw.addLongs(Tag::imageWidth, {std::uint32_t(scene.width())});
+    raw.addLongs(Tag::imageLength, {std::uint32_t(scene.height())});
+    raw.addShorts(Tag::bitsPerSample, {16});
+    raw.addShorts(Tag::compression, {1});
+    raw.addShorts(Tag::photometric, {32803});
+    raw.addShorts(Tag::samplesPerPixel, {1});
+    raw.addShorts(Tag::planarConfiguration, {1});
+    raw.addAscii(Tag::make, "Testmaker");
+    raw.addAscii(Tag::model, "Raw One");
+    raw.addShorts(Tag::cfaRepeatPatternDim, {2, 2});
+    raw.addBytes(Tag::cfaPattern, {0, 1, 1, 2});
+    raw.addBytes(Tag::cfaPlaneColor, {0, 1, 2});
+    raw.addShorts(Tag::cfaLayout, {1});
+    raw.addBytes(Tag::dngVersion, {1, 4, 0, 0});
+    raw.addAscii(Tag::uniqueCameraModel, "Testmaker Raw One");
+    raw.addLongs(Tag::blackLevel, {0});
+    raw.addLongs(Tag::whiteLevel, {15300});
+    raw.addSignedRationals(Tag::colorMatrix1, {{10000, 10000},
+                                               {0, 10000},
+                                               {0, 10000},
+                                               {0, 10000},
+                                               {10000, 10000},
+                                               {0, 10000},
+                                               {0, 10000},
+                                               {0, 10000},
+                                               {10000, 10000}});
+    raw.addRationals(Tag::asShotNeutral, {{1, 1}, {1, 1}, {1, 1}});
+    raw.addShorts(Tag::calibrationIlluminant1, {21});
+    raw.setStrip(bayerMosaic(scene), std::uint32_t(scene.height()));
+    if (previewSide > 0) {
+        const QImage preview =
+            scene.scaled(previewSide, previewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        TiffDirectory directory;
+        directory.addLongs(Tag::newSubFileType, {1});
+        directory.addLongs(Tag::imageWidth, {std::uint32_t(preview.width())});
+        directory.addLongs(Tag::imageLength, {std::uint32_t(preview.height())});
+        directory.addShorts(Tag::bitsPerSample, {8, 8, 8});
+        directory.addShorts(Tag::compression, {7});
+        directory.addShorts(Tag::photometric, {6});
+        directory.addShorts(Tag::samplesPerPixel, {3});
+        directory.setStrip(jpegBytes(preview, 85), std::uint32_t(preview.height()));
+        directory.markStripAsJpeg();
+        raw.addDirectories(Tag::subIfds, {directory});
+    }
+    return writeTiff(raw);
+}
