@@ -5,6 +5,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -32,14 +33,21 @@ bool isDNG(const DeviceFile& file) {
 
 } // namespace
 
+// Plain decimals from 0.0001 up to 10^16, exponents beyond, as the original keys were written.
 QString shortestNumberText(double value) {
+    constexpr double plainFrom = 1e-4;
+    constexpr double plainBelow = 1e16;
+    const double magnitude = std::abs(value);
+    const bool plain = magnitude == 0 || (magnitude >= plainFrom && magnitude < plainBelow);
     std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                      plain ? std::chars_format::fixed : std::chars_format::scientific);
     QString text = QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
-    const bool plainInteger = !text.contains(QLatin1Char('.')) &&
-                              !text.contains(QLatin1Char('e')) &&
-                              !text.contains(QLatin1Char('n')) && !text.contains(QLatin1Char('i'));
-    return plainInteger ? text + QStringLiteral(".0") : text;
+    if (plain && !text.contains(QLatin1Char('.'))) {
+        text += QStringLiteral(".0");
+    }
+    return text;
 }
 
 QString thumbnailKey(const DeviceFile& file, const AndroidDevice& device, int maxPixelSize) {

@@ -1,0 +1,52 @@
+// A device whose /sdcard is a local folder, for tests of the thumbnail service: reads
+// prefixes and copies files as the adb repository would, counts what it copied, and can hold
+// copies until the test lets them finish. Everything else is not for the thumbnail service.
+#pragma once
+
+#include "async/OneShotWaiters.h"
+#include "device/repository/DeviceRepository.h"
+
+#include <QStringList>
+
+class LocalFolderRepository : public DeviceRepository {
+public:
+    explicit LocalFolderRepository(QString root) : root_(std::move(root)) {}
+
+    QString hostPath(const QString& devicePath) const;
+
+    Task<QByteArray> readFilePrefix(DeviceFile file, qint64 maxBytes,
+                                    AndroidDevice device) override;
+    Task<void> download(DeviceFile file, DownloadDestination destination, QString name,
+                        AndroidDevice device, std::optional<qint64> expectedBytes,
+                        TransferProgressHandler progress) override;
+
+    // Downloads wait after copying until releaseDownloads().
+    void holdDownloads(bool hold) { holdDownloads_ = hold; }
+    void releaseDownloads();
+    qsizetype heldDownloads() const { return waiters_.count(); }
+
+    QList<qint64> prefixRequests;
+    int downloads = 0;
+    qint64 bytesCopied = 0;
+    QStringList downloadFolders;
+
+    Task<QList<AndroidDevice>> devices() override;
+    Task<AndroidDevice> connect(QString host, QString port) override;
+    Task<void> disconnect(AndroidDevice device) override;
+    Task<DeviceInfo> fetchDeviceInfo(AndroidDevice device) override;
+    Task<bool> directoryExists(QString path, AndroidDevice device) override;
+    Task<QList<DeviceFile>> listFiles(QString path, AndroidDevice device) override;
+    Task<std::optional<qint64>> totalSize(QList<DeviceFile> files, AndroidDevice device) override;
+    Task<std::optional<qint64>> availableSpace(QString path, AndroidDevice device) override;
+    Task<void> createFolder(QString name, QString parentPath, AndroidDevice device) override;
+    Task<void> deleteItem(DeviceFile file, AndroidDevice device) override;
+    Task<void> renameItem(DeviceFile file, QString newName, AndroidDevice device) override;
+    Task<void> upload(QUrl localURL, QString remoteFolder, QString name, AndroidDevice device,
+                      std::optional<qint64> expectedBytes,
+                      TransferProgressHandler progress) override;
+
+private:
+    QString root_;
+    bool holdDownloads_ = false;
+    OneShotWaiters<void> waiters_;
+};

@@ -1,0 +1,394 @@
+// Loading thumbnails: which files qualify, the cache keys, the load limiter, and the service
+// over a device whose storage is a local folder: the quick paths through a file's beginning,
+// the full copy, orientation, caching, cancellation and clean-up.
+#include "LocalFolderRepository.h"
+#include "PhotoFixtures.h"
+#include "async/BlockingWait.h"
+#include "async/ManualClock.h"
+#include "media/cache/ThumbnailCache.h"
+#include "media/cache/ThumbnailSettingsManager.h"
+#include "media/thumbnails/ADBThumbnailService.h"
+#include "media/thumbnails/ThumbnailKeys.h"
+#include "platform/FreshPreferences.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(ThumbnailFiles, onlyTheElevenPhotoExtensionsQualifyInAnyCase) {
+    struct Case {
+        const char* name;
+        std::optional<PhotoFormat> expected;
+    };
+    const std::vector<Case> cases{
+        {"IMG_0001.JPG", PhotoFormat::jpeg},
+        {"a.jpeg", PhotoFormat::jpeg},
+        {"b.Png", PhotoFormat::png},
+        {"c.webp", PhotoFormat::webp},
+        {"d.HEIC", PhotoFormat::heif},
+        {"e.heif", PhotoFormat::heif},
+        {"f.gif", PhotoFormat::gif},
+        {"g.tif", PhotoFormat::tiff},
+        {"h.TIFF", PhotoFormat::tiff},
+        {"i.bmp", PhotoFormat::bmp},
+        {"backup.tar.dng", PhotoFormat::dng},
+        {"notes.txt", std::nullopt},
+        {"jpg", std::nullopt},
+        {".jpg", std::nullopt},
+        {"photo.jpg.part", std::nullopt},
+        {"photo.", std::nullopt},
+    };
+    for (const Case& testCase : cases) {
+        EXPECT_EQ(photoFormatOfName(testCase.name), testCase.expected) << testCase.name;
+    }
+}
+
+TEST(ThumbnailKeysTest, modificationTimesAreTheShortestTextThatReadsBack) {
+    struct Case {
+        double value;
+        const char* expected;
+    };
+    for (const Case& testCase : std::vector<Case>{{1700000000, "1700000000.0"},
+                                                  {1700000000.25, "1700000000.25"},
+                                                  {0.1, "0.1"},
+                                                  {0, "0.0"},
+                                                  {-2.5, "-2.5"},
+                                                  {0.0001, "0.0001"},
+                                                  {1e16, "1e+16"},
+                                                  {1e22, "1e+22"}}) {
+        EXPECT_EQ(shortestNumberText(testCase.value), testCase.expected);
+    }
+}
+
+TEST(ThumbnailKeysTest, keysHashTheDeviceFileVersionSizeAndKind) {
+    const auto sha = [](const char* text) {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(QByteArray(text), QCryptographicHash::Sha256).toHex());
+    };
+    const AndroidDevice device{"192.168.1.5:5555", "Phone", AndroidDevice::State::connected,
+                               ConnectionMethod::wifi};
+    const DeviceFile photo{"a.jpg", "/sdcard/DCIM/a.jpg", false, 1234,
+                           QDateTime::fromMSecsSinceEpoch(1700000000500, Qt::UTC)};
+    EXPECT_EQ(thumbnailKey(photo, device, 160),
+              sha("192.168.1.5:5555|/sdcard/DCIM/a.jpg|1234|1700000000.5|160|1"));
+    EXPECT_EQ(metadataKey(photo, device),
+              sha("192.168.1.5:5555|/sdcard/DCIM/a.jpg|1234|1700000000.5|3"));
+    const DeviceFile raw{"R.DNG", "/sdcard/R.DNG", false, std::nullopt, std::nullopt};
+    EXPECT_EQ(thumbnailKey(raw, device, 0), sha("192.168.1.5:5555|/sdcard/R.DNG|0|0.0|0|2"));
+    EXPECT_EQ(thumbnailKey(photo, device, 160).size(), 64);
+
+    DeviceFile modified = photo;
+    modified.modifiedAt = modified.modifiedAt->addSecs(1);
+    EXPECT_NE(thumbnailKey(photo, device, 160), thumbnailKey(photo, device, 280));
+    EXPECT_NE(thumbnailKey(photo, device, 160), thumbnailKey(modified, device, 160));
+    EXPECT_NE(metadataKey(photo, device), metadataKey(modified, device));
+}
+
+TEST(ThumbnailLoadLimiterTest, aThirdLoadWaitsAndTheSlotPassesToTheOldestWaiter) {
+    ThumbnailLoadLimiter limiter;
+    EXPECT_TRUE(blockingWait(limiter.acquire()));
+    EXPECT_TRUE(blockingWait(limiter.acquire()));
+    const auto third = spawn(limiter.acquire());
+    const auto fourth = spawn(limiter.acquire());
+    EXPECT_FALSE(third.isFinished());
+    EXPECT_EQ(limiter.waiting(), 2);
+
+    limiter.release();
+    EXPECT_TRUE(blockingWait(third));
+    EXPECT_FALSE(fourth.isFinished());
+    EXPECT_EQ(limiter.active(), 2) << "the slot passed on directly";
+    limiter.release();
+    EXPECT_TRUE(blockingWait(fourth));
+    for (int index = 0; index < 3; ++index) {
+        limiter.release();
+    }
+    EXPECT_EQ(limiter.active(), 0) << "never below zero";
+}
+
+TEST(ThumbnailLoadLimiterTest, cancellingAWaiterReturnsFalseAndKeepsTheOthersInOrder) {
+    ThumbnailLoadLimiter limiter;
+    EXPECT_TRUE(blockingWait(limiter.acquire()));
+    EXPECT_TRUE(blockingWait(limiter.acquire()));
+    const auto first = spawn(limiter.acquire());
+    const auto cancelled = spawn(limiter.acquire());
+    const auto last = spawn(limiter.acquire());
+    cancelled.cancel();
+    EXPECT_FALSE(blockingWait(cancelled));
+    EXPECT_EQ(limiter.waiting(), 2);
+    limiter.release();
+    EXPECT_TRUE(blockingWait(first));
+    EXPECT_FALSE(last.isFinished());
+    limiter.release();
+    EXPECT_TRUE(blockingWait(last));
+    EXPECT_EQ(limiter.active(), 2);
+}
+
+TEST(ThumbnailSizes, sizeZeroAsksForTheLongSideAndAtLeast4096) {
+    struct Case {
+        int requested;
+        std::optional<qint64> width;
+        std::optional<qint64> height;
+        int expected;
+    };
+    for (const Case& testCase : std::vector<Case>{{0, 3000, 2000, 4096},
+                                                  {0, 6000, 8000, 8000},
+                                                  {0, std::nullopt, std::nullopt, 4096},
+                                                  {160, 8000, 6000, 160},
+                                                  {1, 8000, 6000, 1}}) {
+        PhotoMetadata metadata;
+        metadata.pixelWidth = testCase.width;
+        metadata.pixelHeight = testCase.height;
+        EXPECT_EQ(effectiveThumbnailSize(testCase.requested, metadata), testCase.expected);
+    }
+}
+
+namespace {
+
+int longSide(const QImage& image) {
+    return std::max(image.width(), image.height());
+}
+
+bool near(QRgb actual, QRgb expected) {
+    return std::abs(qRed(actual) - qRed(expected)) < 60 &&
+           std::abs(qGreen(actual) - qGreen(expected)) < 60 &&
+           std::abs(qBlue(actual) - qBlue(expected)) < 60;
+}
+
+class ThumbnailServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(phone.isValid() && caches.isValid());
+        ASSERT_TRUE(QDir().mkpath(phone.filePath("DCIM")));
+    }
+
+    // Writes a photo on the phone and gives its device entry.
+    DeviceFile put(const QString& name, const QByteArray& bytes,
+                   const QDateTime& time = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)) {
+        writeBytes(phone.filePath("DCIM/" + name), bytes);
+        return {name, "/sdcard/DCIM/" + name, false, qint64(bytes.size()), time};
+    }
+    DeviceFile putImage(const QString& name, const QImage& image, const char* format) {
+        const QString path = phone.filePath("DCIM/" + name);
+        EXPECT_TRUE(image.save(path, format));
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return put(name, file.readAll());
+    }
+    DeviceFile putCameraJpeg(const QString& name, QSize size, int thumbnailSide,
+                             int orientation = 1) {
+        const QString path = phone.filePath("DCIM/" + name);
+        writeJpegWithExif(
+            path, quarteredPicture(size),
+            [orientation](Exiv2::ExifData& exif) {
+                exif["Exif.Image.Make"] = "Testmaker";
+                exif["Exif.Image.Orientation"] = uint16_t(orientation);
+            },
+            thumbnailSide);
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return put(name, file.readAll());
+    }
+
+    QStringList cachedImages() const {
+        return QDir(caches.filePath("Thumbnails")).entryList({"*.jpg"}, QDir::Files);
+    }
+
+    QTemporaryDir phone;
+    QTemporaryDir caches;
+    FreshPreferences preferences;
+    ManualClock clock;
+    LocalFolderRepository repository{phone.path() + "/"};
+    ThumbnailSettingsManager settings;
+    ThumbnailCache cache{caches.filePath("Thumbnails"), 512'000'000, clock};
+    ADBThumbnailService service{repository, cache, settings};
+    AndroidDevice device{"serial-1", "Phone", AndroidDevice::State::connected,
+                         ConnectionMethod::usb};
+};
+
+} // namespace
+
+TEST_F(ThumbnailServiceTest, aCameraJpegWithALargeEnoughExifThumbnailIsServedFromItsBeginning) {
+    const DeviceFile photo = putCameraJpeg("big.jpg", QSize(1600, 1200), 160);
+    const auto image = blockingWait(service.thumbnail(photo, device, 160));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(longSide(*image), 160);
+    EXPECT_EQ(repository.downloads, 0);
+    EXPECT_EQ(repository.prefixRequests, QList<qint64>{256 * 1024});
+    EXPECT_LE(repository.bytesCopied, 256 * 1024);
+
+    const auto details = blockingWait(service.photoDetails(photo, device, 160, 160, true));
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->metadata.pixelWidth, 1600) << "the size of the photo, not of its thumbnail";
+    EXPECT_EQ(details->metadata.cameraMake, QStringLiteral("Testmaker"));
+    EXPECT_EQ(repository.prefixRequests.size(), 1) << "details came from the caches";
+}
+
+TEST_F(ThumbnailServiceTest, aJpegWhoseExifThumbnailIsTooSmallIsCopiedWhole) {
+    const DeviceFile photo = putCameraJpeg("small-thumb.jpg", QSize(1600, 1200), 120);
+    const auto image = blockingWait(service.thumbnail(photo, device, 160));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(longSide(*image), 160);
+    EXPECT_EQ(repository.downloads, 1);
+}
+
+TEST_F(ThumbnailServiceTest, rotatedPhotosComeOutUprightOnBothPaths) {
+    // Orientation 6: the stored picture is turned 90° clockwise to be shown, so its
+    // bottom-left quarter (blue) ends up top left.
+    for (const int thumbnailSide : {0, 200}) {
+        const DeviceFile photo = putCameraJpeg(QStringLiteral("turned-%1.jpg").arg(thumbnailSide),
+                                               QSize(400, 300), thumbnailSide, 6);
+        const auto image = blockingWait(service.thumbnail(photo, device, 160));
+        ASSERT_TRUE(image) << thumbnailSide;
+        EXPECT_GT(image->height(), image->width()) << thumbnailSide;
+        EXPECT_TRUE(near(image->pixel(5, 5), qRgb(0, 0, 255))) << thumbnailSide;
+        EXPECT_TRUE(near(image->pixel(image->width() - 5, 5), qRgb(255, 0, 0))) << thumbnailSide;
+    }
+    EXPECT_EQ(repository.downloads, 1) << "only the photo without an Exif thumbnail";
+}
+
+TEST_F(ThumbnailServiceTest, dngPreviewsAreTakenFromTheFirstFourMebibytesWhenTheyAreThere) {
+    const DeviceFile early = put("early.dng", handMadeDng(quarteredPicture(QSize(400, 300)), 320));
+    const auto quick = blockingWait(service.thumbnail(early, device, 160));
+    ASSERT_TRUE(quick);
+    EXPECT_EQ(longSide(*quick), 160);
+    EXPECT_EQ(repository.prefixRequests, QList<qint64>{4 * 1024 * 1024});
+    EXPECT_EQ(repository.downloads, 0);
+
+    // 1600 × 1400 16-bit samples come before the preview: past the first 4 MiB.
+    const DeviceFile late = put("late.dng", handMadeDng(quarteredPicture(QSize(1600, 1400)), 320));
+    const auto whole = blockingWait(service.thumbnail(late, device, 160));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(longSide(*whole), 160);
+    EXPECT_EQ(repository.downloads, 1);
+}
+
+TEST_F(ThumbnailServiceTest, aDngWithoutAnyPreviewIsDevelopedFromItsRawData) {
+    const DeviceFile raw = put("raw.dng", handMadeDng(quarteredPicture(QSize(400, 300)), 0));
+    const auto image = blockingWait(service.thumbnail(raw, device, 160));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(longSide(*image), 160);
+    EXPECT_EQ(repository.downloads, 1);
+}
+
+TEST_F(ThumbnailServiceTest, heicThumbnailItemsServeSmallSizesAndTheImageItselfTheRest) {
+    const QImage picture = quarteredPicture(QSize(640, 480));
+    const DeviceFile withThumbnail = put("thumb.heic", heicBytes(picture, 200));
+    const auto quick = blockingWait(service.thumbnail(withThumbnail, device, 160));
+    ASSERT_TRUE(quick);
+    EXPECT_EQ(longSide(*quick), 160);
+    EXPECT_EQ(repository.downloads, 0);
+
+    const auto large = blockingWait(service.thumbnail(withThumbnail, device, 280));
+    ASSERT_TRUE(large);
+    EXPECT_EQ(longSide(*large), 280);
+    EXPECT_EQ(repository.downloads, 1) << "the thumbnail item is smaller than asked";
+}
+
+TEST_F(ThumbnailServiceTest, otherFormatsAreCopiedWholeAndScaled) {
+    const QImage picture = quarteredPicture(QSize(500, 250));
+    for (const auto& [name, format] :
+         std::vector<std::pair<QString, const char*>>{{"a.png", "png"},
+                                                      {"b.webp", "webp"},
+                                                      {"c.gif", "gif"},
+                                                      {"d.bmp", "bmp"},
+                                                      {"e.tiff", "tiff"}}) {
+        const auto image =
+            blockingWait(service.thumbnail(putImage(name, picture, format), device, 160));
+        ASSERT_TRUE(image) << name.toStdString();
+        EXPECT_EQ(image->size(), QSize(160, 80)) << name.toStdString();
+    }
+    EXPECT_TRUE(repository.prefixRequests.isEmpty());
+}
+
+TEST_F(ThumbnailServiceTest, cachedAnswersNeedNoDeviceAndANewVersionOrSizeMisses) {
+    const DeviceFile photo = putImage("p.png", quarteredPicture(QSize(400, 300)), "png");
+    ASSERT_TRUE(blockingWait(service.thumbnail(photo, device, 160)));
+    ASSERT_TRUE(blockingWait(service.thumbnail(photo, device, 160)));
+    EXPECT_EQ(repository.downloads, 1);
+    ASSERT_TRUE(blockingWait(service.thumbnail(photo, device, 280)));
+    EXPECT_EQ(repository.downloads, 2);
+    EXPECT_EQ(cachedImages().size(), 2);
+
+    DeviceFile changed = photo;
+    changed.modifiedAt = photo.modifiedAt->addSecs(60);
+    ASSERT_TRUE(blockingWait(service.thumbnail(changed, device, 160)));
+    ASSERT_TRUE(blockingWait(service.thumbnail(changed, device, 280)));
+    EXPECT_EQ(repository.downloads, 4);
+}
+
+TEST_F(ThumbnailServiceTest,
+       theInspectorShowsTheListThumbnailWhenMetadataIsCachedAndCopiesOtherwise) {
+    const DeviceFile photo = putImage("p.png", quarteredPicture(QSize(400, 300)), "png");
+    ASSERT_TRUE(blockingWait(service.thumbnail(photo, device, 160)));
+    const auto fromCache = blockingWait(service.photoDetails(photo, device, 280, 160, false));
+    ASSERT_TRUE(fromCache);
+    EXPECT_EQ(longSide(fromCache->preview), 160);
+    EXPECT_EQ(fromCache->metadata.pixelWidth, 400);
+    EXPECT_EQ(repository.downloads, 1);
+
+    // A new run knows only the disk; without the metadata file the photo is copied again.
+    ADBThumbnailService nextRun(repository, cache, settings);
+    for (const QString& name : QDir(caches.filePath("Thumbnails")).entryList({"*.json"})) {
+        QFile::remove(caches.filePath("Thumbnails/" + name));
+    }
+    const auto copied = blockingWait(nextRun.photoDetails(photo, device, 280, 160, false));
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(longSide(copied->preview), 280);
+    EXPECT_EQ(repository.downloads, 2);
+
+    const auto fullSize = blockingWait(nextRun.photoDetails(photo, device, 0, 0, true));
+    ASSERT_TRUE(fullSize);
+    EXPECT_EQ(fullSize->preview.size(), QSize(400, 300)) << "size 0 is the whole image";
+    EXPECT_EQ(repository.downloads, 3) << "the exact size only";
+}
+
+TEST_F(ThumbnailServiceTest, aLoadCancelledAfterItsCopyReturnsNoneAndCachesNothing) {
+    const DeviceFile photo = putImage("p.png", quarteredPicture(QSize(400, 300)), "png");
+    repository.holdDownloads(true);
+    const auto load = spawn(service.thumbnail(photo, device, 160));
+    processEventsUntil([&] { return repository.heldDownloads() == 1; });
+    load.cancel();
+    repository.releaseDownloads();
+    EXPECT_EQ(blockingWait(load), std::nullopt);
+    EXPECT_TRUE(cachedImages().isEmpty());
+    ASSERT_EQ(repository.downloadFolders.size(), 1);
+    processEventsUntil([&] { return !QFileInfo::exists(repository.downloadFolders.first()); });
+}
+
+TEST_F(ThumbnailServiceTest, atMostTwoCopiesRunAtOnce) {
+    repository.holdDownloads(true);
+    std::vector<TaskHandle<std::optional<QImage>>> loads;
+    for (const char* name : {"1.png", "2.png", "3.png"}) {
+        loads.push_back(spawn(service.thumbnail(
+            putImage(name, quarteredPicture(QSize(100, 80)), "png"), device, 160)));
+    }
+    processEventsUntil([&] { return repository.heldDownloads() == 2; });
+    EXPECT_EQ(repository.downloads, 2);
+    repository.releaseDownloads();
+    processEventsUntil([&] { return repository.heldDownloads() == 1; });
+    EXPECT_EQ(repository.downloads, 3);
+    repository.releaseDownloads();
+    for (const auto& load : loads) {
+        EXPECT_TRUE(blockingWait(load));
+    }
+}
+
+TEST_F(ThumbnailServiceTest, failuresAndFilesThatAreNotPhotosGiveNoneAndLeaveNoCopies) {
+    const DeviceFile broken = put("broken.jpg", QByteArray(5000, 'x'));
+    const DeviceFile missing{"gone.png", "/sdcard/DCIM/gone.png", false, 10, std::nullopt};
+    const DeviceFile text = put("notes.txt", "hello");
+    const DeviceFile folder{"Album.jpg", "/sdcard/DCIM/Album.jpg", true, std::nullopt,
+                            std::nullopt};
+    for (const DeviceFile& file : {broken, missing, text, folder}) {
+        EXPECT_EQ(blockingWait(service.thumbnail(file, device, 160)), std::nullopt)
+            << file.name.toStdString();
+        EXPECT_FALSE(blockingWait(service.photoDetails(file, device, 280, 160, false)));
+    }
+    EXPECT_EQ(repository.downloads, 4) << "the two photos, once for each call";
+    for (const QString& copy : repository.downloadFolders) {
+        EXPECT_FALSE(QFileInfo::exists(copy)) << copy.toStdString();
+    }
+    EXPECT_TRUE(cachedImages().isEmpty());
+}
