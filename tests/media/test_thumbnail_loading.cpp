@@ -286,14 +286,11 @@ TEST_F(ThumbnailServiceTest, heicThumbnailItemsServeSmallSizesAndTheImageItselfT
     EXPECT_EQ(repository.downloads, 1) << "the thumbnail item is smaller than asked";
 }
 
+// Qt writes no GIF, so the table has none; GIF reads through the same reader as PNG.
 TEST_F(ThumbnailServiceTest, otherFormatsAreCopiedWholeAndScaled) {
     const QImage picture = quarteredPicture(QSize(500, 250));
-    for (const auto& [name, format] :
-         std::vector<std::pair<QString, const char*>>{{"a.png", "png"},
-                                                      {"b.webp", "webp"},
-                                                      {"c.gif", "gif"},
-                                                      {"d.bmp", "bmp"},
-                                                      {"e.tiff", "tiff"}}) {
+    for (const auto& [name, format] : std::vector<std::pair<QString, const char*>>{
+             {"a.png", "png"}, {"b.webp", "webp"}, {"d.bmp", "bmp"}, {"e.tiff", "tiff"}}) {
         const auto image =
             blockingWait(service.thumbnail(putImage(name, picture, format), device, 160));
         ASSERT_TRUE(image) << name.toStdString();
