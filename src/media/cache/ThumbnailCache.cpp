@@ -17,9 +17,7 @@ const QString metadataExtension = QStringLiteral(".json");
 ThumbnailCache::ThumbnailCache(const QString& directory, qint64 byteLimit, Clock& clock,
                                QObject* parent)
     : QObject(parent), folder_(std::make_shared<ThumbnailFolder>(directory)), clock_(clock),
-      memory_(memoryCount) {
-    spawn(enforceLimit(byteLimit));
-}
+      memory_(memoryCount), preparation_(spawn(prepare(byteLimit))) {}
 
 ThumbnailCache::~ThumbnailCache() = default;
 
@@ -33,7 +31,13 @@ QString ThumbnailCache::directory() const {
     return folder_->path();
 }
 
+Task<void> ThumbnailCache::prepare(qint64 byteLimit) {
+    auto trim = [folder = folder_, byteLimit] { return folder->enforceLimit(byteLimit); };
+    co_await publishAfter(trim);
+}
+
 Task<std::optional<QImage>> ThumbnailCache::image(QString key) {
+    co_await preparation_;
     if (const QImage* cached = memory_.object(key)) {
         const QImage image = *cached;
         co_await touch(key, key + imageExtension);
@@ -51,6 +55,7 @@ Task<std::optional<QImage>> ThumbnailCache::image(QString key) {
 
 Task<void> ThumbnailCache::storeThumbnail(QImage image, QByteArray jpegData, QString key,
                                           qint64 byteLimit) {
+    co_await preparation_;
     memory_.insert(key, new QImage(image));
     auto write = [folder = folder_, fileName = key + imageExtension, jpegData, byteLimit] {
         return folder->store(fileName, jpegData, byteLimit);
@@ -59,6 +64,7 @@ Task<void> ThumbnailCache::storeThumbnail(QImage image, QByteArray jpegData, QSt
 }
 
 Task<std::optional<PhotoMetadata>> ThumbnailCache::metadata(QString key) {
+    co_await preparation_;
     auto read = [folder = folder_, key] { return folder->readMetadata(key); };
     const std::optional<PhotoMetadata> metadata = co_await onWorkerThread(read);
     if (metadata) {
@@ -68,6 +74,7 @@ Task<std::optional<PhotoMetadata>> ThumbnailCache::metadata(QString key) {
 }
 
 Task<void> ThumbnailCache::storeMetadata(PhotoMetadata metadata, QString key, qint64 byteLimit) {
+    co_await preparation_;
     const std::optional<QByteArray> json = encodePhotoMetadata(metadata);
     if (!json) {
         co_return;
@@ -79,16 +86,19 @@ Task<void> ThumbnailCache::storeMetadata(PhotoMetadata metadata, QString key, qi
 }
 
 Task<void> ThumbnailCache::enforceLimit(qint64 byteLimit) {
+    co_await preparation_;
     auto trim = [folder = folder_, byteLimit] { return folder->enforceLimit(byteLimit); };
     co_await publishAfter(trim);
 }
 
 Task<void> ThumbnailCache::refreshDiskUsage() {
+    co_await preparation_;
     auto measure = [folder = folder_] { return folder->measure(); };
     co_await publishAfter(measure);
 }
 
 Task<void> ThumbnailCache::clear() {
+    co_await preparation_;
     memory_.clear();
     lastTouchDates_.clear();
     auto clear = [folder = folder_] { return folder->clear(); };

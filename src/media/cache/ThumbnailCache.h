@@ -5,6 +5,7 @@
 #pragma once
 
 #include "async/Clock.h"
+#include "async/Spawn.h"
 #include "async/Task.h"
 #include "media/metadata/PhotoMetadata.h"
 
@@ -55,7 +56,7 @@ signals:
     void diskUsageBytesChanged();
 
 private:
-    struct Usage;
+    Task<void> prepare(qint64 byteLimit);
     Task<void> touch(QString key, QString fileName);
     template <typename Work> Task<void> publishAfter(Work work);
     void setDiskUsage(qint64 bytes);
@@ -66,4 +67,6 @@ private:
     QHash<QString, Clock::Instant> lastTouchDates_;
     qint64 diskUsageBytes_ = 0;
     quint64 publishedSequence_ = 0;
+    // Creating and trimming the folder; every operation waits for it first.
+    TaskHandle<void> preparation_;
 };
