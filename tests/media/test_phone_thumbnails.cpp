@@ -1,0 +1,82 @@
+// The thumbnail service against the simulated phone with the real adb: the sample phone's
+// camera photos, its DNG and its HEIC, and a photo that disappears before it is loaded.
+#include "PhoneIntegration.h"
+#include "SamplePhone.h"
+#include "SampleTree.h"
+#include "async/BlockingWait.h"
+#include "media/cache/ThumbnailCache.h"
+#include "media/cache/ThumbnailSettingsManager.h"
+#include "media/thumbnails/ADBThumbnailService.h"
+#include "platform/FreshPreferences.h"
+
+namespace {
+
+class PhoneThumbnails : public PhoneIntegrationTest {
+protected:
+    void SetUp() override {
+        PhoneIntegrationTest::SetUp();
+        ASSERT_TRUE(caches.isValid());
+        writeSamplePhotos(SampleTree(hostPath(deviceFolder())));
+    }
+
+    QList<DeviceFile> cameraFiles() {
+        return blockingWait(repository->listFiles(deviceFolder() + "/DCIM/Camera", device));
+    }
+
+    FreshPreferences preferences;
+    QTemporaryDir caches;
+    ThumbnailSettingsManager settings;
+    ThumbnailCache cache{caches.filePath("Thumbnails"), 512'000'000};
+    ADBThumbnailService service{*repository, cache, settings};
+};
+
+} // namespace
+
+TEST_F(PhoneThumbnails, cameraPhotosTheDngAndTheHeicAllGetThumbnails) {
+    const QList<DeviceFile> files = cameraFiles();
+    int jpegs = 0;
+    for (const DeviceFile& file : files) {
+        const auto format = photoFormatOfName(file.name);
+        ASSERT_TRUE(format) << file.name.toStdString();
+        jpegs += *format == PhotoFormat::jpeg ? 1 : 0;
+        const auto image = blockingWait(service.thumbnail(file, device, 160));
+        ASSERT_TRUE(image) << file.name.toStdString();
+        EXPECT_EQ(std::max(image->width(), image->height()), 160) << file.name.toStdString();
+    }
+    EXPECT_GE(jpegs, 5);
+    EXPECT_EQ(runner->count("pull"), 1) << "only the HEIC, which carries no thumbnail item";
+    EXPECT_EQ(runner->count("exec-out"), files.size());
+}
+
+TEST_F(PhoneThumbnails, detailsOfTheHeicAndTheDngCarryTheirMetadataAndFullSizeImages) {
+    for (const DeviceFile& file : cameraFiles()) {
+        const auto format = photoFormatOfName(file.name);
+        if (format != PhotoFormat::heif && format != PhotoFormat::dng) {
+            continue;
+        }
+        const auto details = blockingWait(service.photoDetails(file, device, 0, 0, true));
+        ASSERT_TRUE(details) << file.name.toStdString();
+        EXPECT_TRUE(details->metadata.location) << file.name.toStdString();
+        EXPECT_TRUE(details->metadata.cameraModel) << file.name.toStdString();
+        EXPECT_EQ(details->preview.width(), details->metadata.pixelWidth)
+            << file.name.toStdString();
+        if (format == PhotoFormat::dng) {
+            ASSERT_TRUE(details->metadata.dng);
+            EXPECT_EQ(details->metadata.dng->version, QStringLiteral("1.4.0.0"));
+        }
+    }
+}
+
+TEST_F(PhoneThumbnails, aPhotoDeletedAfterListingGivesNoneQuietly) {
+    const QList<DeviceFile> files = cameraFiles();
+    ASSERT_FALSE(files.isEmpty());
+    for (const DeviceFile& file : files) {
+        ASSERT_TRUE(QFile::remove(hostPath(file.path)));
+    }
+    for (const DeviceFile& file : files) {
+        EXPECT_EQ(blockingWait(service.thumbnail(file, device, 160)), std::nullopt)
+            << file.name.toStdString();
+        EXPECT_FALSE(blockingWait(service.photoDetails(file, device, 280, 160, false)));
+    }
+    EXPECT_TRUE(QDir(caches.filePath("Thumbnails")).isEmpty());
+}
