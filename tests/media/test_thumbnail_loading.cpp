@@ -144,6 +144,45 @@ TEST(ThumbnailSizes, sizeZeroAsksForTheLongSideAndAtLeast4096) {
     }
 }
 
+TEST(ThumbnailSizes, aJpegIsReadFurtherWhenItsFrameHeaderEndsPastTheFirstBytes) {
+    // FF D8, then segments of the given kinds and body lengths, cut to the first 64 KiB.
+    const auto jpegStart = [](std::vector<std::pair<quint8, int>> segments) {
+        QByteArray bytes("\xFF\xD8", 2);
+        for (const auto& [marker, length] : segments) {
+            bytes += char(0xFF);
+            bytes += char(marker);
+            bytes += char((length + 2) >> 8);
+            bytes += char((length + 2) & 0xFF);
+            bytes += QByteArray(length, '\0');
+        }
+        return bytes.left(64 * 1024);
+    };
+    struct Case {
+        const char* name;
+        QByteArray prefix;
+        PhotoFormat format;
+        qint64 expected;
+    };
+    const std::vector<Case> cases{
+        {"frame header within", jpegStart({{0xE1, 30000}, {0xDB, 130}, {0xC0, 15}, {0xDA, 40000}}),
+         PhotoFormat::jpeg, 64 * 1024},
+        {"a segment header past the first bytes",
+         jpegStart({{0xE1, 30000}, {0xE1, 60000}, {0xDB, 130}, {0xC2, 15}}), PhotoFormat::jpeg,
+         256 * 1024},
+        {"segments beyond the first bytes", jpegStart({{0xE1, 65000}, {0xE2, 65000}}),
+         PhotoFormat::jpeg, 256 * 1024},
+        {"huge profile before the frame",
+         jpegStart({{0xE2, 65000}, {0xE2, 65000}, {0xE2, 65000}, {0xE2, 65000}, {0xC0, 15}}),
+         PhotoFormat::jpeg, 256 * 1024},
+        {"not a JPEG", QByteArray(64 * 1024, 'x'), PhotoFormat::jpeg, 64 * 1024},
+        {"a DNG's prefix is final", QByteArray(1000, 'x'), PhotoFormat::dng, 1000},
+    };
+    for (const Case& testCase : cases) {
+        EXPECT_EQ(previewPrefixBytesNeeded(testCase.format, testCase.prefix), testCase.expected)
+            << testCase.name;
+    }
+}
+
 namespace {
 
 int longSide(const QImage& image) {
@@ -215,8 +254,8 @@ TEST_F(ThumbnailServiceTest, aCameraJpegWithALargeEnoughExifThumbnailIsServedFro
     ASSERT_TRUE(image);
     EXPECT_EQ(longSide(*image), 160);
     EXPECT_EQ(repository.downloads, 0);
-    EXPECT_EQ(repository.prefixRequests, QList<qint64>{256 * 1024});
-    EXPECT_LE(repository.bytesCopied, 256 * 1024);
+    EXPECT_EQ(repository.prefixRequests, QList<qint64>{64 * 1024});
+    EXPECT_LE(repository.bytesCopied, 64 * 1024);
 
     const auto details = blockingWait(service.photoDetails(photo, device, 160, 160, true));
     ASSERT_TRUE(details);

@@ -286,13 +286,15 @@ void readQtHeader(const QByteArray& bytes, PhotoFormat format, ImageProperties& 
     QImageReader reader(&buffer, qtFormatName(format));
     reader.setAutoTransform(false);
     const QSize size = reader.size();
-    if (size.isValid()) {
-        properties.top.insert(PropertyKey::pixelWidth, double(size.width()));
-        properties.top.insert(PropertyKey::pixelHeight, double(size.height()));
+    if (!size.isValid()) {
+        // Without a readable header Qt's JPEG reader still reports a layout.
+        return;
     }
+    properties.top.insert(PropertyKey::pixelWidth, double(size.width()));
+    properties.top.insert(PropertyKey::pixelHeight, double(size.height()));
     QImage::Format layout = reader.imageFormat();
     // Qt's WebP reader tells its layout only after decoding; WebP is always 8-bit colour.
-    if (layout == QImage::Format_Invalid && format == PhotoFormat::webp && size.isValid()) {
+    if (layout == QImage::Format_Invalid && format == PhotoFormat::webp) {
         layout = QImage::Format_RGB32;
     }
     if (layout != QImage::Format_Invalid) {

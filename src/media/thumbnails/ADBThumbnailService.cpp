@@ -121,6 +121,10 @@ ADBThumbnailService::generateFromPrefix(DeviceFile file, AndroidDevice device, P
     QByteArray prefix;
     try {
         prefix = co_await repository_.readFilePrefix(file, previewPrefixBytes(format), device);
+        const qint64 needed = previewPrefixBytesNeeded(format, prefix);
+        if (needed > prefix.size() && prefix.size() == previewPrefixBytes(format)) {
+            prefix = co_await repository_.readFilePrefix(file, needed, device);
+        }
     } catch (const CancelledError&) {
         throw;
     } catch (...) {

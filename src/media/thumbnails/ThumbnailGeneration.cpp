@@ -8,21 +8,77 @@
 #include <QImageWriter>
 
 namespace {
+
 constexpr int jpegQuality = 82;
 constexpr int fullSizeFloor = 4096;
+constexpr qint64 jpegHeaderLimit = 256 * 1024;
+
+quint8 byteAt(const QByteArray& bytes, qint64 index) {
+    return static_cast<quint8>(bytes.at(index));
+}
+
+bool isFrameHeader(quint8 marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// Where a JPEG's frame header (SOFn) ends, walking the segments from the start:
+// FF D8, then FF E1 <length> "Exif"…, FF DB <length> …, FF C0 <length> <size>. When the walk
+// needs a segment the prefix does not hold, as many bytes as the cap allows; none for bytes
+// that are not a JPEG.
+std::optional<qint64> jpegHeaderBytes(const QByteArray& prefix) {
+    if (prefix.size() < 2 || byteAt(prefix, 0) != 0xFF || byteAt(prefix, 1) != 0xD8) {
+        return std::nullopt;
+    }
+    qint64 position = 2;
+    while (true) {
+        if (position + 4 > prefix.size()) {
+            return jpegHeaderLimit;
+        }
+        if (byteAt(prefix, position) != 0xFF) {
+            return std::nullopt;
+        }
+        const quint8 marker = byteAt(prefix, position + 1);
+        if (marker == 0xFF) {
+            ++position;
+            continue;
+        }
+        const qint64 end =
+            position + 2 +
+            (qint64(byteAt(prefix, position + 2)) << 8 | byteAt(prefix, position + 3));
+        if (isFrameHeader(marker)) {
+            return end;
+        }
+        if (marker == 0xDA) {
+            return std::nullopt;
+        }
+        position = end;
+    }
+}
+
 } // namespace
 
 qint64 previewPrefixBytes(PhotoFormat format) {
     switch (format) {
     case PhotoFormat::dng:
         return 4 * 1024 * 1024;
-    // A JPEG's Exif block is at most 64 KiB, but other blocks (ICC, XMP) may come first.
-    case PhotoFormat::jpeg:
     case PhotoFormat::heif:
-        return 256 * 1024;
+        return jpegHeaderLimit;
+    case PhotoFormat::jpeg:
+        return 64 * 1024;
     default:
         return 0;
     }
+}
+
+qint64 previewPrefixBytesNeeded(PhotoFormat format, const QByteArray& prefix) {
+    if (format != PhotoFormat::jpeg) {
+        return prefix.size();
+    }
+    const std::optional<qint64> header = jpegHeaderBytes(prefix);
+    if (!header) {
+        return prefix.size();
+    }
+    return std::min<qint64>(std::max<qint64>(*header, prefix.size()), jpegHeaderLimit);
 }
 
 std::optional<GeneratedThumbnail> thumbnailFromPrefix(const QByteArray& prefix, PhotoFormat format,

@@ -18,10 +18,16 @@ struct GeneratedThumbnail {
     PhotoMetadata metadata;
 };
 
-// How many bytes of a file's beginning may hold a preview usable on its own, for the formats
-// that carry one: a DNG's previews lie within its first 4 MiB, a JPEG's Exif thumbnail in its
-// first 64 KiB, and a HEIF file's thumbnail item usually near its index. Zero for the rest.
+// How many bytes of a file's beginning to read first for the formats that carry a preview
+// usable on its own: a DNG's previews lie within its first 4 MiB, a HEIF file's thumbnail item
+// usually near its index, and a JPEG's Exif block (at most 64 KiB) at its start. Zero for
+// the rest.
 qint64 previewPrefixBytes(PhotoFormat format);
+
+// How many bytes the quick path wants once it has seen `prefix`: more than the prefix holds
+// when a JPEG's Exif block or frame header (which gives the pixel size) ends beyond it, up to
+// 256 KiB; otherwise the prefix's own size.
+qint64 previewPrefixBytesNeeded(PhotoFormat format, const QByteArray& prefix);
 
 // From a file's first bytes: the embedded preview whose long side reaches `size` (for a DNG
 // also a smaller one, as raw previews go), with the metadata the beginning states. None sends
