@@ -1,0 +1,229 @@
+// Thumbnails of a camera folder on the simulated phone: 200 camera-like JPEGs of 3–5 MB, each
+// with the small Exif thumbnail cameras write. Prints the seconds until the first 20 list
+// thumbnails (160 pixels) are ready and until all 200 are, the bytes copied per thumbnail as a
+// share of its photo, and the longest stall of the main thread meanwhile.
+#include "DeviceSimulatorFixture.h"
+#include "FakeBundle.h"
+#include "adb/ADBCommandRunner.h"
+#include "adb/ADBExecutableResolver.h"
+#include "async/BlockingWait.h"
+#include "device/repository/ADBDeviceRepository.h"
+#include "media/cache/ThumbnailCache.h"
+#include "media/cache/ThumbnailSettingsManager.h"
+#include "media/thumbnails/ADBThumbnailService.h"
+#include "platform/FreshPreferences.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <exiv2/exiv2.hpp>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const QString systemAdb = QStringLiteral("/usr/lib/android-sdk/platform-tools/adb");
+constexpr int photoCount = 200;
+constexpr int firstRows = 20;
+constexpr int rowSize = 160;
+
+// Counts what the service copies from the phone.
+class CountingRepository : public ADBDeviceRepository {
+public:
+    using ADBDeviceRepository::ADBDeviceRepository;
+
+    Task<QByteArray> readFilePrefix(DeviceFile file, qint64 maxBytes,
+                                    AndroidDevice device) override {
+        QByteArray bytes = co_await ADBDeviceRepository::readFilePrefix(file, maxBytes, device);
+        copied[file.path] += bytes.size();
+        co_return bytes;
+    }
+
+    Task<void> download(DeviceFile file, DownloadDestination destination, QString name,
+                        AndroidDevice device, std::optional<qint64> expectedBytes,
+                        TransferProgressHandler progress) override {
+        co_await ADBDeviceRepository::download(file, destination, name, device, expectedBytes,
+                                               progress);
+        copied[file.path] += file.size.value_or(0);
+    }
+
+    QHash<QString, qint64> copied;
+};
+
+QByteArray jpeg(const QImage& image, int quality) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    writer.write(image);
+    return bytes;
+}
+
+// A 12-megapixel scene with sensor-like noise, so the JPEG weighs what a camera's does.
+QImage cameraScene(int seed) {
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 3000);
+    sky.setColorAt(0, QColor::fromHsv((seed * 70) % 360, 120, 230));
+    sky.setColorAt(1, QColor::fromHsv((seed * 70 + 40) % 360, 200, 90));
+    painter.fillRect(image.rect(), sky);
+    painter.end();
+    QRandomGenerator noise(quint32(seed));
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grain = int(noise.bounded(24)) - 12;
+            const QRgb pixel = line[x];
+            line[x] = qRgb(std::clamp(qRed(pixel) + grain, 0, 255),
+                           std::clamp(qGreen(pixel) + grain, 0, 255),
+                           std::clamp(qBlue(pixel) + grain, 0, 255));
+        }
+    }
+    return image;
+}
+
+void writeCameraJpeg(const QString& path, int seed) {
+    const QImage scene = cameraScene(seed);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(jpeg(scene, 92)) < 0) {
+        throw std::runtime_error("cannot write " + path.toStdString());
+    }
+    file.close();
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Make"] = "Benchmaker";
+    exif["Exif.Image.Model"] = "Camera 12";
+    exif["Exif.Photo.DateTimeOriginal"] = "2024:06:01 12:00:00";
+    const QByteArray thumbnail =
+        jpeg(scene.scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation), 80);
+    Exiv2::ExifThumb(exif).setJpegThumbnail(
+        reinterpret_cast<const Exiv2::byte*>(thumbnail.constData()), long(thumbnail.size()));
+    image->setExifData(exif);
+    image->writeMetadata();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QStandardPaths::setTestModeEnabled(true);
+    QGuiApplication application(argc, argv);
+    try {
+        DeviceSimulatorFixture::Options options;
+        options.adbPath = systemAdb;
+        DeviceSimulatorFixture phone(options);
+        phone.start();
+        FakeBundle bundle;
+        QFile binary(systemAdb);
+        if (!binary.open(QIODevice::ReadOnly)) {
+            throw std::runtime_error("cannot read adb");
+        }
+        bundle.writeExecutable(binary.readAll());
+        ADBCommandRunner runner(std::make_shared<ADBExecutableResolver>(bundle.bundle()));
+        CountingRepository repository(runner);
+        const AndroidDevice device{phone.serial(), QStringLiteral("Simulated Phone"),
+                                   AndroidDevice::State::connected, ConnectionMethod::wifi};
+
+        const QString folder = phone.root() + QStringLiteral("/DCIM/Camera");
+        QDir().mkpath(folder);
+        constexpr int distinctScenes = 4;
+        for (int scene = 0; scene < distinctScenes; ++scene) {
+            writeCameraJpeg(QStringLiteral("%1/scene-%2.jpg").arg(folder).arg(scene), scene);
+        }
+        for (int index = 0; index < photoCount; ++index) {
+            QFile::copy(QStringLiteral("%1/scene-%2.jpg").arg(folder).arg(index % distinctScenes),
+                        QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(index, 4, 10, QChar('0')));
+        }
+        for (int scene = 0; scene < distinctScenes; ++scene) {
+            QFile::remove(QStringLiteral("%1/scene-%2.jpg").arg(folder).arg(scene));
+        }
+        const QList<DeviceFile> files =
+            blockingWait(repository.listFiles(QStringLiteral("/sdcard/DCIM/Camera"), device));
+        qint64 smallest = std::numeric_limits<qint64>::max();
+        qint64 largest = 0;
+        for (const DeviceFile& file : files) {
+            smallest = std::min(smallest, file.size.value_or(0));
+            largest = std::max(largest, file.size.value_or(0));
+        }
+        std::printf("%lld photos of %.1f–%.1f MB on the phone\n", qlonglong(files.size()),
+                    smallest / 1e6, largest / 1e6);
+
+        FreshPreferences preferences;
+        QTemporaryDir caches;
+        ThumbnailSettingsManager settings;
+        ThumbnailCache cache(caches.filePath(QStringLiteral("Thumbnails")),
+                             byteLimit(settings.cacheLimit()));
+        blockingWait(cache.refreshDiskUsage());
+        ADBThumbnailService service(repository, cache, settings);
+
+        // The longest gap between ticks of a 1 ms timer is the longest stall.
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, sinceTick.nsecsElapsed());
+            sinceTick.restart();
+        });
+
+        QElapsedTimer clock;
+        clock.start();
+        sinceTick.start();
+        ticker.start(1);
+        int finished = 0;
+        int produced = 0;
+        double firstRowsSeconds = 0;
+        std::vector<TaskHandle<std::optional<QImage>>> loads;
+        for (const DeviceFile& file : files) {
+            auto load = spawn(service.thumbnail(file, device, rowSize));
+            load.whenFinished([&, load] {
+                ++finished;
+                produced += load.finishedResult() ? 1 : 0;
+                if (finished == firstRows) {
+                    firstRowsSeconds = clock.nsecsElapsed() / 1e9;
+                }
+            });
+            loads.push_back(load);
+        }
+        processEventsUntil([&] { return finished == int(files.size()); });
+        const double allSeconds = clock.nsecsElapsed() / 1e9;
+        ticker.stop();
+
+        double largestShare = 0;
+        double totalShare = 0;
+        for (const DeviceFile& file : files) {
+            const double share = double(repository.copied.value(file.path)) / *file.size;
+            largestShare = std::max(largestShare, share);
+            totalShare += share;
+        }
+        std::printf("thumbnails made:                     %d of %lld\n", produced,
+                    qlonglong(files.size()));
+        std::printf("first %d rows ready after:           %.2f s (aim: 2 s)\n", firstRows,
+                    firstRowsSeconds);
+        std::printf("all %lld ready after:                 %.2f s\n", qlonglong(files.size()),
+                    allSeconds);
+        std::printf("bytes copied per photo:              %.2f %% on average, %.2f %% at most "
+                    "(aim: 5 %%)\n",
+                    100 * totalShare / files.size(), 100 * largestShare);
+        std::printf("longest main-thread stall:           %.1f ms (aim: 50 ms)\n",
+                    longestGap / 1e6);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "benchmark failed: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
