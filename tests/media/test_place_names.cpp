@@ -1,6 +1,6 @@
 // Place names: the rules over Nominatim's answers, the geocoder against a small HTTP server
 // on the loopback interface, and the resolver's keys, cache and cancellation.
-#include "LoopbackHttpServer.h"
+#include "LoopbackHTTPServer.h"
 #include "async/BlockingWait.h"
 #include "async/ManualClock.h"
 #include "async/OneShotWaiters.h"
@@ -46,23 +46,24 @@ TEST(NominatimAnswer, theLocalityWinsOtherwiseNameStateAndCountryThatArePresent)
 }
 
 TEST(NominatimGeocoderTest, asksTheReverseEndpointInTheInterfaceLanguageAsPavrel) {
-    LoopbackHttpServer server;
-    server.setAnswer(R"({"name":"x","address":{"city":"Москва"}})");
+    LoopbackHTTPServer server;
+    server.respond("/reverse", {200, R"({"name":"x","address":{"city":"Москва"}})", {}});
     ManualClock clock;
-    NominatimGeocoder geocoder(server.baseAddress(), clock);
+    NominatimGeocoder geocoder(server.url("/"), clock);
     EXPECT_EQ(blockingWait(geocoder.placeName(55.755831, 37.617673, "ru_RU")),
               QStringLiteral("Москва"));
     ASSERT_EQ(server.requests().size(), 1);
     const auto& request = server.requests().first();
+    const QUrl address = QUrl::fromEncoded(request.path);
     EXPECT_EQ(request.method, "GET");
-    EXPECT_EQ(request.url.path(), "/reverse");
-    const QUrlQuery query(request.url);
+    EXPECT_EQ(address.path(), "/reverse");
+    const QUrlQuery query(address);
     EXPECT_EQ(query.queryItemValue("format"), "jsonv2");
     EXPECT_EQ(query.queryItemValue("lat").toDouble(), 55.755831);
     EXPECT_EQ(query.queryItemValue("lon").toDouble(), 37.617673);
     EXPECT_EQ(query.queryItemValue("accept-language", QUrl::FullyDecoded), "ru-RU,ru");
-    EXPECT_TRUE(request.header("User-Agent").startsWith("Pavrel/"))
-        << request.header("User-Agent").toStdString();
+    EXPECT_TRUE(request.headers.value("user-agent").startsWith("Pavrel/"))
+        << request.headers.value("user-agent").toStdString();
 }
 
 TEST(NominatimGeocoderTest, theBaseAddressComesFromTheEnvironmentWhenSet) {
@@ -73,10 +74,10 @@ TEST(NominatimGeocoderTest, theBaseAddressComesFromTheEnvironmentWhenSet) {
 }
 
 TEST(NominatimGeocoderTest, sendsAtMostOneRequestASecond) {
-    LoopbackHttpServer server;
-    server.setAnswer(R"({"address":{"city":"Kazan"}})");
+    LoopbackHTTPServer server;
+    server.respond("/reverse", {200, R"({"address":{"city":"Kazan"}})", {}});
     ManualClock clock;
-    NominatimGeocoder geocoder(server.baseAddress(), clock);
+    NominatimGeocoder geocoder(server.url("/"), clock);
     const auto first = spawn(geocoder.placeName(55.79, 49.12, "en_US"));
     const auto second = spawn(geocoder.placeName(55.80, 49.13, "en_US"));
     EXPECT_EQ(blockingWait(first), QStringLiteral("Kazan"));
@@ -90,20 +91,20 @@ TEST(NominatimGeocoderTest, sendsAtMostOneRequestASecond) {
 }
 
 TEST(NominatimGeocoderTest, failuresGiveNoNameAndCancellationAbortsTheRequest) {
-    LoopbackHttpServer server;
+    LoopbackHTTPServer server;
     ManualClock clock;
-    NominatimGeocoder geocoder(server.baseAddress(), clock);
-    server.setAnswer(R"({"address":{"city":"Paris"}})", 500);
+    NominatimGeocoder geocoder(server.url("/"), clock);
+    server.respond("/reverse", {500, R"({"address":{"city":"Paris"}})", {}});
     EXPECT_EQ(blockingWait(geocoder.placeName(48.85, 2.35, "en_US")), std::nullopt);
 
     NominatimGeocoder unreachable(QUrl("http://127.0.0.1:1/"), clock);
     EXPECT_EQ(blockingWait(unreachable.placeName(48.85, 2.35, "en_US")), std::nullopt);
 
     clock.advance(std::chrono::seconds(5));
-    server.setAnswer(R"({"address":{"city":"Paris"}})");
-    server.holdAnswers(true);
+    server.respond("/reverse", {200, R"({"address":{"city":"Paris"}})", {}});
+    server.holdResponses(true);
     const auto pending = spawn(geocoder.placeName(48.85, 2.35, "en_US"));
-    processEventsUntil([&] { return server.requests().size() == 2; });
+    server.waitForRequests(2);
     pending.cancel();
     EXPECT_THROW(blockingWait(pending), CancelledError);
 }

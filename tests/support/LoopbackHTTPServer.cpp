@@ -69,6 +69,16 @@ void LoopbackHTTPServer::respond(const QByteArray& path, HTTPResponse response) 
     responses_.insert(path, std::move(response));
 }
 
+void LoopbackHTTPServer::releaseHeld() {
+    const auto held = std::move(held_);
+    held_.clear();
+    for (const auto& [socket, bytes] : held) {
+        if (socket) {
+            socket->write(bytes);
+        }
+    }
+}
+
 void LoopbackHTTPServer::waitForRequests(qsizetype count) const {
     while (requests_.size() < count) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -80,10 +90,15 @@ void LoopbackHTTPServer::serve(QTcpSocket* socket) {
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
         buffer->append(socket->readAll());
         while (auto request = takeRequest(*buffer)) {
-            const HTTPResponse response =
-                responses_.value(request->path, HTTPResponse{404, "not found", {}});
+            const QByteArray withoutQuery = request->path.left(request->path.indexOf('?'));
+            const HTTPResponse response = responses_.value(
+                request->path, responses_.value(withoutQuery, HTTPResponse{404, "not found", {}}));
             requests_.append(std::move(*request));
-            socket->write(responseBytes(response));
+            if (hold_) {
+                held_.append({socket, responseBytes(response)});
+            } else {
+                socket->write(responseBytes(response));
+            }
         }
     });
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 
 struct RecordedHTTPRequest {
@@ -32,8 +34,14 @@ public:
     // http://127.0.0.1:<port> followed by `path`.
     QUrl url(const QString& path = QString()) const;
 
-    // Paths nobody told it about are answered with 404.
+    // Paths nobody told it about are answered with 404. A request whose exact path (with its
+    // query) is not known is answered as its path without the query.
     void respond(const QByteArray& path, HTTPResponse response);
+
+    // While held, requests are recorded but answered only by releaseHeld(), so a test can
+    // cancel a request in flight.
+    void holdResponses(bool hold) { hold_ = hold; }
+    void releaseHeld();
 
     const QList<RecordedHTTPRequest>& requests() const { return requests_; }
     // Runs the event loop until at least `count` requests have come in.
@@ -45,4 +53,6 @@ private:
     QTcpServer server_;
     QMap<QByteArray, HTTPResponse> responses_;
     QList<RecordedHTTPRequest> requests_;
+    bool hold_ = false;
+    QList<std::pair<QPointer<QTcpSocket>, QByteArray>> held_;
 };
