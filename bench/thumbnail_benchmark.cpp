@@ -79,7 +79,7 @@ QImage cameraScene(int seed) {
     sky.setColorAt(1, QColor::fromHsv((seed * 70 + 40) % 360, 200, 90));
     painter.fillRect(image.rect(), sky);
     painter.end();
-    QRandomGenerator noise(quint32(seed));
+    QRandomGenerator noise(static_cast<quint32>(seed));
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
