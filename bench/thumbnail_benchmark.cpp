@@ -171,17 +171,18 @@ int main(int argc, char** argv) {
         ADBThumbnailService service(repository, cache, settings);
 
         // The longest gap between ticks of a 1 ms timer is the longest stall.
+        QElapsedTimer clock;
+        clock.start();
         QElapsedTimer sinceTick;
         qint64 longestGap = 0;
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, sinceTick.nsecsElapsed());
+            const qint64 gap = sinceTick.nsecsElapsed();
+            longestGap = std::max(longestGap, gap);
             sinceTick.restart();
         });
 
-        QElapsedTimer clock;
-        clock.start();
         sinceTick.start();
         ticker.start(1);
         int finished = 0;
