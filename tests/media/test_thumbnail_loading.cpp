@@ -13,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -323,6 +324,31 @@ TEST_F(ThumbnailServiceTest, heicThumbnailItemsServeSmallSizesAndTheImageItselfT
     ASSERT_TRUE(large);
     EXPECT_EQ(longSide(*large), 280);
     EXPECT_EQ(repository.downloads, 1) << "the thumbnail item is smaller than asked";
+}
+
+TEST_F(ThumbnailServiceTest, aHeicWhoseThumbnailItemLiesPastTheFirstReadIsReadAsFarAsItNeeds) {
+    QImage picture = quarteredPicture(QSize(640, 480));
+    QRandomGenerator grain(7);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            line[x] ^= grain.bounded(64u) * 0x010101u;
+        }
+    }
+    const QByteArray exif =
+        exifBlock([](Exiv2::ExifData& data) { data["Exif.Image.Make"] = "Apple"; });
+    // The encoder writes the thumbnail's data after the main image's.
+    const QByteArray bytes = heicBytes(picture, 200, exif);
+    ASSERT_GT(bytes.size(), 64 * 1024);
+    const DeviceFile photo = put("large.heic", bytes);
+    const auto details = blockingWait(service.photoDetails(photo, device, 160, 160, true));
+    ASSERT_TRUE(details);
+    EXPECT_EQ(longSide(details->preview), 160);
+    EXPECT_EQ(details->metadata.pixelWidth, 640);
+    EXPECT_EQ(details->metadata.cameraMake, QStringLiteral("Apple"));
+    EXPECT_EQ(repository.downloads, 0);
+    ASSERT_EQ(repository.prefixRequests.size(), 2);
+    EXPECT_GT(repository.prefixRequests.at(1), 64 * 1024);
 }
 
 // Qt writes no GIF, so the table has none; GIF reads through the same reader as PNG.

@@ -130,7 +130,9 @@ ADBThumbnailService::generateFromPrefix(DeviceFile file, AndroidDevice device, P
     } catch (...) {
         co_return std::nullopt;
     }
-    auto make = [prefix, format, size] { return thumbnailFromPrefix(prefix, format, size); };
+    auto make = [prefix, format, size, fileSize = file.size.value_or(0)] {
+        return thumbnailFromPrefix(prefix, format, size, fileSize);
+    };
     co_return co_await onWorkerThread(make);
 }
 

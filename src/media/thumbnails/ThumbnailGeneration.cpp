@@ -2,6 +2,7 @@
 
 #include "media/metadata/MetadataExtraction.h"
 #include "media/metadata/PhotoSource.h"
+#include "media/thumbnails/HeifLayout.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -12,6 +13,7 @@ namespace {
 constexpr int jpegQuality = 82;
 constexpr int fullSizeFloor = 4096;
 constexpr qint64 jpegHeaderLimit = 256 * 1024;
+constexpr qint64 heifPreviewLimit = 4 * 1024 * 1024;
 
 quint8 byteAt(const QByteArray& bytes, qint64 index) {
     return static_cast<quint8>(bytes.at(index));
@@ -62,7 +64,6 @@ qint64 previewPrefixBytes(PhotoFormat format) {
     case PhotoFormat::dng:
         return 4 * 1024 * 1024;
     case PhotoFormat::heif:
-        return jpegHeaderLimit;
     case PhotoFormat::jpeg:
         return 64 * 1024;
     default:
@@ -71,6 +72,11 @@ qint64 previewPrefixBytes(PhotoFormat format) {
 }
 
 qint64 previewPrefixBytesNeeded(PhotoFormat format, const QByteArray& prefix) {
+    if (format == PhotoFormat::heif) {
+        const std::optional<qint64> needed = heifPreviewBytes(prefix);
+        return needed && *needed <= heifPreviewLimit ? std::max<qint64>(*needed, prefix.size())
+                                                     : prefix.size();
+    }
     if (format != PhotoFormat::jpeg) {
         return prefix.size();
     }
@@ -82,11 +88,16 @@ qint64 previewPrefixBytesNeeded(PhotoFormat format, const QByteArray& prefix) {
 }
 
 std::optional<GeneratedThumbnail> thumbnailFromPrefix(const QByteArray& prefix, PhotoFormat format,
-                                                      int size) {
+                                                      int size, qint64 fileSize) {
     if (prefix.isEmpty() || size < 1) {
         return std::nullopt;
     }
-    const PhotoSource source(prefix, format);
+    // A HEIF index points into the whole file; the bytes it does not need stay zero.
+    QByteArray bytes = prefix;
+    if (format == PhotoFormat::heif && fileSize > bytes.size()) {
+        bytes.append(QByteArray(fileSize - bytes.size(), '\0'));
+    }
+    const PhotoSource source(bytes, format);
     const std::optional<QImage> preview = source.embeddedPreview(size, format == PhotoFormat::dng);
     if (!preview) {
         return std::nullopt;

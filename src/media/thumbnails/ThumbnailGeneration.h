@@ -19,21 +19,22 @@ struct GeneratedThumbnail {
 };
 
 // How many bytes of a file's beginning to read first for the formats that carry a preview
-// usable on its own: a DNG's previews lie within its first 4 MiB, a HEIF file's thumbnail item
-// usually near its index, and a JPEG's Exif block (at most 64 KiB) at its start. Zero for
-// the rest.
+// usable on its own: a DNG's previews lie within its first 4 MiB, a JPEG's Exif block (at most
+// 64 KiB) at its start, and a HEIF file's index, which tells where its thumbnail lies, near
+// its start. Zero for the rest.
 qint64 previewPrefixBytes(PhotoFormat format);
 
 // How many bytes the quick path wants once it has seen `prefix`: more than the prefix holds
 // when a JPEG's Exif block or frame header (which gives the pixel size) ends beyond it, up to
-// 256 KiB; otherwise the prefix's own size.
+// 256 KiB, or when a HEIF file's thumbnail or Exif item does, up to 4 MiB; otherwise the
+// prefix's own size.
 qint64 previewPrefixBytesNeeded(PhotoFormat format, const QByteArray& prefix);
 
 // From a file's first bytes: the embedded preview whose long side reaches `size` (for a DNG
 // also a smaller one, as raw previews go), with the metadata the beginning states. None sends
-// the caller to the whole file.
+// the caller to the whole file. `fileSize` lets a HEIF index be read against the whole file.
 std::optional<GeneratedThumbnail> thumbnailFromPrefix(const QByteArray& prefix, PhotoFormat format,
-                                                      int size);
+                                                      int size, qint64 fileSize);
 
 // From the whole file. Size 0 asks for the whole image: its long side, at least 4096.
 std::optional<GeneratedThumbnail> thumbnailFromFile(const QString& path, PhotoFormat format,
