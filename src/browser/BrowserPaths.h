@@ -1,0 +1,34 @@
+// Rules about device paths and names that the browser applies: favourite form, the category
+// a folder is logged under, photo names and valid new names.
+#pragma once
+
+#include "device/model/StorageLocation.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+inline const QString internalStoragePath = QStringLiteral("/sdcard");
+
+// One trailing "/" dropped from paths of two characters or more: "/sdcard/DCIM/" is
+// "/sdcard/DCIM", "/" stays "/".
+QString favoriteNormalizedPath(const QString& path);
+
+// The word that stands for a folder in the diagnostic log, which never receives paths:
+// internal_storage, downloads, photos, documents, favorite or custom.
+QString locationCategory(const QString& path, const QStringList& favoritePaths);
+
+// The sidebar's fixed rows after internal storage, each checked on the device.
+struct StandardLocation {
+    StorageLocation location;
+    // Used when the folder itself is missing.
+    QString alternativePath;
+};
+StorageLocation internalStorageLocation();
+QList<StandardLocation> checkedStandardLocations();
+
+// Whether the name's extension, in any case, is one of the image types the browser previews.
+bool isPhotoPath(const QString& path);
+
+// A rename target: not empty after trimming, not "." or "..", no "/" and no NUL.
+bool isValidName(const QString& name);

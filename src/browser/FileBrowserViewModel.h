@@ -1,0 +1,317 @@
+// The state behind the file browser window: the device being browsed, the folder shown and
+// its entries in the chosen order, the selection, the sidebar's locations and favourites,
+// the device card, the inspector's data, and the flags that open the browser's sheets and
+// alerts. One class; each concern lives in its own source file (FileBrowserViewModel_*.cpp).
+#pragma once
+
+#include "async/Clock.h"
+#include "async/Spawn.h"
+#include "browser/FavoriteLocationsStore.h"
+#include "browser/FileListModel.h"
+#include "browser/FileSorting.h"
+#include "browser/PhotoInspectorServices.h"
+#include "browser/Selection.h"
+#include "device/model/AndroidDevice.h"
+#include "device/model/DeviceInfo.h"
+#include "device/model/StorageLocation.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+class DeviceRepository;
+class DiagnosticLogger;
+class UsageStatistics;
+
+class FileBrowserViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The route owns the browser view model")
+
+    // Optional values are undefined in QML when absent.
+    Q_PROPERTY(QVariant device READ deviceValue NOTIFY deviceChanged)
+    Q_PROPERTY(FileListModel* files READ fileList CONSTANT)
+    Q_PROPERTY(QString currentPath READ currentPath NOTIFY currentPathChanged)
+    Q_PROPERTY(QStringList selectedFileIDs READ selectedFileIDList NOTIFY selectedFileIDsChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QVariant errorMessage READ errorMessageValue NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool showingNewFolder READ showingNewFolder WRITE setShowingNewFolder NOTIFY
+                   showingNewFolderChanged)
+    Q_PROPERTY(
+        QString newFolderName READ newFolderName WRITE setNewFolderName NOTIFY newFolderNameChanged)
+    Q_PROPERTY(
+        bool showingRename READ showingRename WRITE setShowingRename NOTIFY showingRenameChanged)
+    Q_PROPERTY(bool showingDisconnectedAlert READ showingDisconnectedAlert WRITE
+                   setShowingDisconnectedAlert NOTIFY showingDisconnectedAlertChanged)
+    Q_PROPERTY(QString renameName READ renameName WRITE setRenameName NOTIFY renameNameChanged)
+    Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
+    Q_PROPERTY(QVariantList locations READ locationValues NOTIFY locationsChanged)
+    Q_PROPERTY(
+        QVariantList favoriteLocations READ favoriteLocationValues NOTIFY favoriteLocationsChanged)
+    Q_PROPERTY(QStringList unavailableFavoritePaths READ unavailableFavoritePathList NOTIFY
+                   unavailableFavoritePathsChanged)
+    Q_PROPERTY(QVariant deviceInfo READ deviceInfoValue NOTIFY deviceInfoChanged)
+    // "name", "size" or "modified".
+    Q_PROPERTY(QString sortField READ sortFieldName NOTIFY sortChanged)
+    Q_PROPERTY(bool sortAscending READ sortAscending NOTIFY sortChanged)
+    Q_PROPERTY(
+        QVariant selectedTotalSize READ selectedTotalSizeValue NOTIFY selectedTotalSizeChanged)
+    Q_PROPERTY(bool isCalculatingSelectedSize READ isCalculatingSelectedSize NOTIFY
+                   isCalculatingSelectedSizeChanged)
+    Q_PROPERTY(QVariant selectedPhotoDetails READ selectedPhotoDetailsValue NOTIFY
+                   selectedPhotoDetailsChanged)
+    Q_PROPERTY(
+        bool isLoadingPhotoDetails READ isLoadingPhotoDetails NOTIFY isLoadingPhotoDetailsChanged)
+    Q_PROPERTY(
+        QVariant selectedPhotoPlace READ selectedPhotoPlaceValue NOTIFY selectedPhotoPlaceChanged)
+    Q_PROPERTY(
+        bool isResolvingPhotoPlace READ isResolvingPhotoPlace NOTIFY isResolvingPhotoPlaceChanged)
+    Q_PROPERTY(QVariant previewedPhoto READ previewedPhotoValue NOTIFY previewedPhotoChanged)
+    Q_PROPERTY(QImage photoPreviewImage READ photoPreviewImageValue NOTIFY photoPreviewImageChanged)
+    Q_PROPERTY(
+        bool isLoadingPhotoPreview READ isLoadingPhotoPreview NOTIFY isLoadingPhotoPreviewChanged)
+
+public:
+    using SortField = ::SortField;
+
+    static constexpr std::chrono::seconds connectionCheckInterval{3};
+    static constexpr int rowThumbnailSize = 160;
+    static constexpr int inspectorPhotoSize = 280;
+
+    // Everything the browser works with besides its own state.
+    struct Services {
+        DeviceRepository& repository;
+        UsageStatistics& statistics;
+        ThumbnailProvider& thumbnails;
+        PhotoDetailsReader& photoDetails;
+        PhotoPlaceResolving& places;
+        FavoriteLocationsStore& favorites = FavoriteLocationsStore::shared();
+        Clock& clock = steadyClock();
+        // The shared session log when none is given.
+        DiagnosticLogger* log = nullptr;
+    };
+
+    explicit FileBrowserViewModel(Services services, QObject* parent = nullptr);
+    ~FileBrowserViewModel() override;
+
+    // Plain accessors of the published state.
+    const std::optional<AndroidDevice>& device() const { return device_; }
+    QVariant deviceValue() const;
+    const QList<DeviceFile>& files() const { return files_->files(); }
+    FileListModel* fileList() const { return files_; }
+    const QString& currentPath() const { return currentPath_; }
+    const QSet<QString>& selectedFileIDs() const { return selection_.ids; }
+    QStringList selectedFileIDList() const;
+    const std::optional<QString>& selectionAnchorID() const { return selection_.anchor; }
+    bool isLoading() const { return isLoading_; }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    QVariant errorMessageValue() const;
+    bool showingNewFolder() const { return showingNewFolder_; }
+    void setShowingNewFolder(bool showing);
+    const QString& newFolderName() const { return newFolderName_; }
+    void setNewFolderName(const QString& name);
+    bool showingRename() const { return showingRename_; }
+    void setShowingRename(bool showing);
+    bool showingDisconnectedAlert() const { return showingDisconnectedAlert_; }
+    void setShowingDisconnectedAlert(bool showing);
+    const QString& renameName() const { return renameName_; }
+    void setRenameName(const QString& name);
+    const std::optional<DeviceFile>& fileBeingRenamed() const { return fileBeingRenamed_; }
+    bool isConnected() const { return isConnected_; }
+    const QList<StorageLocation>& locations() const { return locations_; }
+    QVariantList locationValues() const;
+    const QList<StorageLocation>& favoriteLocations() const { return favoriteLocations_; }
+    QVariantList favoriteLocationValues() const;
+    const QSet<QString>& unavailableFavoritePaths() const { return unavailableFavoritePaths_; }
+    QStringList unavailableFavoritePathList() const;
+    const std::optional<DeviceInfo>& deviceInfo() const { return deviceInfo_; }
+    QVariant deviceInfoValue() const;
+    SortField sortField() const { return sortOrder_.field; }
+    QString sortFieldName() const;
+    bool sortAscending() const { return sortOrder_.ascending; }
+    const std::optional<qint64>& selectedTotalSize() const { return selectedTotalSize_; }
+    QVariant selectedTotalSizeValue() const;
+    bool isCalculatingSelectedSize() const { return isCalculatingSelectedSize_; }
+    const std::optional<InspectorPhoto>& selectedPhotoDetails() const {
+        return selectedPhotoDetails_;
+    }
+    QVariant selectedPhotoDetailsValue() const;
+    bool isLoadingPhotoDetails() const { return isLoadingPhotoDetails_; }
+    const std::optional<QString>& selectedPhotoPlace() const { return selectedPhotoPlace_; }
+    QVariant selectedPhotoPlaceValue() const;
+    bool isResolvingPhotoPlace() const { return isResolvingPhotoPlace_; }
+    const std::optional<DeviceFile>& previewedPhoto() const { return previewedPhoto_; }
+    QVariant previewedPhotoValue() const;
+    const std::optional<QImage>& photoPreviewImage() const { return photoPreviewImage_; }
+    QImage photoPreviewImageValue() const { return photoPreviewImage_.value_or(QImage()); }
+    bool isLoadingPhotoPreview() const { return isLoadingPhotoPreview_; }
+    // Sorts run off the main thread; true until the last one has published its order.
+    bool isSorting() const { return pendingSorts_ > 0; }
+
+    // Set by the route; called after the user disconnects.
+    std::function<void()> onDisconnect;
+
+    // Navigation, listing, sorting and selection.
+    Q_INVOKABLE void loadFiles();
+    Task<void> loadLocations();
+    Q_INVOKABLE void navigateUp();
+    Q_INVOKABLE void openLocation(const QString& path);
+    void open(const DeviceFile& file);
+    Q_INVOKABLE void openAt(int row);
+    void select(const DeviceFile& file, Qt::KeyboardModifiers modifiers);
+    Q_INVOKABLE void selectAt(int row, int modifiers);
+    Q_INVOKABLE void clearSelection();
+    void setSort(SortField field);
+    Q_INVOKABLE void setSort(const QString& field);
+    QList<DeviceFile> selectedFiles() const;
+    QString locationCategory(const QString& path) const;
+    // The guard of every device-changing action: false, with the disconnected alert on the
+    // next turn of the event loop, when no connected device is attached.
+    Q_INVOKABLE bool requireConnectedDevice();
+    Q_INVOKABLE void dismissErrorMessage();
+
+    // New folder, rename, delete.
+    Q_INVOKABLE void beginNewFolder();
+    Q_INVOKABLE void createFolder();
+    // The toolbar's rename: the one selected entry.
+    Q_INVOKABLE void renameSelection();
+    void beginRename(const DeviceFile& file);
+    Q_INVOKABLE void beginRenameAt(int row);
+    Q_INVOKABLE void commitRename();
+    Q_INVOKABLE void deleteSelection();
+    Task<void> deleteFiles(QList<DeviceFile> items, AndroidDevice device);
+
+    // The device: attaching, watching the connection, the device card, disconnecting.
+    void openDevice(const AndroidDevice& device);
+    void startConnectionMonitor();
+    Task<void> refreshDeviceInfo();
+    Q_INVOKABLE void disconnect();
+
+    // Favourites.
+    bool isFavorite(const DeviceFile& file) const;
+    Q_INVOKABLE bool isFavoriteAt(int row) const;
+    Q_INVOKABLE void toggleFavorite(const QString& path);
+    // The sidebar's "Remove from Favorites".
+    Q_INVOKABLE void removeFavorite(const QString& path);
+    Task<void> refreshFavoriteAvailability();
+
+    // Inspector, row thumbnails and the full-size preview.
+    Task<std::optional<QImage>> loadThumbnail(DeviceFile file);
+    void updateSelectionSize();
+    void updatePhotoDetails();
+    void openPhotoPreview(const DeviceFile& file);
+    Q_INVOKABLE void closePhotoPreview();
+
+signals:
+    void deviceChanged();
+    void currentPathChanged();
+    void selectedFileIDsChanged();
+    void isLoadingChanged();
+    void errorMessageChanged();
+    void showingNewFolderChanged();
+    void newFolderNameChanged();
+    void showingRenameChanged();
+    void showingDisconnectedAlertChanged();
+    void renameNameChanged();
+    void isConnectedChanged();
+    void locationsChanged();
+    void favoriteLocationsChanged();
+    void unavailableFavoritePathsChanged();
+    void deviceInfoChanged();
+    void sortChanged();
+    void selectedTotalSizeChanged();
+    void isCalculatingSelectedSizeChanged();
+    void selectedPhotoDetailsChanged();
+    void isLoadingPhotoDetailsChanged();
+    void selectedPhotoPlaceChanged();
+    void isResolvingPhotoPlaceChanged();
+    void previewedPhotoChanged();
+    void photoPreviewImageChanged();
+    void isLoadingPhotoPreviewChanged();
+
+private:
+    using Self = QPointer<FileBrowserViewModel>;
+
+    // Sets a published value and tells the views when it changed.
+    template <typename Value>
+    void assign(Value& member, Value value, void (FileBrowserViewModel::*changed)()) {
+        if (!(member == value)) {
+            member = std::move(value);
+            emit(this->*changed)();
+        }
+    }
+
+    DiagnosticLogger& log() const;
+    void setErrorMessage(std::optional<QString> message);
+    void setLoading(bool loading);
+    void setCurrentPath(const QString& path);
+    void setSelection(Selection selection);
+    void setUnavailableFavoritePaths(QSet<QString> paths);
+    void publishFiles(QList<DeviceFile> files);
+    const DeviceFile* fileAt(int row) const;
+
+    Task<void> listCurrentFolder(AndroidDevice device, QString category, quint64 generation);
+    Task<void> fallBackToInternalStorage(AndroidDevice device, QString missingPath,
+                                         QString category, quint64 generation);
+    // `files` in the order chosen when the sort ends (sorting again if it changed meanwhile).
+    Task<QList<DeviceFile>> sortedInCurrentOrder(QList<DeviceFile> files);
+    Task<void> resortFiles();
+    Task<void> attach();
+    static Task<void> monitorConnection(Self self, Clock& clock);
+    Task<void> checkConnection(AndroidDevice device);
+    Task<void> createFolderNamed(QString name, QString parent, AndroidDevice device);
+    Task<void> rename(DeviceFile file, QString newName, AndroidDevice device);
+    Task<void> measureSelection(QList<DeviceFile> items, AndroidDevice device);
+    Task<void> readPhotoDetails(DeviceFile item, AndroidDevice device);
+    Task<void> readFullSizePhoto(DeviceFile file, AndroidDevice device);
+    static void cancel(std::optional<TaskHandle<void>>& task);
+
+    Services services_;
+    FileListModel* files_;
+
+    std::optional<AndroidDevice> device_;
+    QString currentPath_;
+    Selection selection_;
+    bool isLoading_ = false;
+    std::optional<QString> errorMessage_;
+    bool showingNewFolder_ = false;
+    QString newFolderName_;
+    bool showingRename_ = false;
+    bool showingDisconnectedAlert_ = false;
+    QString renameName_;
+    bool isConnected_ = true;
+    QList<StorageLocation> locations_;
+    QList<StorageLocation> favoriteLocations_;
+    QSet<QString> unavailableFavoritePaths_;
+    std::optional<DeviceInfo> deviceInfo_;
+    SortOrder sortOrder_;
+    std::optional<qint64> selectedTotalSize_;
+    bool isCalculatingSelectedSize_ = false;
+    std::optional<InspectorPhoto> selectedPhotoDetails_;
+    bool isLoadingPhotoDetails_ = false;
+    std::optional<QString> selectedPhotoPlace_;
+    bool isResolvingPhotoPlace_ = false;
+    std::optional<DeviceFile> previewedPhoto_;
+    std::optional<QImage> photoPreviewImage_;
+    bool isLoadingPhotoPreview_ = false;
+
+    std::optional<TaskHandle<void>> connectionMonitor_;
+    std::optional<TaskHandle<void>> listingTask_;
+    std::optional<TaskHandle<void>> selectionSizeTask_;
+    std::optional<TaskHandle<void>> photoDetailsTask_;
+    std::optional<TaskHandle<void>> photoPreviewTask_;
+    std::optional<DeviceInfo> lastLoggedDeviceInfo_;
+    std::optional<bool> lastObservedConnectionState_;
+    std::optional<DeviceFile> fileBeingRenamed_;
+    // A listing whose number is no longer the latest was overtaken and is dropped.
+    quint64 listingGeneration_ = 0;
+    // Counts every publication of entries, so a sort of an older list is dropped.
+    quint64 filesVersion_ = 0;
+    int pendingSorts_ = 0;
+};

@@ -1,0 +1,196 @@
+// New folder, rename and delete, and the guard that refuses them without a connected device.
+#include "browser/FileBrowserViewModel.h"
+
+#include "browser/BrowserPaths.h"
+#include "device/model/ErrorDescription.h"
+#include "device/repository/DeviceRepository.h"
+#include "diagnostics/DiagnosticLogger.h"
+#include "diagnostics/UsageStatistics.h"
+#include "interface/AppLanguageManager.h"
+
+#include <QTimer>
+
+namespace {
+
+// Spaces and tabs only: a line break typed into the name stays part of it.
+QString trimmedOfBlanks(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    const auto isBlank = [](QChar character) {
+        return character.category() == QChar::Separator_Space || character == QLatin1Char('\t');
+    };
+    while (start < end && isBlank(text.at(start))) {
+        ++start;
+    }
+    while (end > start && isBlank(text.at(end - 1))) {
+        --end;
+    }
+    return text.mid(start, end - start);
+}
+
+} // namespace
+
+bool FileBrowserViewModel::requireConnectedDevice() {
+    if (device_ && isConnected_) {
+        return true;
+    }
+    setShowingNewFolder(false);
+    setShowingRename(false);
+    // The alert waits for the next turn so that the closing sheets are gone when it appears.
+    QTimer::singleShot(0, this, [this] { setShowingDisconnectedAlert(true); });
+    return false;
+}
+
+void FileBrowserViewModel::beginNewFolder() {
+    if (requireConnectedDevice()) {
+        setShowingNewFolder(true);
+    }
+}
+
+void FileBrowserViewModel::createFolder() {
+    if (!requireConnectedDevice() || !device_) {
+        return;
+    }
+    if (trimmedOfBlanks(newFolderName_).isEmpty()) {
+        return;
+    }
+    // The name goes as typed: a "/" in it creates nested folders.
+    spawn(createFolderNamed(newFolderName_, currentPath_, *device_));
+}
+
+Task<void> FileBrowserViewModel::createFolderNamed(QString name, QString parent,
+                                                   AndroidDevice device) {
+    Self self(this);
+    std::exception_ptr failure;
+    try {
+        co_await services_.repository.createFolder(name, parent, device);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        log().logError(QStringLiteral("file_operation.failed"), QStringLiteral("create_folder"),
+                       failure);
+        setErrorMessage(errorDescription(failure));
+        co_return;
+    }
+    log().log(QStringLiteral("file_operation.completed"),
+              {{QStringLiteral("operation"), QStringLiteral("create_folder")},
+               {QStringLiteral("location"), locationCategory(currentPath_)}});
+    services_.statistics.fileOperation(QStringLiteral("create_folder"));
+    setNewFolderName(QString());
+    setShowingNewFolder(false);
+    loadFiles();
+}
+
+void FileBrowserViewModel::renameSelection() {
+    const QList<DeviceFile> selected = selectedFiles();
+    if (selected.size() == 1) {
+        beginRename(selected.first());
+    }
+}
+
+void FileBrowserViewModel::beginRename(const DeviceFile& file) {
+    if (!requireConnectedDevice()) {
+        return;
+    }
+    setSelection({{file.path}, file.path});
+    fileBeingRenamed_ = file;
+    setRenameName(file.name);
+    setShowingRename(true);
+    updateSelectionSize();
+    updatePhotoDetails();
+}
+
+void FileBrowserViewModel::beginRenameAt(int row) {
+    if (const DeviceFile* file = fileAt(row)) {
+        beginRename(*file);
+    }
+}
+
+void FileBrowserViewModel::commitRename() {
+    if (!requireConnectedDevice() || !device_ || !fileBeingRenamed_) {
+        return;
+    }
+    const QString name = renameName_.trimmed();
+    if (!isValidName(name)) {
+        setErrorMessage(
+            localizedText(QStringLiteral("Введите корректное имя без символа /"),
+                          QStringLiteral("Enter a valid name without the / character")));
+        return;
+    }
+    if (name == fileBeingRenamed_->name) {
+        setShowingRename(false);
+        fileBeingRenamed_.reset();
+        return;
+    }
+    spawn(rename(*fileBeingRenamed_, name, *device_));
+}
+
+Task<void> FileBrowserViewModel::rename(DeviceFile file, QString newName, AndroidDevice device) {
+    Self self(this);
+    std::exception_ptr failure;
+    try {
+        co_await services_.repository.renameItem(file, newName, device);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        log().logError(QStringLiteral("file_operation.failed"), QStringLiteral("rename"), failure);
+        setErrorMessage(errorDescription(failure));
+        co_return;
+    }
+    log().log(QStringLiteral("file_operation.completed"),
+              {{QStringLiteral("operation"), QStringLiteral("rename")}});
+    services_.statistics.fileOperation(QStringLiteral("rename"));
+    setShowingRename(false);
+    fileBeingRenamed_.reset();
+    clearSelection();
+    loadFiles();
+}
+
+void FileBrowserViewModel::deleteSelection() {
+    if (!requireConnectedDevice() || !device_) {
+        return;
+    }
+    QList<DeviceFile> items = selectedFiles();
+    if (items.isEmpty()) {
+        return;
+    }
+    spawn(deleteFiles(std::move(items), *device_));
+}
+
+Task<void> FileBrowserViewModel::deleteFiles(QList<DeviceFile> items, AndroidDevice device) {
+    Self self(this);
+    const QString itemCount = QString::number(items.size());
+    std::exception_ptr failure;
+    // One after another; the first failure stops the rest.
+    for (const DeviceFile& item : items) {
+        try {
+            co_await services_.repository.deleteItem(item, device);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self) {
+            co_return;
+        }
+        if (failure) {
+            // item_count is the number requested, not the number deleted.
+            log().logError(QStringLiteral("file_operation.failed"), QStringLiteral("delete"),
+                           failure, {{QStringLiteral("item_count"), itemCount}});
+            setErrorMessage(errorDescription(failure));
+            co_return;
+        }
+    }
+    log().log(QStringLiteral("file_operation.completed"),
+              {{QStringLiteral("item_count"), itemCount},
+               {QStringLiteral("operation"), QStringLiteral("delete")}});
+    services_.statistics.fileOperation(QStringLiteral("delete"));
+    clearSelection();
+    loadFiles();
+}

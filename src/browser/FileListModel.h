@@ -1,0 +1,48 @@
+// The browser's entries as a list model for QML: one role per field of an entry plus whether
+// it is selected, so that a folder of tens of thousands of entries is drawn row by row
+// without copying it into QML.
+#pragma once
+
+#include "device/model/DeviceFile.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QSet>
+#include <QtQml/qqmlregistration.h>
+
+class FileListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The browser view model owns its list of entries")
+
+public:
+    enum Role {
+        nameRole = Qt::UserRole + 1,
+        pathRole,
+        isDirectoryRole,
+        // Undefined when unknown.
+        sizeRole,
+        modifiedAtRole,
+        isSelectedRole,
+    };
+    Q_ENUM(Role)
+
+    explicit FileListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<DeviceFile>& files() const { return files_; }
+    // Replaces every entry (a new listing, a new order).
+    void setFiles(QList<DeviceFile> files);
+    // Tells the rows whose selection changed.
+    void setSelectedIDs(const QSet<QString>& selected);
+    // The row of the entry with this path, or -1.
+    int rowOf(const QString& path) const;
+
+private:
+    QList<DeviceFile> files_;
+    QHash<QString, int> rows_;
+    QSet<QString> selected_;
+};

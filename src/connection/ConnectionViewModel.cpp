@@ -1,0 +1,244 @@
+#include "connection/ConnectionViewModel.h"
+
+#include "async/CancelledError.h"
+#include "device/model/DeviceValues.h"
+#include "device/model/ErrorDescription.h"
+#include "device/repository/DeviceRepository.h"
+#include "diagnostics/DiagnosticLogger.h"
+#include "diagnostics/UsageStatistics.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+ConnectionViewModel::ConnectionViewModel(DeviceRepository& repository, UsageStatistics& statistics,
+                                         Clock& clock, DiagnosticLogger* log, QObject* parent)
+    : QObject(parent), repository_(repository), statistics_(statistics), clock_(clock), log_(log) {}
+
+ConnectionViewModel::~ConnectionViewModel() {
+    if (monitorTask_) {
+        monitorTask_->cancel();
+    }
+}
+
+DiagnosticLogger& ConnectionViewModel::log() const {
+    return log_ ? *log_ : DiagnosticLogger::shared();
+}
+
+void ConnectionViewModel::setIPAddress(const QString& address) {
+    if (ipAddress_ != address) {
+        ipAddress_ = address;
+        emit ipAddressChanged();
+    }
+}
+
+void ConnectionViewModel::setPort(const QString& port) {
+    if (port_ != port) {
+        port_ = port;
+        emit portChanged();
+    }
+}
+
+QVariant ConnectionViewModel::errorMessageValue() const {
+    return errorMessage_ ? QVariant(*errorMessage_) : QVariant();
+}
+
+QVariantList ConnectionViewModel::discoveredDeviceValues() const {
+    QVariantList values;
+    for (const AndroidDevice& device : discoveredDevices_) {
+        values.append(variantMap(device));
+    }
+    return values;
+}
+
+QVariant ConnectionViewModel::connectedDeviceValue() const {
+    return optionalVariant(connectedDevice_);
+}
+
+void ConnectionViewModel::setScanning(bool scanning) {
+    if (isScanning_ != scanning) {
+        isScanning_ = scanning;
+        emit isScanningChanged();
+    }
+}
+
+void ConnectionViewModel::setConnecting(bool connecting) {
+    if (isConnecting_ != connecting) {
+        isConnecting_ = connecting;
+        emit isConnectingChanged();
+    }
+}
+
+void ConnectionViewModel::setErrorMessage(std::optional<QString> message) {
+    if (errorMessage_ != message) {
+        errorMessage_ = std::move(message);
+        emit errorMessageChanged();
+    }
+}
+
+void ConnectionViewModel::setDiscoveredDevices(QList<AndroidDevice> devices) {
+    if (discoveredDevices_ != devices) {
+        discoveredDevices_ = std::move(devices);
+        emit discoveredDevicesChanged();
+    }
+}
+
+void ConnectionViewModel::startMonitoring() {
+    if (monitorTask_) {
+        return;
+    }
+    monitorTask_ = spawn(monitor(QPointer<ConnectionViewModel>(this), clock_));
+}
+
+Task<void> ConnectionViewModel::monitor(QPointer<ConnectionViewModel> self, Clock& clock) {
+    while (!isCurrentTaskCancelled() && self) {
+        // A scan under way when the monitor stops runs to its end and still updates the list.
+        auto scan = [self]() -> Task<void> {
+            if (self) {
+                co_await self->refreshDevices();
+            }
+        };
+        co_await fresh(scan);
+        try {
+            co_await clock.sleep(scanInterval);
+        } catch (const CancelledError&) {
+        }
+    }
+}
+
+Task<void> ConnectionViewModel::refreshDevices() {
+    if (connectedDevice_ || isScanning_) {
+        co_return;
+    }
+    setScanning(true);
+    QPointer<ConnectionViewModel> self(this);
+    std::exception_ptr failure;
+    QList<AndroidDevice> found;
+    try {
+        found = co_await repository_.devices();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (!failure) {
+        setDiscoveredDevices(found);
+        setErrorMessage(std::nullopt);
+        if (scanHasFailed_) {
+            log().log(QStringLiteral("connection.scan_recovered"),
+                      {{QStringLiteral("device_count"), QString::number(found.size())}});
+            scanHasFailed_ = false;
+        }
+    } else {
+        if (!scanHasFailed_) {
+            log().logError(QStringLiteral("connection.scan_failed"), QStringLiteral("device_scan"),
+                           failure);
+            scanHasFailed_ = true;
+        }
+        setErrorMessage(errorDescription(failure));
+    }
+    setScanning(false);
+}
+
+void ConnectionViewModel::refresh() {
+    spawn([self = QPointer<ConnectionViewModel>(this)]() -> Task<void> {
+        if (self) {
+            co_await self->refreshDevices();
+        }
+    });
+}
+
+void ConnectionViewModel::selectMethod(ConnectionMethod method) {
+    if (selectedMethod_ != method) {
+        selectedMethod_ = method;
+        emit selectedMethodChanged();
+    }
+    setErrorMessage(std::nullopt);
+    if (method == ConnectionMethod::usb) {
+        refresh();
+    }
+}
+
+void ConnectionViewModel::selectMethod(const QString& method) {
+    for (const ConnectionMethod candidate : allConnectionMethods()) {
+        if (rawValue(candidate) == method) {
+            selectMethod(candidate);
+        }
+    }
+}
+
+void ConnectionViewModel::addWiFiDevice() {
+    const QString host = ipAddress_.trimmed();
+    if (host.isEmpty() || port_.isEmpty() || isConnecting_) {
+        return;
+    }
+    spawn(connectWiFi(host));
+}
+
+Task<void> ConnectionViewModel::connectWiFi(QString host) {
+    QPointer<ConnectionViewModel> self(this);
+    log().log(QStringLiteral("connection.wifi_started"));
+    setConnecting(true);
+    std::exception_ptr failure;
+    AndroidDevice added;
+    try {
+        added = co_await repository_.connect(host, port_);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (!failure) {
+        QList<AndroidDevice> devices = discoveredDevices_;
+        const auto sameID = [&added](const AndroidDevice& device) { return device.id == added.id; };
+        if (auto found = std::find_if(devices.begin(), devices.end(), sameID);
+            found != devices.end()) {
+            *found = added;
+        } else {
+            devices.append(added);
+        }
+        setDiscoveredDevices(std::move(devices));
+        setErrorMessage(std::nullopt);
+        log().log(QStringLiteral("connection.wifi_completed"),
+                  {{QStringLiteral("model"), added.name}});
+        statistics_.wifiDeviceAdded();
+    } else {
+        log().logError(QStringLiteral("connection.wifi_failed"), QStringLiteral("wifi_connect"),
+                       failure);
+        setErrorMessage(errorDescription(failure));
+    }
+    setConnecting(false);
+}
+
+void ConnectionViewModel::selectDevice(const AndroidDevice& device) {
+    if (device.state != AndroidDevice::State::connected) {
+        return;
+    }
+    log().log(QStringLiteral("connection.device_selected"),
+              {{QStringLiteral("method"), rawValue(device.connectionMethod)},
+               {QStringLiteral("model"), device.name}});
+    connectedDevice_ = device;
+    emit connectedDeviceChanged();
+    if (monitorTask_) {
+        monitorTask_->cancel();
+        monitorTask_.reset();
+    }
+}
+
+void ConnectionViewModel::selectDeviceAt(int index) {
+    if (index >= 0 && index < discoveredDevices_.size()) {
+        selectDevice(discoveredDevices_.at(index));
+    }
+}
+
+void ConnectionViewModel::resetAfterDisconnect() {
+    if (connectedDevice_) {
+        connectedDevice_.reset();
+        emit connectedDeviceChanged();
+    }
+    setDiscoveredDevices({});
+    setErrorMessage(std::nullopt);
+    startMonitoring();
+}

@@ -1,0 +1,135 @@
+#include "ScriptedDeviceRepository.h"
+
+#include "device/model/DevicePath.h"
+
+Task<void> ScriptedDeviceRepository::enter(QString call) {
+    calls.append(call);
+    co_await gates.pass(call);
+    if (const auto failure = failures_.find(call); failure != failures_.end()) {
+        std::rethrow_exception(failure.value());
+    }
+}
+
+DeviceFile ScriptedDeviceRepository::addFile(const QString& folder, const QString& name,
+                                             std::optional<qint64> size,
+                                             std::optional<QDateTime> modified) {
+    DeviceFile file{name, appendingPathComponent(folder, name), false, size, modified};
+    folders[folder].append(file);
+    return file;
+}
+
+DeviceFile ScriptedDeviceRepository::addFolder(const QString& parent, const QString& name) {
+    DeviceFile folder{name, appendingPathComponent(parent, name), true, std::nullopt,
+                      QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC)};
+    folders[parent].append(folder);
+    folders[folder.path];
+    return folder;
+}
+
+QStringList ScriptedDeviceRepository::namesIn(const QString& folder) const {
+    QStringList names;
+    for (const DeviceFile& file : folders.value(folder)) {
+        names.append(file.name);
+    }
+    return names;
+}
+
+Task<QList<AndroidDevice>> ScriptedDeviceRepository::devices() {
+    co_await enter(QStringLiteral("devices"));
+    co_return attached;
+}
+
+Task<AndroidDevice> ScriptedDeviceRepository::connect(QString host, QString port) {
+    const QString serial = host + QLatin1Char(':') + port;
+    co_await enter(QStringLiteral("connect ") + serial);
+    co_return AndroidDevice{serial, host, AndroidDevice::State::connected, ConnectionMethod::wifi};
+}
+
+Task<void> ScriptedDeviceRepository::disconnect(AndroidDevice device) {
+    co_await enter(QStringLiteral("disconnect ") + device.id);
+}
+
+Task<DeviceInfo> ScriptedDeviceRepository::fetchDeviceInfo(AndroidDevice device) {
+    co_await enter(QStringLiteral("fetchDeviceInfo ") + device.id);
+    co_return info;
+}
+
+Task<bool> ScriptedDeviceRepository::directoryExists(QString path, AndroidDevice) {
+    co_await enter(QStringLiteral("directoryExists ") + path);
+    co_return folders.contains(path);
+}
+
+Task<QList<DeviceFile>> ScriptedDeviceRepository::listFiles(QString path, AndroidDevice) {
+    co_await enter(QStringLiteral("listFiles ") + path);
+    if (!folders.contains(path)) {
+        throw DeviceRepositoryError::commandFailed(QStringLiteral("No such file or directory"));
+    }
+    co_return folders.value(path);
+}
+
+Task<std::optional<qint64>> ScriptedDeviceRepository::totalSize(QList<DeviceFile> files,
+                                                                AndroidDevice) {
+    QStringList paths;
+    qint64 sum = 0;
+    for (const DeviceFile& file : files) {
+        paths.append(file.path);
+        sum += file.size.value_or(0);
+    }
+    co_await enter(QStringLiteral("totalSize ") + paths.join(QLatin1Char(',')));
+    co_return measuredSize.value_or(std::optional<qint64>(sum));
+}
+
+Task<std::optional<qint64>> ScriptedDeviceRepository::availableSpace(QString path, AndroidDevice) {
+    co_await enter(QStringLiteral("availableSpace ") + path);
+    co_return std::nullopt;
+}
+
+Task<QByteArray> ScriptedDeviceRepository::readFilePrefix(DeviceFile file, qint64, AndroidDevice) {
+    co_await enter(QStringLiteral("readFilePrefix ") + file.path);
+    co_return QByteArray();
+}
+
+Task<void> ScriptedDeviceRepository::createFolder(QString name, QString parentPath, AndroidDevice) {
+    co_await enter(QStringLiteral("createFolder ") + appendingPathComponent(parentPath, name));
+    addFolder(parentPath, name);
+}
+
+Task<void> ScriptedDeviceRepository::deleteItem(DeviceFile file, AndroidDevice) {
+    co_await enter(QStringLiteral("deleteItem ") + file.path);
+    removeTree(file.path);
+}
+
+Task<void> ScriptedDeviceRepository::renameItem(DeviceFile file, QString newName, AndroidDevice) {
+    co_await enter(QStringLiteral("renameItem ") + file.path + QStringLiteral(" -> ") + newName);
+    const QString parent = deletingLastPathComponent(file.path);
+    if (namesIn(parent).contains(newName)) {
+        throw DeviceRepositoryError::itemAlreadyExists();
+    }
+    removeTree(file.path);
+    if (file.isDirectory) {
+        addFolder(parent, newName);
+    } else {
+        addFile(parent, newName, file.size, file.modifiedAt);
+    }
+}
+
+void ScriptedDeviceRepository::removeTree(const QString& path) {
+    QList<DeviceFile>& siblings = folders[deletingLastPathComponent(path)];
+    siblings.removeIf([&](const DeviceFile& entry) { return entry.path == path; });
+    for (const QString& folder : folders.keys()) {
+        if (folder == path || folder.startsWith(path + QLatin1Char('/'))) {
+            folders.remove(folder);
+        }
+    }
+}
+
+Task<void> ScriptedDeviceRepository::upload(QUrl, QString remoteFolder, QString name, AndroidDevice,
+                                            std::optional<qint64>, TransferProgressHandler) {
+    co_await enter(QStringLiteral("upload ") + appendingPathComponent(remoteFolder, name));
+}
+
+Task<void> ScriptedDeviceRepository::download(DeviceFile file, DownloadDestination, QString,
+                                              AndroidDevice, std::optional<qint64>,
+                                              TransferProgressHandler) {
+    co_await enter(QStringLiteral("download ") + file.path);
+}

@@ -1,0 +1,64 @@
+// A phone in memory for the view models' tests: folders and their entries, the device list,
+// the device card, failures and held answers set by the test, and a record of every call.
+#pragma once
+
+#include "Gates.h"
+#include "device/model/DeviceRepositoryError.h"
+#include "device/repository/DeviceRepository.h"
+
+#include <QHash>
+#include <QMap>
+#include <QStringList>
+
+class ScriptedDeviceRepository : public DeviceRepository {
+public:
+    // Folders by path with their entries; a path not here does not exist.
+    QMap<QString, QList<DeviceFile>> folders;
+    QList<AndroidDevice> attached;
+    DeviceInfo info;
+    // Answer of totalSize; the entries' sizes added up when absent.
+    std::optional<std::optional<qint64>> measuredSize;
+    // Every call as "operation argument", in order.
+    QStringList calls;
+    // Calls whose "operation argument" is held until the test opens the gate.
+    Gates gates;
+
+    // The call "operation argument" fails with `error` until cleared.
+    void fail(const QString& call, const DeviceRepositoryError& error) {
+        failures_.insert(call, std::make_exception_ptr(error));
+    }
+    void clearFailure(const QString& call) { failures_.remove(call); }
+
+    // Adds an entry to a folder, creating both folders as needed.
+    DeviceFile addFile(const QString& folder, const QString& name, std::optional<qint64> size = 0,
+                       std::optional<QDateTime> modified = std::nullopt);
+    DeviceFile addFolder(const QString& parent, const QString& name);
+    QStringList namesIn(const QString& folder) const;
+
+    Task<QList<AndroidDevice>> devices() override;
+    Task<AndroidDevice> connect(QString host, QString port) override;
+    Task<void> disconnect(AndroidDevice device) override;
+    Task<DeviceInfo> fetchDeviceInfo(AndroidDevice device) override;
+    Task<bool> directoryExists(QString path, AndroidDevice device) override;
+    Task<QList<DeviceFile>> listFiles(QString path, AndroidDevice device) override;
+    Task<std::optional<qint64>> totalSize(QList<DeviceFile> files, AndroidDevice device) override;
+    Task<std::optional<qint64>> availableSpace(QString path, AndroidDevice device) override;
+    Task<QByteArray> readFilePrefix(DeviceFile file, qint64 maxBytes,
+                                    AndroidDevice device) override;
+    Task<void> createFolder(QString name, QString parentPath, AndroidDevice device) override;
+    Task<void> deleteItem(DeviceFile file, AndroidDevice device) override;
+    Task<void> renameItem(DeviceFile file, QString newName, AndroidDevice device) override;
+    Task<void> upload(QUrl localURL, QString remoteFolder, QString name, AndroidDevice device,
+                      std::optional<qint64> expectedBytes,
+                      TransferProgressHandler progress) override;
+    Task<void> download(DeviceFile file, DownloadDestination destination, QString name,
+                        AndroidDevice device, std::optional<qint64> expectedBytes,
+                        TransferProgressHandler progress) override;
+
+private:
+    // Records the call, waits at its gate, then throws its failure if one is set.
+    Task<void> enter(QString call);
+    void removeTree(const QString& path);
+
+    QHash<QString, std::exception_ptr> failures_;
+};

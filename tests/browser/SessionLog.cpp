@@ -1,0 +1,32 @@
+#include "SessionLog.h"
+
+#include <QFile>
+
+SessionLog::SessionLog()
+    : logger_(std::make_unique<DiagnosticLogger>(directory_.path(), DiagnosticFields())) {}
+
+QStringList SessionLog::events() const {
+    QFile file(logger_->currentLogPath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QStringList events;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        // "2024-05-01T12:34:56Z browser.loaded item_count=3": the time is the first word.
+        const QString event = line.section(QLatin1Char(' '), 1);
+        if (!event.isEmpty() && !event.startsWith(QLatin1String("session.started"))) {
+            events.append(event);
+        }
+    }
+    return events;
+}
+
+QStringList SessionLog::events(const QString& prefix) const {
+    QStringList matching;
+    for (const QString& event : events()) {
+        if (event.startsWith(prefix)) {
+            matching.append(event);
+        }
+    }
+    return matching;
+}
