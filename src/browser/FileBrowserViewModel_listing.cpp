@@ -137,8 +137,8 @@ Task<QList<DeviceFile>> FileBrowserViewModel::sortedInCurrentOrder(QList<DeviceF
     while (true) {
         const SortOrder order = sortOrder_;
         // Collating tens of thousands of names takes longer than a frame.
-        QList<DeviceFile> sorted = co_await OffMainThread<QList<DeviceFile>>(
-            [files, order] { return sortedFiles(files, order); });
+        auto sort = [files, order] { return sortedFiles(files, order); };
+        QList<DeviceFile> sorted = co_await OffMainThread<QList<DeviceFile>>(sort);
         if (!self) {
             throw CancelledError();
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "async/OneShotWaiters.h"
+#include "async/Task.h"
 
 #include <QSet>
 #include <QString>

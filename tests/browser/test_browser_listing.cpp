@@ -89,6 +89,8 @@ TEST_F(BrowserListing, sidebarOffersTheStandardFoldersThePhoneHas) {
         for (const QString& call : entry.failing) {
             phone.fail(call, DeviceRepositoryError::noDevice());
         }
+        // A successful listing clears the error line; keep it from starting.
+        phone.gates.close("directoryExists /sdcard");
         FileBrowserViewModel browser(
             {phone, statistics, photos, photos, photos, favorites, clock, log.logger()});
         browser.openDevice(usbPhone);
