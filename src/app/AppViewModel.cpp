@@ -1,10 +1,41 @@
 #include "app/AppViewModel.h"
 
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
-AppViewModel::AppViewModel(std::shared_ptr<const ADBIntegrityChecking> integrityChecker, QObject* parent)
-    : QObject(parent), integrityChecker_(std::move(integrityChecker)) {}
+AppViewModel::AppViewModel(DeviceRepository& repository,
+                           std::shared_ptr<const ADBIntegrityChecking> integrityChecker,
+                           Clock& clock, QObject* parent)
+    : QObject(parent), integrityChecker_(std::move(integrityChecker)),
+      connectionViewModel_(new ConnectionViewModel(repository, statistics_, clock, nullptr, this)),
+      fileBrowserViewModel_(
+          new FileBrowserViewModel({repository, statistics_, photos_, photos_, photos_,
+                                    FavoriteLocationsStore::shared(), clock},
+                                   this)) {
+    connect(connectionViewModel_, &ConnectionViewModel::connectedDeviceChanged, this,
+            &AppViewModel::openChosenDevice);
+    fileBrowserViewModel_->onDisconnect = [self = QPointer<AppViewModel>(this)] {
+        if (self) {
+            self->returnToConnection();
+        }
+    };
+}
+
+void AppViewModel::openChosenDevice() {
+    const std::optional<AndroidDevice>& device = connectionViewModel_->connectedDevice();
+    if (!device) {
+        return;
+    }
+    // The browser starts listing before its screen appears.
+    fileBrowserViewModel_->openDevice(*device);
+    setRoute(Route::files);
+}
+
+void AppViewModel::returnToConnection() {
+    setRoute(Route::connection);
+    connectionViewModel_->resetAfterDisconnect();
+}
 
 QString AppViewModel::routeName() const {
     switch (route_) {
@@ -29,6 +60,9 @@ void AppViewModel::start() {
         return;
     }
     hasStarted_ = true;
+    if (route_ == Route::connection) {
+        connectionViewModel_->startMonitoring();
+    }
     if (route_ != Route::checkingIntegrity) {
         return;
     }
@@ -39,7 +73,8 @@ void AppViewModel::start() {
         finishIntegrityCheck(watcher->result());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run([checker = integrityChecker_] { return checker->verify(); }));
+    watcher->setFuture(
+        QtConcurrent::run([checker = integrityChecker_] { return checker->verify(); }));
 }
 
 void AppViewModel::finishIntegrityCheck(const ADBIntegrityResult& result) {
@@ -48,6 +83,7 @@ void AppViewModel::finishIntegrityCheck(const ADBIntegrityResult& result) {
         return;
     }
     setRoute(Route::connection);
+    connectionViewModel_->startMonitoring();
 }
 
 void AppViewModel::setRoute(Route route, std::optional<ADBIntegrityFailure> failure) {

@@ -1,10 +1,13 @@
 // Pavrel: starts the diagnostic session, builds the window's view model and shows the window.
+#include "adb/ADBCommandRunner.h"
+#include "adb/ADBExecutableResolver.h"
 #include "adb/ADBIntegrityChecker.h"
-#include "platform/AppBundle.h"
 #include "app/AppDelegate.h"
 #include "app/AppViewModel.h"
-#include "diagnostics/DiagnosticLogger.h"
 #include "app/QmlEnvironment.h"
+#include "device/repository/ADBDeviceRepository.h"
+#include "diagnostics/DiagnosticLogger.h"
+#include "platform/AppBundle.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -13,6 +16,8 @@
 
 Q_IMPORT_QML_PLUGIN(PavrelPlugin)
 Q_IMPORT_QML_PLUGIN(Pavrel_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Pavrel_ConnectionPlugin)
+Q_IMPORT_QML_PLUGIN(Pavrel_BrowserPlugin)
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -27,11 +32,16 @@ int main(int argc, char* argv[]) {
     AppDelegate delegate;
     delegate.scheduleLaunchChores();
 
-    AppViewModel viewModel(std::make_shared<ADBIntegrityChecker>(AppBundle::main()));
+    // One runner and one repository for the window, shared by the connection screen and the
+    // browser.
+    ADBCommandRunner runner(std::make_shared<ADBExecutableResolver>(AppBundle::main()));
+    ADBDeviceRepository repository(runner);
+    AppViewModel viewModel(repository, std::make_shared<ADBIntegrityChecker>(AppBundle::main()));
 
     QQmlApplicationEngine engine;
     installQmlEnvironment(engine);
-    engine.setInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(static_cast<QObject*>(&viewModel))}});
+    engine.setInitialProperties(
+        {{QStringLiteral("viewModel"), QVariant::fromValue(static_cast<QObject*>(&viewModel))}});
     engine.load(QUrl(QStringLiteral("qrc:/Pavrel/Main.qml")));
     if (engine.rootObjects().isEmpty()) {
         return 1;

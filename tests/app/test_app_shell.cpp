@@ -1,5 +1,6 @@
 // The route from start-up to the connection or integrity-failure screen, as the window shows it.
 #include "adb/ADBIntegrityChecker.h"
+#include "device/mock/MockDeviceRepository.h"
 #include "interface/AppLanguageManager.h"
 #include "app/AppViewModel.h"
 #include "FakeBundle.h"
@@ -47,6 +48,9 @@ private:
     ADBIntegrityChecker checker_;
 };
 
+// A phone that answers at once, shared by the route tests that never choose it.
+MockDeviceRepository repository;
+
 bool waitForRoute(AppViewModel& viewModel, const QString& route) {
     return QTest::qWaitFor([&] { return viewModel.routeName() == route; }, 10000);
 }
@@ -54,7 +58,7 @@ bool waitForRoute(AppViewModel& viewModel, const QString& route) {
 TEST(AppViewModelRoute, ValidAdbLeadsToTheConnectionScreenOnce) {
     auto fake = makeBundle(false);
     auto checker = std::make_shared<CountingChecker>(fake->bundle());
-    AppViewModel viewModel(checker);
+    AppViewModel viewModel(repository, checker);
     EXPECT_EQ(viewModel.routeName(), "checkingIntegrity");
 
     viewModel.start();
@@ -68,7 +72,7 @@ TEST(AppViewModelRoute, ValidAdbLeadsToTheConnectionScreenOnce) {
 
 TEST(AppViewModelRoute, AlteredAdbIsTerminal) {
     auto fake = makeBundle(true);
-    AppViewModel viewModel(std::make_shared<ADBIntegrityChecker>(fake->bundle()));
+    AppViewModel viewModel(repository, std::make_shared<ADBIntegrityChecker>(fake->bundle()));
     viewModel.start();
     ASSERT_TRUE(waitForRoute(viewModel, "integrityFailure"));
     EXPECT_EQ(viewModel.failure(), ADBIntegrityFailure::checksumMismatch);
@@ -77,7 +81,7 @@ TEST(AppViewModelRoute, AlteredAdbIsTerminal) {
 
 TEST(AppViewModelRoute, GoneViewModelIgnoresTheLateResult) {
     auto fake = makeBundle(false);
-    auto* viewModel = new AppViewModel(std::make_shared<ADBIntegrityChecker>(fake->bundle()));
+    auto* viewModel = new AppViewModel(repository, std::make_shared<ADBIntegrityChecker>(fake->bundle()));
     viewModel->start();
     delete viewModel;
     QTest::qWait(200);
@@ -88,7 +92,7 @@ class WindowTest : public testing::Test {
 protected:
     QQuickWindow* load(bool alteredAdb) {
         bundle_ = makeBundle(alteredAdb);
-        viewModel_ = std::make_unique<AppViewModel>(std::make_shared<ADBIntegrityChecker>(bundle_->bundle()));
+        viewModel_ = std::make_unique<AppViewModel>(repository_, std::make_shared<ADBIntegrityChecker>(bundle_->bundle()));
         installQmlEnvironment(engine_);
         engine_.setInitialProperties(
             {{QStringLiteral("viewModel"), QVariant::fromValue(static_cast<QObject*>(viewModel_.get()))}});
@@ -125,6 +129,7 @@ protected:
     }
 
     FreshPreferences preferences_;
+    MockDeviceRepository repository_;
     std::unique_ptr<FakeBundle> bundle_;
     // Outlives the engine, whose bindings read it until the window is gone.
     std::unique_ptr<AppViewModel> viewModel_;
