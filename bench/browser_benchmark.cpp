@@ -67,10 +67,10 @@ void measure(const char* what, FileBrowserViewModel& browser, const std::functio
             loop.quit();
         }
     };
-    const auto published = QObject::connect(browser.fileList(), &QAbstractItemModel::modelReset,
-                                            &loop, quitWhenShown);
-    const auto loaded = QObject::connect(&browser, &FileBrowserViewModel::isLoadingChanged, &loop,
-                                         quitWhenShown);
+    const auto published =
+        QObject::connect(browser.fileList(), &QAbstractItemModel::modelReset, &loop, quitWhenShown);
+    const auto loaded =
+        QObject::connect(&browser, &FileBrowserViewModel::isLoadingChanged, &loop, quitWhenShown);
     QElapsedTimer elapsed;
     probe.start();
     elapsed.start();
@@ -130,12 +130,12 @@ int main(int argc, char** argv) {
                          &QEventLoop::quit);
         attached.exec();
 
-        measure("listing 50,000 entries", browser, [&] { browser.openLocation("/sdcard/crowded"); });
+        measure("listing 50,000 entries", browser,
+                [&] { browser.openLocation("/sdcard/crowded"); });
         measure("sorting by size", browser, [&] { browser.setSort(SortField::size); });
         measure("sorting by date", browser, [&] { browser.setSort(SortField::modified); });
         measure("sorting by name", browser, [&] { browser.setSort(SortField::name); });
-        measure("sorting by name, descending", browser,
-                [&] { browser.setSort(SortField::name); });
+        measure("sorting by name, descending", browser, [&] { browser.setSort(SortField::name); });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         return 1;

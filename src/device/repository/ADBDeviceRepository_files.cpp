@@ -2,6 +2,7 @@
 // answer that decides something is read only when whole (see DeviceShell::runWhole).
 #include "device/repository/ADBDeviceRepository.h"
 
+#include "async/OffMainThread.h"
 #include "device/commands/ADBArguments.h"
 #include "device/commands/CommandStatus.h"
 #include "device/commands/DeviceCommands.h"
@@ -32,21 +33,30 @@ Task<QList<DeviceFile>> ADBDeviceRepository::listFiles(QString path, AndroidDevi
     if (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
         path.chop(1);
     }
-    const QString answer = decodedUTF8Lossy(co_await shell.runWhole(DeviceCommands::listing(path)));
-    const StatRecords records = parseStatRecords(answer, path);
-    if (!records.rest.isEmpty()) {
+    const QByteArray answer = co_await shell.runWhole(DeviceCommands::listing(path));
+    // Reading and collating tens of thousands of entries takes longer than a frame.
+    auto read = [answer, path]() -> std::optional<QList<DeviceFile>> {
+        const StatRecords records = parseStatRecords(decodedUTF8Lossy(answer), path);
+        if (!records.rest.isEmpty()) {
+            return std::nullopt;
+        }
+        QList<DeviceFile> entries;
+        for (const StatRecord& record : records.records) {
+            if (const auto file = deviceFileOf(record)) {
+                entries.append(*file);
+            }
+        }
+        sortFoldersFirst(
+            entries, [](const DeviceFile& file) { return file.name; },
+            [](const DeviceFile& file) { return file.isDirectory; });
+        return entries;
+    };
+    const std::optional<QList<DeviceFile>> files =
+        co_await OffMainThread<std::optional<QList<DeviceFile>>>(read);
+    if (!files) {
         throw DeviceRepositoryError::commandFailed(cutAnswerMessage());
     }
-    QList<DeviceFile> files;
-    for (const StatRecord& record : records.records) {
-        if (const auto file = deviceFileOf(record)) {
-            files.append(*file);
-        }
-    }
-    sortFoldersFirst(
-        files, [](const DeviceFile& file) { return file.name; },
-        [](const DeviceFile& file) { return file.isDirectory; });
-    co_return files;
+    co_return *files;
 }
 
 Task<std::optional<qint64>> ADBDeviceRepository::totalSize(QList<DeviceFile> files,
