@@ -6,7 +6,7 @@
 #include "browser/BrowserPaths.h"
 #include "device/repository/DeviceRepository.h"
 #include "diagnostics/DiagnosticLogger.h"
-#include "diagnostics/UsageStatistics.h"
+#include "statistics/UsageStatistics.h"
 
 namespace {
 
@@ -35,7 +35,9 @@ void FileBrowserViewModel::openDevice(const AndroidDevice& device) {
               {{QStringLiteral("method"), method},
                {QStringLiteral("model"), device.name},
                {QStringLiteral("state"), rawValue(device.state)}});
-    services_.statistics.deviceConnected(method);
+    services_.statistics.track(AnalyticsEvent::deviceConnected(
+        device.connectionMethod == ConnectionMethod::wifi ? AnalyticsConnectionMethod::wifi
+                                                          : AnalyticsConnectionMethod::usb));
     spawn(attach());
     startConnectionMonitor();
 }

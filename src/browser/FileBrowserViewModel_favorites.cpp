@@ -3,7 +3,7 @@
 
 #include "browser/BrowserPaths.h"
 #include "device/repository/DeviceRepository.h"
-#include "diagnostics/UsageStatistics.h"
+#include "statistics/UsageStatistics.h"
 
 bool FileBrowserViewModel::isFavorite(const DeviceFile& file) const {
     return file.isDirectory &&
@@ -24,7 +24,7 @@ void FileBrowserViewModel::toggleFavorite(const QString& path) {
     } else {
         services_.favorites.add(path);
         setUnavailableFavoritePaths(std::move(unavailable));
-        services_.statistics.favoriteAdded();
+        services_.statistics.track(AnalyticsEvent::favoriteAdded());
     }
     assign(favoriteLocations_, services_.favorites.locations(),
            &FileBrowserViewModel::favoriteLocationsChanged);

@@ -5,8 +5,8 @@
 #include "device/model/ErrorDescription.h"
 #include "device/repository/DeviceRepository.h"
 #include "diagnostics/DiagnosticLogger.h"
-#include "diagnostics/UsageStatistics.h"
 #include "interface/AppLanguageManager.h"
+#include "statistics/UsageStatistics.h"
 
 #include <QTimer>
 
@@ -79,7 +79,7 @@ Task<void> FileBrowserViewModel::createFolderNamed(QString name, QString parent,
     log().log(QStringLiteral("file_operation.completed"),
               {{QStringLiteral("operation"), QStringLiteral("create_folder")},
                {QStringLiteral("location"), locationCategory(currentPath_)}});
-    services_.statistics.fileOperation(QStringLiteral("create_folder"));
+    services_.statistics.track(AnalyticsEvent::fileOperation(AnalyticsFileOperation::createFolder));
     setNewFolderName(QString());
     setShowingNewFolder(false);
     loadFiles();
@@ -147,7 +147,7 @@ Task<void> FileBrowserViewModel::rename(DeviceFile file, QString newName, Androi
     }
     log().log(QStringLiteral("file_operation.completed"),
               {{QStringLiteral("operation"), QStringLiteral("rename")}});
-    services_.statistics.fileOperation(QStringLiteral("rename"));
+    services_.statistics.track(AnalyticsEvent::fileOperation(AnalyticsFileOperation::rename));
     setShowingRename(false);
     fileBeingRenamed_.reset();
     clearSelection();
@@ -190,7 +190,7 @@ Task<void> FileBrowserViewModel::deleteFiles(QList<DeviceFile> items, AndroidDev
     log().log(QStringLiteral("file_operation.completed"),
               {{QStringLiteral("item_count"), itemCount},
                {QStringLiteral("operation"), QStringLiteral("delete")}});
-    services_.statistics.fileOperation(QStringLiteral("delete"));
+    services_.statistics.track(AnalyticsEvent::fileOperation(AnalyticsFileOperation::deletion));
     clearSelection();
     loadFiles();
 }

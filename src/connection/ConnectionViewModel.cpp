@@ -5,7 +5,7 @@
 #include "device/model/ErrorDescription.h"
 #include "device/repository/DeviceRepository.h"
 #include "diagnostics/DiagnosticLogger.h"
-#include "diagnostics/UsageStatistics.h"
+#include "statistics/UsageStatistics.h"
 
 #include <QPointer>
 
@@ -203,7 +203,7 @@ Task<void> ConnectionViewModel::connectWiFi(QString host) {
         setErrorMessage(std::nullopt);
         log().log(QStringLiteral("connection.wifi_completed"),
                   {{QStringLiteral("model"), added.name}});
-        statistics_.wifiDeviceAdded();
+        statistics_.track(AnalyticsEvent::wifiDeviceAdded());
     } else {
         log().logError(QStringLiteral("connection.wifi_failed"), QStringLiteral("wifi_connect"),
                        failure);

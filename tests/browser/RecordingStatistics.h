@@ -1,7 +1,7 @@
-// Remembers the usage events a view model records.
+// Remembers the usage events a view model records, as "name key=value …".
 #pragma once
 
-#include "diagnostics/UsageStatistics.h"
+#include "statistics/UsageStatistics.h"
 
 #include <QStringList>
 
@@ -9,12 +9,11 @@ class RecordingStatistics : public UsageStatistics {
 public:
     QStringList events;
 
-    void deviceConnected(const QString& method) override {
-        events.append(QStringLiteral("deviceConnected ") + method);
+    void track(const AnalyticsEvent& event) override {
+        QString line = event.name();
+        for (auto field = event.data().begin(); field != event.data().end(); ++field) {
+            line += QLatin1Char(' ') + field.key() + QLatin1Char('=') + field.value();
+        }
+        events.append(line);
     }
-    void wifiDeviceAdded() override { events.append(QStringLiteral("wifiDeviceAdded")); }
-    void fileOperation(const QString& operation) override {
-        events.append(QStringLiteral("fileOperation ") + operation);
-    }
-    void favoriteAdded() override { events.append(QStringLiteral("favoriteAdded")); }
 };

@@ -127,7 +127,8 @@ TEST_F(BrowserDevice, reattachingRestartsTheMonitorAtTheTopOfInternalStorage) {
     advance(3s);
     EXPECT_EQ(checks(), 1) << "one monitor, not two";
     EXPECT_TRUE(viewModel.isConnected());
-    EXPECT_EQ(statistics.events, (QStringList{"deviceConnected usb", "deviceConnected wifi"}));
+    EXPECT_EQ(statistics.events,
+              (QStringList{"device_connected method=usb", "device_connected method=wifi"}));
     EXPECT_EQ(log.events("device.attached").last(),
               "device.attached method=wifi model=192.168.1.7 state=device");
 }

@@ -64,7 +64,7 @@ TEST_F(BrowserFavorites, onlyFoldersAreFavoritesAndTogglingCountsAdditions) {
     viewModel.toggleFavorite("/sdcard/DCIM");
     EXPECT_FALSE(viewModel.isFavorite(entry("DCIM")));
 
-    EXPECT_EQ(statistics.events.filter("favorite"), QStringList{"favoriteAdded"});
+    EXPECT_EQ(statistics.events.filter("favorite"), QStringList{"favorite_added"});
     EXPECT_TRUE(log.events("favorite").isEmpty());
     ASSERT_EQ(viewModel.favoriteLocations().size(), 1);
     EXPECT_EQ(viewModel.favoriteLocations().first().path, "/sdcard/notes.txt");
@@ -83,5 +83,5 @@ TEST_F(BrowserFavorites, missingFavoritesAreMarkedAtAttachAndUnmarkedWhenRemoved
     viewModel.removeFavorite("/sdcard/Gone");
     EXPECT_TRUE(viewModel.unavailableFavoritePaths().isEmpty());
     EXPECT_EQ(viewModel.favoriteLocations().size(), 2);
-    EXPECT_EQ(statistics.events.count("favoriteAdded"), 3) << "removal records nothing";
+    EXPECT_EQ(statistics.events.count("favorite_added"), 3) << "removal records nothing";
 }

@@ -35,7 +35,7 @@ TEST_F(BrowserFileOperations, newFolderKeepsTheTypedNameAndIgnoresBlankOnes) {
     EXPECT_TRUE(names().contains("  Docs  ")) << "the folder is reloaded";
     EXPECT_FALSE(viewModel.showingNewFolder());
     EXPECT_EQ(viewModel.newFolderName(), "");
-    EXPECT_EQ(statistics.events.last(), "fileOperation create_folder");
+    EXPECT_EQ(statistics.events.last(), "file_operation operation=create_folder");
     EXPECT_EQ(log.events("file_operation"),
               QStringList{"file_operation.completed location=internal_storage "
                           "operation=create_folder"});
@@ -107,7 +107,7 @@ TEST_F(BrowserFileOperations, aRenameTrimsTheNameClearsTheSelectionAndReloads) {
     EXPECT_EQ(names(), (QStringList{"DCIM", "Download", "todo.txt"}));
     EXPECT_FALSE(viewModel.showingRename());
     EXPECT_TRUE(viewModel.selectedFileIDs().isEmpty());
-    EXPECT_EQ(statistics.events.last(), "fileOperation rename");
+    EXPECT_EQ(statistics.events.last(), "file_operation operation=rename");
     EXPECT_EQ(log.events("file_operation"),
               QStringList{"file_operation.completed operation=rename"});
 }
@@ -126,7 +126,7 @@ TEST_F(BrowserFileOperations, deletionStopsAtTheFirstFailureAndReportsTheRequest
     EXPECT_EQ(names(), (QStringList{"DCIM", "Download", "notes.txt"})) << "no reload";
     EXPECT_EQ(viewModel.selectedFileIDs().size(), 3);
     EXPECT_EQ(viewModel.errorMessage(), denied.description());
-    EXPECT_TRUE(statistics.events.filter("fileOperation").isEmpty());
+    EXPECT_TRUE(statistics.events.filter("file_operation").isEmpty());
     EXPECT_EQ(log.events("file_operation"),
               QStringList{QString("file_operation.failed error_code=%1 "
                                   "error_type=DeviceRepositoryError item_count=3 operation=delete")
@@ -145,7 +145,7 @@ TEST_F(BrowserFileOperations, aCompleteDeletionClearsTheSelectionAndReloads) {
 
     EXPECT_EQ(names(), QStringList{"DCIM"});
     EXPECT_TRUE(viewModel.selectedFileIDs().isEmpty());
-    EXPECT_EQ(statistics.events.last(), "fileOperation delete");
+    EXPECT_EQ(statistics.events.last(), "file_operation operation=delete");
     EXPECT_EQ(log.events("file_operation"),
               QStringList{"file_operation.completed item_count=2 operation=delete"});
 }

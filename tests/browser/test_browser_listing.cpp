@@ -35,7 +35,7 @@ TEST_F(BrowserListing, attachingListsInternalStorageOnceSidebarCardAndFavoritesH
     EXPECT_FALSE(viewModel.isLoading());
     EXPECT_EQ(viewModel.deviceInfo(), repository.info);
     EXPECT_EQ(viewModel.unavailableFavoritePaths(), QSet<QString>{"/sdcard/Music"});
-    EXPECT_EQ(statistics.events, (QStringList{"favoriteAdded", "deviceConnected usb"}));
+    EXPECT_EQ(statistics.events, (QStringList{"favorite_added", "device_connected method=usb"}));
     EXPECT_EQ(log.events("device.attached"),
               QStringList{"device.attached method=usb model=Pixel 7 state=device"});
     EXPECT_EQ(log.events("browser"),

@@ -160,8 +160,9 @@ TEST_F(BrowserOnPhone, choosesThePhoneAndWorksInAFolderWithOddNames) {
     EXPECT_EQ(QDir(host).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{"tab\there;semi.txt"});
     EXPECT_EQ(browser->errorMessage(), std::nullopt);
-    EXPECT_EQ(statistics.events, (QStringList{"deviceConnected wifi", "fileOperation create_folder",
-                                              "fileOperation rename", "fileOperation delete"}));
+    EXPECT_EQ(statistics.events,
+              (QStringList{"device_connected method=wifi", "file_operation operation=create_folder",
+                           "file_operation operation=rename", "file_operation operation=delete"}));
 }
 
 TEST_F(BrowserOnPhone, connectionFlagFollowsADroppedConnectionAndItsReturn) {

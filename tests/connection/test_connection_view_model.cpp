@@ -163,7 +163,7 @@ TEST_F(ConnectionViewModelTest, wifiDeviceReplacesItsEntryInPlaceOrIsAppended) {
     ASSERT_EQ(viewModel.discoveredDevices().size(), 4);
     EXPECT_EQ(viewModel.discoveredDevices().last().id, "192.168.1.8:5555");
     EXPECT_EQ(viewModel.connectedDevice(), std::nullopt) << "the new device is not chosen";
-    EXPECT_EQ(statistics.events, (QStringList{"wifiDeviceAdded", "wifiDeviceAdded"}));
+    EXPECT_EQ(statistics.events, (QStringList{"wifi_device_added", "wifi_device_added"}));
     EXPECT_EQ(
         log.events(QStringLiteral("connection.wifi")),
         (QStringList{"connection.wifi_started", "connection.wifi_completed model=192.168.1.7",
