@@ -56,12 +56,24 @@ bool SyncProbe::sendServiceRequest(const QByteArray& service) {
 }
 
 QByteArray SyncProbe::request(const char* id, const QByteArray& path, qsizetype replySize) {
-    QByteArray message(id, 4);
-    const quint32 length = qToLittleEndian(static_cast<quint32>(path.size()));
-    message.append(reinterpret_cast<const char*>(&length), 4);
-    message.append(path);
-    socket_.write(message);
+    write(message(id, path));
     return read(replySize);
+}
+
+QByteArray SyncProbe::message(const char* id, quint32 length) {
+    QByteArray bytes(id, 4);
+    const quint32 encoded = qToLittleEndian(length);
+    bytes.append(reinterpret_cast<const char*>(&encoded), 4);
+    return bytes;
+}
+
+QByteArray SyncProbe::message(const char* id, const QByteArray& data) {
+    return message(id, static_cast<quint32>(data.size())) + data;
+}
+
+void SyncProbe::write(const QByteArray& bytes) {
+    socket_.write(bytes);
+    socket_.waitForBytesWritten(10000);
 }
 
 QByteArray SyncProbe::read(qsizetype size) {

@@ -28,6 +28,10 @@ public:
     bool connected() const { return connected_; }
     // Sends a request ("STA2", path) and reads `replySize` bytes of answer.
     QByteArray request(const char* id, const QByteArray& path, qsizetype replySize);
+    // A sync message: the id, the little-endian length of `data` (or `length`), then `data`.
+    static QByteArray message(const char* id, const QByteArray& data);
+    static QByteArray message(const char* id, quint32 length);
+    void write(const QByteArray& bytes);
     QByteArray read(qsizetype size);
 
 private:

@@ -19,8 +19,9 @@ std::unique_ptr<Fixture> startedPhone(Fixture::Options options = {}) {
     return phone;
 }
 
-Fixture::AdbResult onPhone(const Fixture& phone, QStringList arguments) {
-    return phone.adb(QStringList{QStringLiteral("-s"), phone.serial()} + arguments);
+Fixture::AdbResult onPhone(const Fixture& phone, QStringList arguments,
+                           const QByteArray& input = {}) {
+    return phone.adb(QStringList{QStringLiteral("-s"), phone.serial()} + arguments, input);
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 10000) {
@@ -98,6 +99,66 @@ TEST(SimulatorFaultTest, DropAfterBytesCutsAPushAndLeavesNoPartialFile) {
     EXPECT_EQ(whole.exitStatus, 0) << whole.standardError.toStdString();
     EXPECT_TRUE(readHostFile(onDevice) == bytes);
 }
+
+TEST(SimulatorFaultTest, DropCutsCommandInputAtTheExactByte) {
+    auto phone = startedPhone();
+    const QByteArray bytes = randomBytes(1024 * 1024);
+    const QString onDevice = QDir(phone->root()).filePath(QStringLiteral("cut.bin"));
+    // exec carries the input raw, so every byte of stream data is a byte of the file.
+    constexpr qsizetype cut = 300007;
+    phone->control(QStringLiteral("drop after %1").arg(cut));
+    const auto broken = onPhone(*phone, {QStringLiteral("exec-in"),
+                                         QStringLiteral("cat > /sdcard/cut.bin")},
+                                bytes);
+    EXPECT_NE(broken.exitStatus, 0);
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo(onDevice).size() == cut; }))
+        << "the phone holds " << QFileInfo(onDevice).size() << " bytes";
+    EXPECT_TRUE(readHostFile(onDevice) == bytes.left(cut));
+}
+
+// A push spoken byte by byte through the adb server: SEND, one data chunk, DONE. The cut falls
+// where the row says; the phone keeps the file only when the whole DONE reached it, and then
+// whole. A push broken before that leaves no file, as adbd removes the file of a failed SEND.
+struct PushCutCase {
+    const char* reason;
+    qsizetype cutBeforeEnd; // bytes of the push that no longer reach the phone
+    bool fileKept;
+};
+
+void PrintTo(const PushCutCase& c, std::ostream* out) {
+    *out << c.reason;
+}
+
+class SimulatorPushCutTest : public testing::TestWithParam<PushCutCase> {};
+
+TEST_P(SimulatorPushCutTest, DropCutsAPushAtTheExactByte) {
+    const auto& c = GetParam();
+    auto phone = startedPhone();
+    const QByteArray data = randomBytes(40000);
+    const QByteArray push = SyncProbe::message("SEND", QByteArrayLiteral("/sdcard/pushed.bin,33188")) +
+                            SyncProbe::message("DATA", data) + SyncProbe::message("DONE", 1700000000);
+    phone->control(QStringLiteral("drop after %1").arg(push.size() - c.cutBeforeEnd));
+    SyncProbe probe(*phone);
+    ASSERT_TRUE(probe.connected());
+    probe.write(push);
+    probe.read(8); // the phone's answer, if one comes before the link goes
+
+    const QString onDevice = QDir(phone->root()).filePath(QStringLiteral("pushed.bin"));
+    if (c.fileKept) {
+        EXPECT_TRUE(waitUntil([&] { return readHostFile(onDevice) == data; }));
+    } else {
+        EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(onDevice); }))
+            << "the phone holds " << QFileInfo(onDevice).size() << " bytes";
+    }
+    ASSERT_TRUE(waitUntil([&] { return phone->state() == QStringLiteral("device"); }));
+    EXPECT_EQ(QFileInfo::exists(onDevice), c.fileKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CutPoints, SimulatorPushCutTest,
+    testing::Values(PushCutCase{"inside the data chunk", 20000, false},
+                    PushCutCase{"one byte short of the end", 1, false},
+                    PushCutCase{"after the last byte", 0, true}));
 
 TEST(SimulatorFaultTest, SilentPhoneAnswersNothingUntilItSpeaksAgain) {
     auto phone = startedPhone();

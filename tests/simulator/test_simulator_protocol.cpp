@@ -32,7 +32,7 @@ class ServiceRequestTest : public testing::TestWithParam<ServiceCase> {};
 
 TEST_P(ServiceRequestTest, ParsesDestination) {
     const auto& c = GetParam();
-    const auto request = parseServiceRequest(c.destination);
+    const auto request = parseServiceRequest(c.destination, true);
     ASSERT_EQ(request.has_value(), c.known) << c.reason;
     if (!request) {
         return;
@@ -67,6 +67,19 @@ INSTANTIATE_TEST_SUITE_P(
         ServiceCase{"unsupported services are refused", "reboot:", false, Kind::shell, false, false,
                     "", ""},
         ServiceCase{"no colon at all", "shell", false, Kind::shell, false, false, "", ""}));
+
+// adbd before Android 7 knows no shell options: adb then falls back to the plain form.
+TEST(ServiceRequestTest, PhoneWithoutShellProtocolKnowsOnlyThePlainShell) {
+    for (const char* refused : {"shell,v2,raw:ls", "shell,raw:ls", "shell,v2,pty:"}) {
+        EXPECT_FALSE(parseServiceRequest(refused, false)) << refused;
+    }
+    const auto plain = parseServiceRequest("shell:ls", false);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->packetProtocol);
+    EXPECT_EQ(plain->command, "ls");
+    EXPECT_TRUE(parseServiceRequest("exec:cat x", false));
+    EXPECT_TRUE(parseServiceRequest("sync:", false));
+}
 
 TEST(ShellPacketReaderTest, ReassemblesPacketsSplitAndJoinedAnywhere) {
     const std::string stream = encodeShellPacket(ShellPacketId::standardInput, "hello") +

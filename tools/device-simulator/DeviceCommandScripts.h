@@ -1,4 +1,5 @@
-// The phone's own commands (getprop, dumpsys, content, am, df), built in from device-commands/.
+// The phone's own commands (getprop, dumpsys, content, am, df, and head as Android 7 and 8 have
+// it), built in from device-commands/.
 #pragma once
 
 #include <string>

@@ -36,6 +36,11 @@ void DeviceConnection::serve() {
 void DeviceConnection::drop() {
     ended_ = true;
     ::shutdown(socket_.get(), SHUT_RDWR);
+    // At once, not when the reader notices: no byte may pass a cut.
+    std::lock_guard lock(streamsMutex_);
+    for (auto& [id, stream] : streams_) {
+        stream->cut();
+    }
 }
 
 bool DeviceConnection::send(const AdbMessage& message) {
@@ -157,7 +162,8 @@ void DeviceConnection::handleOpen(const AdbMessage& message) {
     while (!destination.empty() && destination.back() == '\0') {
         destination.pop_back();
     }
-    const auto request = parseServiceRequest(destination);
+    const auto request =
+        parseServiceRequest(destination, context_.identity.hasShellProtocol());
     if (!request) {
         send({kCommandClose, 0, remoteId, {}});
         return;

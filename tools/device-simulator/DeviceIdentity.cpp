@@ -1,13 +1,10 @@
 #include "DeviceIdentity.h"
 
+#include <climits>
 #include <map>
 #include <sys/utsname.h>
 
 namespace devicesim {
-
-const std::vector<std::string> kAdvertisedFeatures = {
-    "shell_v2", "stat_v2", "ls_v2", "fixed_push_mkdir", "fixed_push_symlink_timestamp",
-};
 
 namespace {
 
@@ -55,9 +52,29 @@ std::string DeviceIdentity::sdkLevel() const {
     return found == levels.end() ? std::string() : found->second;
 }
 
+int DeviceIdentity::majorVersion() const {
+    int major = 0;
+    size_t i = 0;
+    for (; i < androidVersion.size() && androidVersion[i] >= '0' && androidVersion[i] <= '9' &&
+           major < 1000;
+         ++i) {
+        major = major * 10 + (androidVersion[i] - '0');
+    }
+    return i == 0 ? INT_MAX : major;
+}
+
+std::vector<std::string> DeviceIdentity::advertisedFeatures() const {
+    std::vector<std::string> features = {"stat_v2", "ls_v2", "fixed_push_mkdir",
+                                         "fixed_push_symlink_timestamp"};
+    if (hasShellProtocol()) {
+        features.insert(features.begin(), "shell_v2");
+    }
+    return features;
+}
+
 std::string DeviceIdentity::connectionBanner() const {
     return "device::ro.product.name=" + productName() + ";ro.product.model=" + model +
-           ";ro.product.device=" + productName() + ";features=" + joined(kAdvertisedFeatures, ',');
+           ";ro.product.device=" + productName() + ";features=" + joined(advertisedFeatures(), ',');
 }
 
 std::vector<std::pair<std::string, std::string>> DeviceIdentity::systemProperties() const {

@@ -7,9 +7,6 @@
 
 namespace devicesim {
 
-// Feature names announced in the connection banner; each is implemented by this phone.
-extern const std::vector<std::string> kAdvertisedFeatures;
-
 struct DeviceIdentity {
     std::string model;
     std::string androidVersion;
@@ -18,6 +15,17 @@ struct DeviceIdentity {
     std::string productName() const;
     // The SDK level of the Android release, empty for a release it does not know.
     std::string sdkLevel() const;
+    // The leading number of the release ("7.1" gives 7); a release that does not start with one
+    // counts as the newest.
+    int majorVersion() const;
+    // Shell v2 (exit status, separate stderr) arrived with Android 7.
+    bool hasShellProtocol() const { return majorVersion() >= 7; }
+    // toybox learned head -c in 0.7.5, first shipped with Android 9.
+    bool hasHeadByteCount() const { return majorVersion() >= 9; }
+    // Android 10 added /bin as a link to /system/bin.
+    bool hasBinLink() const { return majorVersion() >= 10; }
+    // Feature names announced in the connection banner; each is implemented by this phone.
+    std::vector<std::string> advertisedFeatures() const;
     // "device::ro.product.name=…;ro.product.model=…;ro.product.device=…;features=…"
     std::string connectionBanner() const;
     // Name and value of every property getprop knows, in the order it lists them.

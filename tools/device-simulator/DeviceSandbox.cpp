@@ -1,6 +1,7 @@
 #include "DeviceSandbox.h"
 
-#include <cstdlib>
+#include "PhoneUserland.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,15 +9,20 @@ namespace devicesim {
 
 namespace {
 
+// Android 14's PATH; the folders a phone has beyond /system/bin are simply absent here.
 constexpr const char* kShellPath =
-    "/system/bin:/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+    "/product/bin:/apex/com.android.runtime/bin:/apex/com.android.art/bin:/system_ext/bin:"
+    "/system/bin:/system/xbin:/odm/bin:/vendor/bin:/vendor/xbin";
 
 // Android's shell user.
 constexpr const char* kShellUserId = "2000";
 
-// Top-level host folders the programs need. On merged-/usr systems several are symbolic links
-// into /usr and are recreated as such; real folders are bound read-only.
-const std::vector<std::string> kHostFolders = {"bin", "sbin", "lib", "lib32", "lib64", "libx32"};
+// Host folders with the libraries mksh, toybox and busybox load, and nothing of the host's
+// programs. On merged-/usr systems the top-level ones are symbolic links into /usr and are
+// recreated as such; real folders are bound read-only.
+const std::vector<std::string> kLibraryFolders = {"usr/lib", "usr/lib32", "usr/lib64",
+                                                  "usr/libx32", "lib",      "lib32",
+                                                  "lib64",      "libx32"};
 
 void appendHostFolder(std::vector<std::string>& arguments, const std::string& name) {
     const std::string path = "/" + name;
@@ -39,30 +45,11 @@ void appendHostFolder(std::vector<std::string>& arguments, const std::string& na
 } // namespace
 
 DeviceSandbox::DeviceSandbox(std::string bubblewrap, std::string storageRoot,
-                             std::string systemFolder)
+                             std::string systemFolder, const PhoneUserland& userland,
+                             bool binLink)
     : bubblewrap_(std::move(bubblewrap)), storageRoot_(std::move(storageRoot)),
-      systemFolder_(std::move(systemFolder)) {}
-
-std::string DeviceSandbox::findBubblewrap() {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= folders.size()) {
-        const size_t end = folders.find(':', start);
-        const std::string folder = folders.substr(start, end - start);
-        if (!folder.empty()) {
-            const std::string candidate = folder + "/bwrap";
-            if (::access(candidate.c_str(), X_OK) == 0) {
-                return candidate;
-            }
-        }
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return {};
-}
+      systemFolder_(std::move(systemFolder)), shell_(userland.shell), toybox_(userland.toybox),
+      busybox_(userland.busybox), binLink_(binLink) {}
 
 std::vector<std::string> DeviceSandbox::commandLine(const std::string& command,
                                                     const std::string& terminalType) const {
@@ -73,10 +60,18 @@ std::vector<std::string> DeviceSandbox::commandLine(const std::string& command,
                                           "--unshare-pid",     "--unshare-ipc",  "--unshare-net",
                                           "--unshare-uts",     "--hostname",     "localhost",
                                           "--die-with-parent", "--tmpfs",        "/",
-                                          "--ro-bind",         "/usr",           "/usr",
-                                          "--ro-bind",         "/etc",           "/etc"};
-    for (const auto& folder : kHostFolders) {
+                                          "--symlink",         "/system/etc",    "/etc"};
+    for (const auto& folder : kLibraryFolders) {
         appendHostFolder(arguments, folder);
+    }
+    arguments.insert(arguments.end(),
+                     {"--ro-bind", systemFolder_, "/system", "--ro-bind", shell_,
+                      "/system/bin/sh", "--ro-bind", toybox_, "/system/bin/toybox"});
+    if (!busybox_.empty()) {
+        arguments.insert(arguments.end(), {"--ro-bind", busybox_, "/system/bin/busybox"});
+    }
+    if (binLink_) {
+        arguments.insert(arguments.end(), {"--symlink", "/system/bin", "/bin"});
     }
     arguments.insert(arguments.end(), {"--proc",
                                        "/proc",
@@ -84,9 +79,6 @@ std::vector<std::string> DeviceSandbox::commandLine(const std::string& command,
                                        "/dev",
                                        "--tmpfs",
                                        "/tmp",
-                                       "--ro-bind",
-                                       systemFolder_,
-                                       "/system",
                                        "--perms",
                                        "0755",
                                        "--dir",
@@ -137,7 +129,7 @@ std::vector<std::string> DeviceSandbox::commandLine(const std::string& command,
     if (!terminalType.empty()) {
         arguments.insert(arguments.end(), {"--setenv", "TERM", terminalType});
     }
-    arguments.insert(arguments.end(), {"--chdir", "/", "/bin/sh"});
+    arguments.insert(arguments.end(), {"--chdir", "/", "/system/bin/sh"});
     if (!command.empty()) {
         arguments.insert(arguments.end(), {"-c", command});
     }

@@ -35,14 +35,15 @@ ServiceRequest parseShellRequest(std::string_view options, std::string_view comm
 
 } // namespace
 
-std::optional<ServiceRequest> parseServiceRequest(std::string_view destination) {
+std::optional<ServiceRequest> parseServiceRequest(std::string_view destination,
+                                                  bool shellProtocol) {
     const size_t colon = destination.find(':');
     if (colon == std::string_view::npos) {
         return std::nullopt;
     }
     const std::string_view head = destination.substr(0, colon);
     const std::string_view rest = destination.substr(colon + 1);
-    if (head == "shell" || head.starts_with("shell,")) {
+    if (head == "shell" || (shellProtocol && head.starts_with("shell,"))) {
         return parseShellRequest(head.substr(std::min<size_t>(head.size(), 6)), rest);
     }
     if (head == "exec") {

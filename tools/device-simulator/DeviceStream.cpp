@@ -34,11 +34,12 @@ std::optional<std::string> DeviceStream::read() {
     }
     auto& faults = context().faults;
     const auto passage = faults.pass(payload.size(), [this] { return closed(); });
-    if (!closed()) {
-        connection_->send({kCommandOkay, localId_, remoteId_, {}});
-    }
+    // Only the bytes before the cut reach the service, as from a cable pulled mid-write.
+    payload.resize(passage.bytes);
     if (passage.dropAfterwards) {
         context().dropAllConnections();
+    } else if (!closed()) {
+        connection_->send({kCommandOkay, localId_, remoteId_, {}});
     }
     return payload;
 }
@@ -102,6 +103,15 @@ void DeviceStream::acknowledge() {
     {
         std::lock_guard lock(mutex_);
         writable_ = true;
+    }
+    changed_.notify_all();
+}
+
+void DeviceStream::cut() {
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        incoming_.clear();
     }
     changed_.notify_all();
 }

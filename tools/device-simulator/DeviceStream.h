@@ -1,6 +1,7 @@
 // One stream of a connection: the host's OPEN on one side, a service of the phone on the other.
 // Writes wait for the host's OKAY (one outstanding write at a time); the phone acknowledges each
-// host write once its service has taken the data, which throttles a fast sender.
+// host write once its service has taken the data, which throttles a fast sender. A pending drop
+// cuts the data at its exact byte, in either direction.
 #pragma once
 
 #include <condition_variable>
@@ -37,6 +38,8 @@ public:
     void deliver(std::string payload);
     void acknowledge();
     void closeByRemote();
+    // The link broke: nothing more passes, and host data the service has not taken is lost.
+    void cut();
 
 private:
     std::shared_ptr<DeviceConnection> connection_;

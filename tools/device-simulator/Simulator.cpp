@@ -10,6 +10,7 @@
 #include "DeviceServer.h"
 #include "DeviceStorage.h"
 #include "FaultState.h"
+#include "PhoneUserland.h"
 #include "SystemImage.h"
 
 #include <cerrno>
@@ -137,11 +138,15 @@ int runSimulator(const SimulatorOptions& options) {
     if (!isFolder(options.root)) {
         return fail(options.root + " is not a folder");
     }
-    const std::string bubblewrap = DeviceSandbox::findBubblewrap();
+    const std::string bubblewrap = findProgram("bwrap");
     if (bubblewrap.empty()) {
         return fail("bwrap (bubblewrap) is not installed; the phone's shell needs it");
     }
     std::string error;
+    const PhoneUserland userland = findPhoneUserland(error);
+    if (!error.empty()) {
+        return fail(error);
+    }
     char* rootPath = ::realpath(options.root.c_str(), nullptr);
     if (!rootPath) {
         return fail("cannot resolve " + options.root + ": " + std::strerror(errno));
@@ -153,11 +158,15 @@ int runSimulator(const SimulatorOptions& options) {
         return fail(error);
     }
     const DeviceIdentity identity{options.model, options.androidVersion};
-    SystemImage system(identity, options.batteryLevel, options.charging, error);
+    SystemImage system(identity, userland, options.batteryLevel, options.charging, error);
     if (!error.empty()) {
         return fail(error);
     }
-    Phone phone{identity, {}, system, DeviceSandbox(bubblewrap, root, system.path()), {}};
+    Phone phone{identity,
+                {},
+                system,
+                DeviceSandbox(bubblewrap, root, system.path(), userland, identity.hasBinLink()),
+                {}};
     if (!sandboxWorks(phone.sandbox, error)) {
         return fail("the phone's shell cannot start: " + error);
     }

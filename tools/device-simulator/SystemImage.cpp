@@ -2,6 +2,7 @@
 
 #include "DeviceCommandScripts.h"
 #include "DeviceIdentity.h"
+#include "PhoneUserland.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -20,8 +21,8 @@ constexpr int kStatusDischarging = 3;
 constexpr int kStatusFull = 5;
 } // namespace
 
-SystemImage::SystemImage(const DeviceIdentity& identity, int batteryLevel, bool charging,
-                         std::string& error)
+SystemImage::SystemImage(const DeviceIdentity& identity, const PhoneUserland& userland,
+                         int batteryLevel, bool charging, std::string& error)
     : batteryLevel_(batteryLevel), charging_(charging) {
     const char* temporary = std::getenv("TMPDIR");
     std::string pattern =
@@ -31,15 +32,32 @@ SystemImage::SystemImage(const DeviceIdentity& identity, int batteryLevel, bool 
         return;
     }
     path_ = pattern;
-    if (::mkdir((path_ + "/bin").c_str(), 0755) != 0) {
-        error = "cannot create " + path_ + "/bin: " + std::strerror(errno);
-        return;
+    for (const char* folder : {"/bin", "/etc"}) {
+        if (::mkdir((path_ + folder).c_str(), 0755) != 0) {
+            error = "cannot create " + path_ + folder + ": " + std::strerror(errno);
+            return;
+        }
     }
     ::chmod(path_.c_str(), 0755);
-    bool written = true;
+    bool written = writeFile("bin/sh", "", 0755) && writeFile("bin/toybox", "", 0755) &&
+                   (userland.busybox.empty() || writeFile("bin/busybox", "", 0755));
+    for (const auto& applet : userland.applets) {
+        written = written && writeLink("bin/" + applet.name, applet.program);
+    }
+    // Our commands replace applets of the same name (df); head only where it lacks -c.
     for (const auto& [name, script] : deviceCommandScripts()) {
+        if (name == "head" && identity.hasHeadByteCount()) {
+            continue;
+        }
         written = written && writeFile("bin/" + name, script, 0755);
     }
+    // /etc leads here, as on a phone. The host's C library names users from these; Android's
+    // does so without files.
+    written = written &&
+              writeFile("etc/passwd",
+                        "root:x:0:0::/:/system/bin/sh\nshell:x:2000:2000::/:/system/bin/sh\n",
+                        0644) &&
+              writeFile("etc/group", "root:x:0:\nshell:x:2000:\n", 0644);
     std::string properties;
     for (const auto& [name, value] : identity.systemProperties()) {
         properties += name + "=" + value + "\n";
@@ -90,6 +108,12 @@ void SystemImage::writeBattery() {
               "level=" + std::to_string(batteryLevel_) + "\nstatus=" + std::to_string(status) +
                   "\nplugged=" + (charging_ ? "usb" : "none") + "\n",
               0644);
+}
+
+bool SystemImage::writeLink(const std::string& name, const std::string& target) {
+    const std::string path = path_ + "/" + name;
+    ::unlink(path.c_str());
+    return ::symlink(target.c_str(), path.c_str()) == 0;
 }
 
 bool SystemImage::writeFile(const std::string& name, const std::string& content, unsigned mode) {

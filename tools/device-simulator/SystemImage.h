@@ -1,5 +1,7 @@
 // The folder mounted read-only at /system in the phone's shell: the phone's own commands in
-// bin/, build.prop for getprop, and the battery and storage state that dumpsys and df report.
+// bin/ (toybox's applets as links to it, the shell and our stand-ins for Android's services),
+// etc/ (the shell's /etc), build.prop for getprop, and the battery and storage state that dumpsys
+// and df report.
 // The state files are replaced whole, so a command never reads half an update.
 #pragma once
 
@@ -11,6 +13,7 @@
 namespace devicesim {
 
 struct DeviceIdentity;
+struct PhoneUserland;
 
 struct StorageReport {
     uint64_t freeBytes = 0;
@@ -19,9 +22,10 @@ struct StorageReport {
 
 class SystemImage {
 public:
-    // Creates the folder in the temporary directory; `error` is set when that fails.
-    SystemImage(const DeviceIdentity& identity, int batteryLevel, bool charging,
-                std::string& error);
+    // Creates the folder in the temporary directory; `error` is set when that fails. The
+    // userland's binaries are not copied: bin/ holds empty files for the sandbox to bind them on.
+    SystemImage(const DeviceIdentity& identity, const PhoneUserland& userland, int batteryLevel,
+                bool charging, std::string& error);
     ~SystemImage();
     SystemImage(const SystemImage&) = delete;
     SystemImage& operator=(const SystemImage&) = delete;
@@ -35,6 +39,7 @@ public:
 
 private:
     bool writeFile(const std::string& name, const std::string& content, unsigned mode);
+    bool writeLink(const std::string& name, const std::string& target);
     void writeBattery();
 
     std::mutex mutex_;

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/system/bin/sh
 # am broadcast ...: the activity manager accepts the broadcast; nothing on this phone receives it.
 if [ "$1" != broadcast ]; then
     echo "Error: only 'am broadcast' is available on this phone" >&2

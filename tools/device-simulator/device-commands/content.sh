@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/system/bin/sh
 # content call --uri content://media --method scan_file --arg PATH: the media provider's scan
 # call, answered as a phone whose provider supports it. Nothing else of content is present.
 usage() {

@@ -1,9 +1,9 @@
-#!/bin/sh
-# df: the host's df, unless the phone was told to report a given free and total storage; then
+#!/system/bin/sh
+# df: toybox's df, unless the phone was told to report a given free and total storage; then
 # one line in the 1K-block columns of Android's df, whatever the arguments.
 report=/system/storage
 if [ ! -f "$report" ]; then
-    exec /usr/bin/df "$@"
+    exec /system/bin/toybox df "$@"
 fi
 free=0
 total=0

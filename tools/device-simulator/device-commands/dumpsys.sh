@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/system/bin/sh
 # dumpsys battery: the battery service's state; this phone has no other services to dump.
 if [ "$1" != battery ]; then
     echo "Can't find service: $1"

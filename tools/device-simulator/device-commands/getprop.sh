@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/system/bin/sh
 # getprop [NAME [DEFAULT]]: the phone's system properties, printed as Android's getprop does.
 properties=/system/build.prop
 if [ $# -eq 0 ]; then
