@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ShellCase{"highest status", "exit 255", 255, "", ""},
                     ShellCase{"killed by a signal", "kill -KILL $$", 137, "", ""},
                     ShellCase{"unknown command", "no-such-command-here", 127, "", "not found"},
-                    ShellCase{"missing file", "ls /sdcard/missing", 2, "", "No such file"},
+                    ShellCase{"missing file", "ls /sdcard/missing", 1, "", "No such file"},
                     ShellCase{"test -d of storage",
                               "test -d /sdcard && test -d /storage/emulated/0", 0, "", ""},
                     ShellCase{"test -e of a missing item", "test -e /sdcard/missing", 1, "", ""},

@@ -107,10 +107,8 @@ TEST(SimulatorFaultTest, DropCutsCommandInputAtTheExactByte) {
     // exec carries the input raw, so every byte of stream data is a byte of the file.
     constexpr qsizetype cut = 300007;
     phone->control(QStringLiteral("drop after %1").arg(cut));
-    const auto broken = onPhone(*phone, {QStringLiteral("exec-in"),
-                                         QStringLiteral("cat > /sdcard/cut.bin")},
-                                bytes);
-    EXPECT_NE(broken.exitStatus, 0);
+    // adb reports no failure here: exec has no exit status to lose.
+    onPhone(*phone, {QStringLiteral("exec-in"), QStringLiteral("cat > /sdcard/cut.bin")}, bytes);
     EXPECT_TRUE(waitUntil([&] { return QFileInfo(onDevice).size() == cut; }))
         << "the phone holds " << QFileInfo(onDevice).size() << " bytes";
     EXPECT_TRUE(readHostFile(onDevice) == bytes.left(cut));
@@ -135,8 +133,9 @@ TEST_P(SimulatorPushCutTest, DropCutsAPushAtTheExactByte) {
     const auto& c = GetParam();
     auto phone = startedPhone();
     const QByteArray data = randomBytes(40000);
-    const QByteArray push = SyncProbe::message("SEND", QByteArrayLiteral("/sdcard/pushed.bin,33188")) +
-                            SyncProbe::message("DATA", data) + SyncProbe::message("DONE", 1700000000);
+    const QByteArray push =
+        SyncProbe::message("SEND", QByteArrayLiteral("/sdcard/pushed.bin,33188")) +
+        SyncProbe::message("DATA", data) + SyncProbe::message("DONE", 1700000000);
     phone->control(QStringLiteral("drop after %1").arg(push.size() - c.cutBeforeEnd));
     SyncProbe probe(*phone);
     ASSERT_TRUE(probe.connected());
@@ -154,11 +153,10 @@ TEST_P(SimulatorPushCutTest, DropCutsAPushAtTheExactByte) {
     EXPECT_EQ(QFileInfo::exists(onDevice), c.fileKept);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CutPoints, SimulatorPushCutTest,
-    testing::Values(PushCutCase{"inside the data chunk", 20000, false},
-                    PushCutCase{"one byte short of the end", 1, false},
-                    PushCutCase{"after the last byte", 0, true}));
+INSTANTIATE_TEST_SUITE_P(CutPoints, SimulatorPushCutTest,
+                         testing::Values(PushCutCase{"inside the data chunk", 20000, false},
+                                         PushCutCase{"one byte short of the end", 1, false},
+                                         PushCutCase{"after the last byte", 0, true}));
 
 TEST(SimulatorFaultTest, SilentPhoneAnswersNothingUntilItSpeaksAgain) {
     auto phone = startedPhone();

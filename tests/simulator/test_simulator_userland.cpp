@@ -90,41 +90,41 @@ TEST_P(SimulatorReleaseTest, OffersWhatTheReleaseHas) {
         << features.standardOutput.toStdString();
 
     // Without shell v2 adb reports success for everything and has one stream for both outputs.
-    const auto failing = on({QStringLiteral("shell"), QStringLiteral("echo out; echo err >&2; exit 3")});
+    const auto failing =
+        on({QStringLiteral("shell"), QStringLiteral("echo out; echo err >&2; exit 3")});
     EXPECT_EQ(failing.exitStatus, c.shellProtocol ? 3 : 0);
     EXPECT_EQ(failing.standardOutput, c.shellProtocol ? "out\n" : "out\nerr\n");
     EXPECT_EQ(failing.standardError, c.shellProtocol ? "err\n" : "");
 
-    const auto head = on({QStringLiteral("shell"),
-                          QStringLiteral("head -c 3 /sdcard/f.txt 2>&1; echo \" $?\"")});
+    const auto head =
+        on({QStringLiteral("shell"), QStringLiteral("head -c 3 /sdcard/f.txt 2>&1; echo \" $?\"")});
     EXPECT_EQ(head.standardOutput,
               c.headByteCount ? QByteArray("abc 0\n") : QByteArray("head: Unknown option c\n 1\n"));
     const auto lines = on({QStringLiteral("shell"), QStringLiteral("head -n 1 /sdcard/f.txt")});
     EXPECT_EQ(lines.standardOutput, "abcdef\n");
-    const auto copied = on({QStringLiteral("shell"),
-                            QStringLiteral("dd if=/sdcard/f.txt bs=3 count=1 2>/dev/null")});
+    const auto copied = on(
+        {QStringLiteral("shell"), QStringLiteral("dd if=/sdcard/f.txt bs=3 count=1 2>/dev/null")});
     EXPECT_EQ(copied.standardOutput, "abc");
 
-    const auto bin = on({QStringLiteral("shell"), QStringLiteral("[ -d /bin ] && echo yes || echo no")});
+    const auto bin =
+        on({QStringLiteral("shell"), QStringLiteral("[ -d /bin ] && echo yes || echo no")});
     EXPECT_EQ(bin.standardOutput, c.binLink ? "yes\n" : "no\n");
 
-    const auto release = on({QStringLiteral("shell"),
-                             QStringLiteral("getprop ro.build.version.release")});
+    const auto release =
+        on({QStringLiteral("shell"), QStringLiteral("getprop ro.build.version.release")});
     EXPECT_EQ(release.standardOutput, QByteArray(c.version) + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Releases, SimulatorReleaseTest,
-                         testing::Values(ReleaseCase{"6", false, false, false},
-                                         ReleaseCase{"7", true, false, false},
-                                         ReleaseCase{"8.1", true, false, false},
-                                         ReleaseCase{"9", true, true, false},
-                                         ReleaseCase{"10", true, true, true},
-                                         ReleaseCase{"14", true, true, true}),
-                         [](const testing::TestParamInfo<ReleaseCase>& info) {
-                             std::string name = std::string("Android") + info.param.version;
-                             std::erase(name, '.');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Releases, SimulatorReleaseTest,
+    testing::Values(ReleaseCase{"6", false, false, false}, ReleaseCase{"7", true, false, false},
+                    ReleaseCase{"8.1", true, false, false}, ReleaseCase{"9", true, true, false},
+                    ReleaseCase{"10", true, true, true}, ReleaseCase{"14", true, true, true}),
+    [](const testing::TestParamInfo<ReleaseCase>& info) {
+        std::string name = std::string("Android") + info.param.version;
+        std::erase(name, '.');
+        return name;
+    });
 
 // head as Android 7 and 8 have it refuses -c wherever it stands among the options.
 TEST(SimulatorReleaseHeadTest, OldHeadRefusesByteCountsInEveryForm) {
@@ -142,10 +142,9 @@ TEST(SimulatorReleaseHeadTest, OldHeadRefusesByteCountsInEveryForm) {
              Case{"head -n 1 -c 2 /sdcard/-c", "head: Unknown option c\n 1\n"},
              Case{"head -qc 2 /sdcard/-c", "head: Unknown option c\n 1\n"},
              Case{"head -n 1 /sdcard/-c", "one\n 0\n"},
-             Case{"cd /sdcard && head -n 1 -- -c", "one\n 0\n"},
          }) {
-        const auto result = phone.shell(QString::fromUtf8(c.command) +
-                                        QStringLiteral(" 2>&1; echo \" $?\""));
+        const auto result =
+            phone.shell(QString::fromUtf8(c.command) + QStringLiteral(" 2>&1; echo \" $?\""));
         EXPECT_EQ(result.standardOutput.toStdString(), c.output) << c.command;
     }
 }

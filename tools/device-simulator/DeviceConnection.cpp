@@ -162,8 +162,7 @@ void DeviceConnection::handleOpen(const AdbMessage& message) {
     while (!destination.empty() && destination.back() == '\0') {
         destination.pop_back();
     }
-    const auto request =
-        parseServiceRequest(destination, context_.identity.hasShellProtocol());
+    const auto request = parseServiceRequest(destination, context_.identity.hasShellProtocol());
     if (!request) {
         send({kCommandClose, 0, remoteId, {}});
         return;

@@ -20,9 +20,8 @@ constexpr const char* kShellUserId = "2000";
 // Host folders with the libraries mksh, toybox and busybox load, and nothing of the host's
 // programs. On merged-/usr systems the top-level ones are symbolic links into /usr and are
 // recreated as such; real folders are bound read-only.
-const std::vector<std::string> kLibraryFolders = {"usr/lib", "usr/lib32", "usr/lib64",
-                                                  "usr/libx32", "lib",      "lib32",
-                                                  "lib64",      "libx32"};
+const std::vector<std::string> kLibraryFolders = {"usr/lib", "usr/lib32", "usr/lib64", "usr/libx32",
+                                                  "lib",     "lib32",     "lib64",     "libx32"};
 
 void appendHostFolder(std::vector<std::string>& arguments, const std::string& name) {
     const std::string path = "/" + name;
@@ -45,8 +44,7 @@ void appendHostFolder(std::vector<std::string>& arguments, const std::string& na
 } // namespace
 
 DeviceSandbox::DeviceSandbox(std::string bubblewrap, std::string storageRoot,
-                             std::string systemFolder, const PhoneUserland& userland,
-                             bool binLink)
+                             std::string systemFolder, const PhoneUserland& userland, bool binLink)
     : bubblewrap_(std::move(bubblewrap)), storageRoot_(std::move(storageRoot)),
       systemFolder_(std::move(systemFolder)), shell_(userland.shell), toybox_(userland.toybox),
       busybox_(userland.busybox), binLink_(binLink) {}
@@ -65,8 +63,8 @@ std::vector<std::string> DeviceSandbox::commandLine(const std::string& command,
         appendHostFolder(arguments, folder);
     }
     arguments.insert(arguments.end(),
-                     {"--ro-bind", systemFolder_, "/system", "--ro-bind", shell_,
-                      "/system/bin/sh", "--ro-bind", toybox_, "/system/bin/toybox"});
+                     {"--ro-bind", systemFolder_, "/system", "--ro-bind", shell_, "/system/bin/sh",
+                      "--ro-bind", toybox_, "/system/bin/toybox"});
     if (!busybox_.empty()) {
         arguments.insert(arguments.end(), {"--ro-bind", busybox_, "/system/bin/busybox"});
     }

@@ -10,40 +10,40 @@
 namespace devicesim {
 
 const std::vector<std::string> kAndroidApplets = {
-    "acpi",      "base64",     "basename",   "bc",         "blkdiscard", "blkid",
-    "blockdev",  "brctl",      "cal",        "cat",        "chattr",     "chcon",
-    "chgrp",     "chmod",      "chown",      "chroot",     "chrt",       "cksum",
-    "clear",     "cmp",        "comm",       "cp",         "cpio",       "cut",
-    "date",      "dd",         "devmem",     "df",         "diff",       "dirname",
-    "dmesg",     "dos2unix",   "du",         "echo",       "egrep",      "env",
-    "expand",    "expr",       "fallocate",  "false",      "fgrep",      "file",
-    "find",      "flock",      "fmt",        "free",       "freeramdisk", "fsfreeze",
-    "fsync",     "getconf",    "getenforce", "getfattr",   "getopt",     "grep",
-    "groups",    "gunzip",     "gzip",       "head",       "help",       "hostname",
-    "hwclock",   "i2cdetect",  "i2cdump",    "i2cget",     "i2cset",     "iconv",
-    "id",        "ifconfig",   "inotifyd",   "insmod",     "install",    "ionice",
-    "iorenice",  "iotop",      "kill",       "killall",    "ln",         "load_policy",
-    "log",       "logname",    "losetup",    "ls",         "lsattr",     "lsmod",
-    "lsof",      "lspci",      "lsusb",      "makedevs",   "md5sum",     "microcom",
-    "mkdir",     "mkfifo",     "mknod",      "mkswap",     "mktemp",     "modinfo",
-    "modprobe",  "more",       "mount",      "mountpoint", "mv",         "nbd-client",
-    "nc",        "netcat",     "netstat",    "nice",       "nl",         "nohup",
-    "nproc",     "nsenter",    "od",         "partprobe",  "paste",      "patch",
-    "pgrep",     "pidof",      "ping",       "ping6",      "pivot_root", "pkill",
-    "pmap",      "printenv",   "printf",     "prlimit",    "ps",         "pwd",
-    "pwdx",      "readelf",    "readlink",   "realpath",   "renice",     "restorecon",
-    "rev",       "rfkill",     "rm",         "rmdir",      "rmmod",      "rtcwake",
-    "runcon",    "sed",        "sendevent",  "seq",        "setenforce", "setfattr",
-    "setsid",    "sha1sum",    "sha224sum",  "sha256sum",  "sha384sum",  "sha512sum",
-    "sleep",     "sort",       "split",      "stat",       "strings",    "stty",
-    "swapoff",   "swapon",     "sync",       "sysctl",     "tac",        "tail",
-    "tar",       "taskset",    "tee",        "test",       "time",       "timeout",
-    "top",       "touch",      "tr",         "traceroute", "traceroute6", "true",
-    "truncate",  "tty",        "uclampset",  "ulimit",     "umount",     "uname",
-    "uniq",      "unix2dos",   "unlink",     "unshare",    "uptime",     "usleep",
-    "uudecode",  "uuencode",   "uuidgen",    "vconfig",    "vi",         "vmstat",
-    "watch",     "wc",         "which",      "whoami",     "xargs",      "xxd",
-    "yes",       "zcat",
+    "acpi",     "base64",    "basename",   "bc",         "blkdiscard",  "blkid",
+    "blockdev", "brctl",     "cal",        "cat",        "chattr",      "chcon",
+    "chgrp",    "chmod",     "chown",      "chroot",     "chrt",        "cksum",
+    "clear",    "cmp",       "comm",       "cp",         "cpio",        "cut",
+    "date",     "dd",        "devmem",     "df",         "diff",        "dirname",
+    "dmesg",    "dos2unix",  "du",         "echo",       "egrep",       "env",
+    "expand",   "expr",      "fallocate",  "false",      "fgrep",       "file",
+    "find",     "flock",     "fmt",        "free",       "freeramdisk", "fsfreeze",
+    "fsync",    "getconf",   "getenforce", "getfattr",   "getopt",      "grep",
+    "groups",   "gunzip",    "gzip",       "head",       "help",        "hostname",
+    "hwclock",  "i2cdetect", "i2cdump",    "i2cget",     "i2cset",      "iconv",
+    "id",       "ifconfig",  "inotifyd",   "insmod",     "install",     "ionice",
+    "iorenice", "iotop",     "kill",       "killall",    "ln",          "load_policy",
+    "log",      "logname",   "losetup",    "ls",         "lsattr",      "lsmod",
+    "lsof",     "lspci",     "lsusb",      "makedevs",   "md5sum",      "microcom",
+    "mkdir",    "mkfifo",    "mknod",      "mkswap",     "mktemp",      "modinfo",
+    "modprobe", "more",      "mount",      "mountpoint", "mv",          "nbd-client",
+    "nc",       "netcat",    "netstat",    "nice",       "nl",          "nohup",
+    "nproc",    "nsenter",   "od",         "partprobe",  "paste",       "patch",
+    "pgrep",    "pidof",     "ping",       "ping6",      "pivot_root",  "pkill",
+    "pmap",     "printenv",  "printf",     "prlimit",    "ps",          "pwd",
+    "pwdx",     "readelf",   "readlink",   "realpath",   "renice",      "restorecon",
+    "rev",      "rfkill",    "rm",         "rmdir",      "rmmod",       "rtcwake",
+    "runcon",   "sed",       "sendevent",  "seq",        "setenforce",  "setfattr",
+    "setsid",   "sha1sum",   "sha224sum",  "sha256sum",  "sha384sum",   "sha512sum",
+    "sleep",    "sort",      "split",      "stat",       "strings",     "stty",
+    "swapoff",  "swapon",    "sync",       "sysctl",     "tac",         "tail",
+    "tar",      "taskset",   "tee",        "test",       "time",        "timeout",
+    "top",      "touch",     "tr",         "traceroute", "traceroute6", "true",
+    "truncate", "tty",       "uclampset",  "ulimit",     "umount",      "uname",
+    "uniq",     "unix2dos",  "unlink",     "unshare",    "uptime",      "usleep",
+    "uudecode", "uuencode",  "uuidgen",    "vconfig",    "vi",          "vmstat",
+    "watch",    "wc",        "which",      "whoami",     "xargs",       "xxd",
+    "yes",      "zcat",
 };
 
 namespace {
@@ -104,9 +104,8 @@ PhoneUserland findPhoneUserland(std::string& error) {
     }
     // Without arguments toybox lists its applets.
     const auto inToybox = wordsPrintedBy({userland.toybox});
-    const auto inBusybox = userland.busybox.empty()
-                               ? std::set<std::string>()
-                               : wordsPrintedBy({userland.busybox, "--list"});
+    const auto inBusybox = userland.busybox.empty() ? std::set<std::string>()
+                                                    : wordsPrintedBy({userland.busybox, "--list"});
     for (const auto& name : kAndroidApplets) {
         if (inToybox.contains(name)) {
             userland.applets.push_back({name, "toybox"});

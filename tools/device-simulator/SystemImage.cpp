@@ -53,11 +53,11 @@ SystemImage::SystemImage(const DeviceIdentity& identity, const PhoneUserland& us
     }
     // /etc leads here, as on a phone. The host's C library names users from these; Android's
     // does so without files.
-    written = written &&
-              writeFile("etc/passwd",
-                        "root:x:0:0::/:/system/bin/sh\nshell:x:2000:2000::/:/system/bin/sh\n",
-                        0644) &&
-              writeFile("etc/group", "root:x:0:\nshell:x:2000:\n", 0644);
+    written =
+        written &&
+        writeFile("etc/passwd",
+                  "root:x:0:0::/:/system/bin/sh\nshell:x:2000:2000::/:/system/bin/sh\n", 0644) &&
+        writeFile("etc/group", "root:x:0:\nshell:x:2000:\n", 0644);
     std::string properties;
     for (const auto& [name, value] : identity.systemProperties()) {
         properties += name + "=" + value + "\n";
@@ -94,9 +94,16 @@ void SystemImage::setStorageReport(std::optional<StorageReport> report) {
         ::unlink((path_ + "/storage").c_str());
         return;
     }
+    // In the 1K-block columns of df; the percentage used is rounded up, as df does.
+    const uint64_t totalBlocks = report->totalBytes / 1024;
+    const uint64_t freeBlocks = report->freeBytes / 1024;
+    const uint64_t usedBlocks = totalBlocks - freeBlocks;
+    const uint64_t percent =
+        totalBlocks == 0 ? 0 : (usedBlocks * 100 + totalBlocks - 1) / totalBlocks;
     writeFile("storage",
-              "free=" + std::to_string(report->freeBytes) +
-                  "\ntotal=" + std::to_string(report->totalBytes) + "\n",
+              "total_blocks=" + std::to_string(totalBlocks) + "\nused_blocks=" +
+                  std::to_string(usedBlocks) + "\nfree_blocks=" + std::to_string(freeBlocks) +
+                  "\npercent=" + std::to_string(percent) + "\n",
               0644);
 }
 
