@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "", ""},
         ServiceCase{"no colon at all", "shell", false, Kind::shell, false, false, "", ""}));
 
-// adbd before Android 7 knows no shell options: adb then falls back to the plain form.
+// adbd before Android 7 knows no shell options (adb then falls back to the plain form) and runs
+// commands on a terminal.
 TEST(ServiceRequestTest, PhoneWithoutShellProtocolKnowsOnlyThePlainShell) {
     for (const char* refused : {"shell,v2,raw:ls", "shell,raw:ls", "shell,v2,pty:"}) {
         EXPECT_FALSE(parseServiceRequest(refused, false)) << refused;
@@ -76,6 +77,7 @@ TEST(ServiceRequestTest, PhoneWithoutShellProtocolKnowsOnlyThePlainShell) {
     const auto plain = parseServiceRequest("shell:ls", false);
     ASSERT_TRUE(plain);
     EXPECT_FALSE(plain->packetProtocol);
+    EXPECT_TRUE(plain->terminal);
     EXPECT_EQ(plain->command, "ls");
     EXPECT_TRUE(parseServiceRequest("exec:cat x", false));
     EXPECT_TRUE(parseServiceRequest("sync:", false));

@@ -89,29 +89,31 @@ TEST_P(SimulatorReleaseTest, OffersWhatTheReleaseHas) {
     EXPECT_EQ(features.standardOutput.contains("shell_v2"), c.shellProtocol)
         << features.standardOutput.toStdString();
 
-    // Without shell v2 adb reports success for everything and has one stream for both outputs.
+    // Without shell v2 adb reports success for everything and has one stream for both outputs,
+    // from a terminal.
     const auto failing =
         on({QStringLiteral("shell"), QStringLiteral("echo out; echo err >&2; exit 3")});
     EXPECT_EQ(failing.exitStatus, c.shellProtocol ? 3 : 0);
-    EXPECT_EQ(failing.standardOutput, c.shellProtocol ? "out\n" : "out\nerr\n");
+    EXPECT_EQ(failing.standardOutput, c.shellProtocol ? "out\n" : "out\r\nerr\r\n");
     EXPECT_EQ(failing.standardError, c.shellProtocol ? "err\n" : "");
 
-    const auto head =
-        on({QStringLiteral("shell"), QStringLiteral("head -c 3 /sdcard/f.txt 2>&1; echo \" $?\"")});
+    // exec is raw on every release.
+    const auto head = on(
+        {QStringLiteral("exec-out"), QStringLiteral("head -c 3 /sdcard/f.txt 2>&1; echo \" $?\"")});
     EXPECT_EQ(head.standardOutput,
               c.headByteCount ? QByteArray("abc 0\n") : QByteArray("head: Unknown option c\n 1\n"));
-    const auto lines = on({QStringLiteral("shell"), QStringLiteral("head -n 1 /sdcard/f.txt")});
+    const auto lines = on({QStringLiteral("exec-out"), QStringLiteral("head -n 1 /sdcard/f.txt")});
     EXPECT_EQ(lines.standardOutput, "abcdef\n");
-    const auto copied = on(
-        {QStringLiteral("shell"), QStringLiteral("dd if=/sdcard/f.txt bs=3 count=1 2>/dev/null")});
+    const auto copied = on({QStringLiteral("exec-out"),
+                            QStringLiteral("dd if=/sdcard/f.txt bs=3 count=1 2>/dev/null")});
     EXPECT_EQ(copied.standardOutput, "abc");
 
     const auto bin =
-        on({QStringLiteral("shell"), QStringLiteral("[ -d /bin ] && echo yes || echo no")});
+        on({QStringLiteral("exec-out"), QStringLiteral("[ -d /bin ] && echo yes || echo no")});
     EXPECT_EQ(bin.standardOutput, c.binLink ? "yes\n" : "no\n");
 
     const auto release =
-        on({QStringLiteral("shell"), QStringLiteral("getprop ro.build.version.release")});
+        on({QStringLiteral("exec-out"), QStringLiteral("getprop ro.build.version.release")});
     EXPECT_EQ(release.standardOutput, QByteArray(c.version) + "\n");
 }
 

@@ -44,7 +44,10 @@ std::optional<ServiceRequest> parseServiceRequest(std::string_view destination,
     const std::string_view head = destination.substr(0, colon);
     const std::string_view rest = destination.substr(colon + 1);
     if (head == "shell" || (shellProtocol && head.starts_with("shell,"))) {
-        return parseShellRequest(head.substr(std::min<size_t>(head.size(), 6)), rest);
+        auto request = parseShellRequest(head.substr(std::min<size_t>(head.size(), 6)), rest);
+        // Such an adbd ran every shell command on a terminal: one stream, CR LF line ends.
+        request.terminal = request.terminal || !shellProtocol;
+        return request;
     }
     if (head == "exec") {
         ServiceRequest request;

@@ -20,7 +20,8 @@ struct ServiceRequest {
 };
 
 // Unknown services give nothing; the connection then refuses the OPEN. A phone without the shell
-// protocol knows only the plain "shell:" form, as adbd before Android 7.
+// protocol knows only the plain "shell:" form and runs its commands on a terminal, as adbd did
+// before Android 7.
 std::optional<ServiceRequest> parseServiceRequest(std::string_view destination, bool shellProtocol);
 
 // Runs the service on its own thread until it closes the stream.
