@@ -59,6 +59,17 @@ const HostPhrasePairs phrasePairs[] = {
     {HostPhrase::copyingToHost,
      {QStringLiteral("Копирование на Mac"), QStringLiteral("Copying to Mac")},
      {QStringLiteral("Копирование на компьютер"), QStringLiteral("Copying to computer")}},
+    // A Mac opens a phone over USB as it is; Linux lets only users the udev rules admit.
+    {HostPhrase::usbHostRequirements,
+     {QString(), QString()},
+     {QStringLiteral("В Linux компьютеру тоже нужно разрешение на доступ к телефону: установите "
+                     "правила udev для Android-устройств (в Debian — пакет "
+                     "android-sdk-platform-tools-common), добавьте себя в группу plugdev, затем "
+                     "выйдите из системы и войдите снова."),
+      QStringLiteral("On Linux the computer also needs permission to open the phone: install the "
+                     "udev rules for Android devices (on Debian, the package "
+                     "android-sdk-platform-tools-common), add yourself to the plugdev group, then "
+                     "log out and back in.")}},
 };
 
 HostNaming platformHostNaming() {

@@ -18,6 +18,7 @@ enum class HostPhrase {
     authorizeComputerStep,      // the debugging help's fourth USB step title
     downloadButton,             // the browser toolbar's Download button
     copyingToHost,              // the transfer progress title of a download
+    usbHostRequirements,        // what the computer itself needs before a phone shows up over USB
 };
 
 QList<HostPhrase> allHostPhrases();

@@ -51,6 +51,7 @@ const QHash<QString, QString>& iconFiles() {
         {QStringLiteral("info.circle"), QStringLiteral("info-circle")},
         {QStringLiteral("info.circle.fill"), QStringLiteral("info-circle-fill")},
         {QStringLiteral("internaldrive.fill"), QStringLiteral("device-hdd-fill")},
+        {QStringLiteral("iphone"), QStringLiteral("phone")},
         {QStringLiteral("iphone.and.arrow.forward.inward"), QStringLiteral("phone-arrow-in")},
         {QStringLiteral("ladybug"), QStringLiteral("bug")},
         {QStringLiteral("ladybug.fill"), QStringLiteral("bug-fill")},

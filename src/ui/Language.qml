@@ -7,4 +7,9 @@ QtObject {
     function text(russian, english) {
         return LanguageManager.current === "english" ? english : russian
     }
+
+    // A pair given as { russian, english }.
+    function pair(texts) {
+        return text(texts.russian, texts.english)
+    }
 }

@@ -69,6 +69,14 @@ TEST(HostNaming, everyPhraseNamesTheMacOnlyUnderMacNaming) {
         SCOPED_TRACE(static_cast<int>(phrase));
         const BilingualText mac = hostText(phrase, HostNaming::mac);
         const BilingualText computer = hostText(phrase, HostNaming::computer);
+        EXPECT_FALSE(computer.russian.isEmpty() || computer.english.isEmpty());
+        // What Linux needs for USB has nothing to say on a Mac.
+        if (phrase == HostPhrase::usbHostRequirements) {
+            EXPECT_EQ(mac, BilingualText());
+            EXPECT_TRUE(computer.english.contains(QStringLiteral("plugdev")));
+            EXPECT_TRUE(computer.russian.contains(QStringLiteral("plugdev")));
+            continue;
+        }
         EXPECT_TRUE(namesMac(mac.russian) || namesMac(mac.english));
         EXPECT_FALSE(namesMac(computer.russian) || namesMac(computer.english));
         EXPECT_FALSE(computer.russian.isEmpty() || computer.english.isEmpty());

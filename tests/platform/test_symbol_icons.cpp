@@ -33,7 +33,9 @@ TEST(SymbolIcons, symbolsOfTheFirstViewsAreCovered) {
                                    // battery levels
                                    "battery.0percent", "battery.25percent", "battery.50percent",
                                    "battery.75percent", "battery.100percent",
-                                   "battery.100percent.bolt"};
+                                   "battery.100percent.bolt",
+                                   // device card
+                                   "iphone"};
     for (const char* symbol : symbols)
         EXPECT_FALSE(iconSource(QString::fromLatin1(symbol)).isEmpty()) << symbol;
 }

@@ -1,0 +1,54 @@
+// Loads QML views offscreen in a real window, finds items by objectName, clicks and types
+// into them, and saves screenshots in both languages and both themes for people to look at.
+#pragma once
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class QmlViewHarness {
+public:
+    QmlViewHarness();
+
+    // Loads a QML document whose root is a Window; false (with a test failure) when it fails.
+    bool loadDocument(const QByteArray& source, const QVariantMap& initialProperties = {});
+    // Loads a file of a QML module, such as "qrc:/Pavrel/Main.qml".
+    bool loadUrl(const QUrl& url, const QVariantMap& initialProperties = {});
+
+    QQuickWindow* window() const { return window_; }
+    QQmlApplicationEngine& engine() { return engine_; }
+
+    // The first visible item with this objectName, searched depth first; also inside popups.
+    QQuickItem* find(const QString& objectName) const;
+    // Every visible item with this objectName.
+    QList<QQuickItem*> findAll(const QString& objectName) const;
+    bool waitFor(const QString& objectName, int timeoutMs = 5000) const;
+    QString text(const QString& objectName) const;
+
+    // Clicks the middle of the item, with the given modifiers; false when it is not there.
+    bool click(const QString& objectName, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+               Qt::MouseButton button = Qt::LeftButton);
+    bool clickItem(QQuickItem* item, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                   Qt::MouseButton button = Qt::LeftButton);
+    bool doubleClickItem(QQuickItem* item);
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void type(const QString& text);
+
+    // Saves `<name>-<en|ru>-<light|dark>.png` under the build tree's screenshots/<group>
+    // folder for both languages and both themes, then restores English and light.
+    void saveScreenshots(const QString& group, const QString& name);
+    // One screenshot under the current language and theme.
+    void saveScreenshot(const QString& group, const QString& fileName);
+
+    static QString screenshotDirectory(const QString& group);
+
+private:
+    static void collect(QQuickItem* item, const QString& objectName, QList<QQuickItem*>& found);
+
+    QQmlApplicationEngine engine_;
+    QQuickWindow* window_ = nullptr;
+};
