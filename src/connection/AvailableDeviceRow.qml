@@ -1,0 +1,129 @@
+// One device of the connection screen's list: its connection, name and serial, the method,
+// its state, and a chevron. The whole row is the button.
+import QtQuick
+import QtQuick.Controls
+import Pavrel.Ui
+
+AbstractButton {
+    id: row
+
+    property string deviceID
+    property string deviceName
+    property bool isWiFi: false
+    // "connected", "unauthorized", "offline" or "unknown".
+    property string deviceState
+
+    readonly property string statusText: {
+        switch (deviceState) {
+        case "connected":
+            return Language.text("Готово к подключению", "Ready to connect")
+        case "unauthorized":
+            return Language.text("Разрешите отладку на телефоне", "Allow debugging on the phone")
+        case "offline":
+            return Language.text("Устройство не в сети", "Device is offline")
+        default:
+            return Language.text("Устройство недоступно", "Device is unavailable")
+        }
+    }
+    readonly property color statusColour: deviceState === "connected" ? Theme.palette.connected
+                                         : deviceState === "unauthorized" ? Theme.palette.warning
+                                         : Theme.palette.textSecondary
+
+    implicitHeight: 60
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Accessible.name: deviceName
+    Accessible.description: deviceState === "connected" ? Language.text("Подключить", "Connect") : statusText
+    Keys.onReturnPressed: clicked()
+    Keys.onSpacePressed: clicked()
+
+    background: Rectangle {
+        radius: 8
+        color: row.hovered ? Theme.palette.surfaceSecondary : Theme.palette.surface
+        border.width: 1
+        border.color: row.visualFocus ? Theme.palette.accent : Theme.palette.border
+    }
+
+    contentItem: Item {
+        Row {
+            anchors.verticalCenter: parent.verticalCenter
+            x: 12
+            width: parent.width - 24
+            spacing: 12
+
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 34
+                height: 34
+                radius: 8
+                color: Qt.rgba(Theme.palette.accent.r, Theme.palette.accent.g, Theme.palette.accent.b, 0.12)
+
+                SymbolIcon {
+                    anchors.centerIn: parent
+                    symbol: row.isWiFi ? "wifi" : "cable.connector"
+                    size: 16
+                    tint: Theme.palette.accent
+                }
+            }
+
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 34 - methodBadge.width - status.width - 14 - 4 * parent.spacing
+                spacing: 2
+
+                Text {
+                    objectName: "deviceRowName"
+                    width: parent.width
+                    elide: Text.ElideRight
+                    text: row.deviceName
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: Theme.palette.textPrimary
+                }
+                Text {
+                    width: parent.width
+                    elide: Text.ElideMiddle
+                    text: row.deviceID
+                    font.family: "monospace"
+                    font.pixelSize: 10
+                    color: Theme.palette.textSecondary
+                }
+            }
+
+            Rectangle {
+                id: methodBadge
+                anchors.verticalCenter: parent.verticalCenter
+                width: methodText.implicitWidth + 14
+                height: methodText.implicitHeight + 6
+                radius: 5
+                color: Qt.rgba(Theme.palette.accent.r, Theme.palette.accent.g, Theme.palette.accent.b, 0.12)
+
+                Text {
+                    id: methodText
+                    anchors.centerIn: parent
+                    text: row.isWiFi ? Language.text("По Wi\u2011Fi", "Wi\u2011Fi") : Language.text("По кабелю", "USB")
+                    font.pixelSize: 10
+                    font.weight: Font.DemiBold
+                    color: Theme.palette.accent
+                }
+            }
+
+            Text {
+                id: status
+                objectName: "deviceRowStatus"
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.statusText
+                font.pixelSize: 10
+                font.weight: Font.Medium
+                color: row.statusColour
+            }
+
+            SymbolIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: "chevron.right"
+                size: 12
+                tint: Theme.palette.textSecondary
+            }
+        }
+    }
+}
