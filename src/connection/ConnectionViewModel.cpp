@@ -76,6 +76,10 @@ void ConnectionViewModel::setErrorMessage(std::optional<QString> message) {
     }
 }
 
+void ConnectionViewModel::dismissErrorMessage() {
+    setErrorMessage(std::nullopt);
+}
+
 void ConnectionViewModel::setDiscoveredDevices(QList<AndroidDevice> devices) {
     if (discoveredDevices_ != devices) {
         discoveredDevices_ = std::move(devices);

@@ -69,6 +69,8 @@ public:
     void selectDevice(const AndroidDevice& device);
     // A card of the device list, by its position in discoveredDevices.
     Q_INVOKABLE void selectDeviceAt(int index);
+    // The error banner's close button.
+    Q_INVOKABLE void dismissErrorMessage();
     // Back from the browser: an empty list, no error, and scanning again.
     void resetAfterDisconnect();
 

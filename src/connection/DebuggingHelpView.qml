@@ -169,6 +169,7 @@ AppSheet {
                     model: help.showsWiFi ? help.wifiSteps : help.usbSteps
 
                     DebuggingStepRow {
+                        objectName: "helpStep"
                         required property var modelData
                         required property int index
 

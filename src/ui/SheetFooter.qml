@@ -28,7 +28,9 @@ Item {
         onClicked: footer.done()
     }
 
+    // Only while the footer is on screen: a closed sheet must leave Return to the window.
     Shortcut {
+        enabled: footer.enabled && footer.visible
         sequences: ["Return", "Enter", "Escape"]
         onActivated: footer.done()
     }

@@ -1,0 +1,182 @@
+// The connection screen over its view model and a scripted phone: the device list and its
+// states, choosing a device, the Wi-Fi form and its button, the error banner, and the
+// debugging help, with screenshots of each in both languages and both themes.
+#include "EventLoop.h"
+#include "QmlViewHarness.h"
+#include "RecordingStatistics.h"
+#include "ScriptedDeviceRepository.h"
+#include "SessionLog.h"
+#include "async/ManualClock.h"
+#include "connection/ConnectionViewModel.h"
+#include "interface/AppLanguageManager.h"
+#include "platform/FreshPreferences.h"
+#include "platform/HostNaming.h"
+
+#include <QGuiApplication>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(PavrelPlugin)
+Q_IMPORT_QML_PLUGIN(Pavrel_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Pavrel_ConnectionPlugin)
+
+namespace {
+
+const QByteArray document = R"(
+import QtQuick
+import QtQuick.Window
+import Pavrel.Connection
+
+Window {
+    id: window
+    required property var viewModel
+    width: 1120
+    height: 720
+    color: Theme.palette.windowBackground
+    ConnectionView {
+        anchors.fill: parent
+        viewModel: window.viewModel
+    }
+}
+)";
+
+const AndroidDevice usbPhone{"R58M123", "Pixel 7", AndroidDevice::State::connected,
+                             ConnectionMethod::usb};
+const AndroidDevice lockedPhone{"R58M999", "Galaxy S21", AndroidDevice::State::unauthorized,
+                                ConnectionMethod::usb};
+const AndroidDevice offlineTablet{"192.168.1.7:5555", "192.168.1.7", AndroidDevice::State::offline,
+                                  ConnectionMethod::wifi};
+
+class ConnectionScreen : public testing::Test {
+protected:
+    void SetUp() override { AppLanguageManager::shared().setCurrent(AppLanguage::english); }
+
+    void show(QList<AndroidDevice> devices) {
+        repository_.attached = std::move(devices);
+        ASSERT_TRUE(views_.loadDocument(
+            document, {{"viewModel", QVariant::fromValue(static_cast<QObject*>(&viewModel_))}}));
+        viewModel_.startMonitoring();
+        settle();
+    }
+
+    QStringList rowTexts(const char* objectName) const {
+        QStringList texts;
+        for (QQuickItem* item : views_.findAll(QString::fromLatin1(objectName)))
+            texts.append(item->property("text").toString());
+        return texts;
+    }
+
+    FreshPreferences preferences_;
+    ScriptedDeviceRepository repository_;
+    RecordingStatistics statistics_;
+    ManualClock clock_;
+    SessionLog log_;
+    ConnectionViewModel viewModel_{repository_, statistics_, clock_, log_.logger()};
+    QmlViewHarness views_;
+};
+
+TEST_F(ConnectionScreen, listsEveryDeviceWithItsStateAndOpensOnlyAConnectedOne) {
+    show({usbPhone, lockedPhone, offlineTablet});
+    EXPECT_EQ(rowTexts("deviceRowName"), QStringList({"Pixel 7", "Galaxy S21", "192.168.1.7"}));
+    EXPECT_EQ(
+        rowTexts("deviceRowStatus"),
+        QStringList({"Ready to connect", "Allow debugging on the phone", "Device is offline"}));
+    EXPECT_EQ(views_.find("noDevices"), nullptr);
+    views_.saveScreenshots("connection", "devices");
+
+    const QList<QQuickItem*> rows = views_.findAll("deviceRow");
+    ASSERT_EQ(rows.size(), 3);
+    views_.clickItem(rows.at(1));
+    settle();
+    EXPECT_FALSE(viewModel_.connectedDevice().has_value());
+    views_.clickItem(rows.at(0));
+    settle();
+    EXPECT_EQ(viewModel_.connectedDevice(), usbPhone);
+}
+
+TEST_F(ConnectionScreen, showsTheEmptyStateAndRefreshScansAgain) {
+    show({});
+    ASSERT_NE(views_.find("noDevices"), nullptr);
+    views_.saveScreenshots("connection", "no-devices");
+    const qsizetype scans = repository_.calls.count(QStringLiteral("devices"));
+    repository_.attached = {usbPhone};
+    views_.click("refreshButton");
+    settle();
+    EXPECT_EQ(repository_.calls.count(QStringLiteral("devices")), scans + 1);
+    EXPECT_EQ(rowTexts("deviceRowName"), QStringList({"Pixel 7"}));
+}
+
+TEST_F(ConnectionScreen, wifiFormEnablesAddOnlyWithAddressAndPortAndAddsTheDevice) {
+    show({usbPhone});
+    EXPECT_EQ(views_.find("wifiForm"), nullptr);
+    views_.click("wifiMethodCard");
+    settle();
+    ASSERT_NE(views_.find("wifiForm"), nullptr);
+
+    views_.click("addressField");
+    views_.type(" 192.168.1.40");
+    EXPECT_EQ(viewModel_.ipAddress(), " 192.168.1.40");
+    EXPECT_FALSE(views_.find("addDeviceButton")->isEnabled());
+    // Tab moves from the address to the port.
+    views_.key(Qt::Key_Tab);
+    views_.type("37123");
+    EXPECT_EQ(viewModel_.port(), "37123");
+    EXPECT_TRUE(views_.find("addDeviceButton")->isEnabled());
+    views_.saveScreenshots("connection", "wifi-form");
+
+    views_.key(Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(repository_.calls.contains(QStringLiteral("connect 192.168.1.40:37123")))
+        << repository_.calls.join(", ").toStdString();
+
+    views_.click("usbMethodCard");
+    settle();
+    EXPECT_EQ(views_.find("wifiForm"), nullptr);
+    EXPECT_EQ(viewModel_.ipAddress(), " 192.168.1.40");
+}
+
+TEST_F(ConnectionScreen, errorBannerShowsTheScanFailureUntilClosed) {
+    repository_.fail(QStringLiteral("devices"), DeviceRepositoryError::commandFailed(
+                                                    QStringLiteral("adb server is not running")));
+    show({});
+    ASSERT_TRUE(viewModel_.errorMessage().has_value());
+    ASSERT_TRUE(views_.waitFor("connectionErrorBanner"));
+    EXPECT_FALSE(views_.text("errorBannerMessage").isEmpty());
+    views_.saveScreenshots("connection", "error-banner");
+    views_.click("errorBannerClose");
+    EXPECT_FALSE(viewModel_.errorMessage().has_value());
+}
+
+TEST_F(ConnectionScreen, debuggingHelpOpensOnTheCableStepsEveryTime) {
+    show({usbPhone});
+    views_.click("debuggingHelpButton");
+    ASSERT_TRUE(views_.waitFor("helpTitle"));
+    EXPECT_EQ(views_.findAll("helpStep").size(), 5);
+    // Off the Mac the cable steps also say what the computer needs.
+    EXPECT_EQ(views_.find("helpHostRequirement") != nullptr, hostNaming() == HostNaming::computer);
+    views_.saveScreenshots("connection", "help-usb");
+
+    views_.click("segment1");
+    EXPECT_EQ(views_.findAll("helpStep").size(), 6);
+    EXPECT_EQ(views_.find("helpHostRequirement"), nullptr);
+    views_.saveScreenshots("connection", "help-wifi");
+
+    views_.key(Qt::Key_Escape);
+    QTest::qWait(300);
+    EXPECT_EQ(views_.find("helpTitle"), nullptr);
+    views_.click("debuggingHelpButton");
+    ASSERT_TRUE(views_.waitFor("helpTitle"));
+    EXPECT_EQ(views_.findAll("helpStep").size(), 5);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    QGuiApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
