@@ -39,6 +39,8 @@ class FileBrowserViewModel : public QObject {
     Q_PROPERTY(FileListModel* files READ fileList CONSTANT)
     Q_PROPERTY(QString currentPath READ currentPath NOTIFY currentPathChanged)
     Q_PROPERTY(QStringList selectedFileIDs READ selectedFileIDList NOTIFY selectedFileIDsChanged)
+    // The selected entries in list order, for the inspector.
+    Q_PROPERTY(QVariantList selectedFiles READ selectedFileValues NOTIFY selectedFileIDsChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QVariant errorMessage READ errorMessageValue NOTIFY errorMessageChanged)
     Q_PROPERTY(bool showingNewFolder READ showingNewFolder WRITE setShowingNewFolder NOTIFY
@@ -170,6 +172,7 @@ public:
     void setSort(SortField field);
     Q_INVOKABLE void setSort(const QString& field);
     QList<DeviceFile> selectedFiles() const;
+    QVariantList selectedFileValues() const;
     QString locationCategory(const QString& path) const;
     // The guard of every device-changing action: false, with the disconnected alert on the
     // next turn of the event loop, when no connected device is attached.

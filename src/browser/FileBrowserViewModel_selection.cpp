@@ -1,6 +1,8 @@
 // Clicks on entries and emptying the selection.
 #include "browser/FileBrowserViewModel.h"
 
+#include "device/model/DeviceValues.h"
+
 void FileBrowserViewModel::select(const DeviceFile& file, Qt::KeyboardModifiers modifiers) {
     setSelection(selectionAfterClick(files(), selection_, file,
                                      modifiers.testFlag(Qt::ShiftModifier),
@@ -35,4 +37,12 @@ void FileBrowserViewModel::clearSelection() {
     assign(photoPreviewImage_, std::optional<QImage>(),
            &FileBrowserViewModel::photoPreviewImageChanged);
     assign(isLoadingPhotoPreview_, false, &FileBrowserViewModel::isLoadingPhotoPreviewChanged);
+}
+
+QVariantList FileBrowserViewModel::selectedFileValues() const {
+    QVariantList values;
+    for (const DeviceFile& file : selectedFiles()) {
+        values.append(variantMap(file));
+    }
+    return values;
 }

@@ -63,3 +63,12 @@ void FileListModel::setSelectedIDs(const QSet<QString>& selected) {
 int FileListModel::rowOf(const QString& path) const {
     return rows_.value(path, -1);
 }
+
+int FileListModel::rowOfNameStartingWith(const QString& prefix) const {
+    for (int row = 0; row < files_.size(); ++row) {
+        if (files_.at(row).name.startsWith(prefix, Qt::CaseInsensitive)) {
+            return row;
+        }
+    }
+    return -1;
+}

@@ -29,6 +29,7 @@ AppSheet {
 
     contentItem: FocusScope {
         id: keyCatcher
+        objectName: alert.objectName
         implicitHeight: column.implicitHeight + 40
         Keys.onReturnPressed: alert.defaultAction()
         Keys.onEnterPressed: alert.defaultAction()

@@ -5,6 +5,8 @@
 #include "interface/AppThemeManager.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -26,7 +28,8 @@ bool QmlViewHarness::loadDocument(const QByteArray& source, const QVariantMap& i
         return false;
     }
     window_->show();
-    return QTest::qWaitForWindowExposed(window_);
+    window_->requestActivate();
+    return QTest::qWaitForWindowActive(window_);
 }
 
 bool QmlViewHarness::loadUrl(const QUrl& url, const QVariantMap& initialProperties) {
@@ -70,7 +73,11 @@ QQuickItem* QmlViewHarness::find(const QString& objectName) const {
 }
 
 bool QmlViewHarness::waitFor(const QString& objectName, int timeoutMs) const {
-    return QTest::qWaitFor([&] { return find(objectName) != nullptr; }, timeoutMs);
+    if (!QTest::qWaitFor([&] { return find(objectName) != nullptr; }, timeoutMs))
+        return false;
+    // A sheet or alert takes the keyboard when its opening transition has ended.
+    QTest::qWait(250);
+    return true;
 }
 
 QString QmlViewHarness::text(const QString& objectName) const {

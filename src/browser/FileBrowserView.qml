@@ -1,0 +1,538 @@
+// The browser window's content: header, sidebar, toolbar, path bar, the file list, the
+// inspector, and the alerts of the file operations. Every action calls the view model.
+import QtQuick
+import QtQuick.Controls
+import Pavrel.Ui
+import Pavrel.Browser
+
+Item {
+    id: browser
+
+    required property var viewModel
+    // Opens the settings or about sheet; absent where the window has no sheets.
+    property var sheetRouter: null
+
+    property bool showingDeleteConfirmation: false
+    property bool isInspectorPresented: false
+    property bool isDropTarget: false
+    readonly property real interfaceScale: BrowserInterfaceScale.scale
+    readonly property int selectionCount: viewModel.selectedFileIDs.length
+    readonly property var files: viewModel.files
+    readonly property bool hasError: viewModel.errorMessage !== undefined && viewModel.errorMessage !== null
+
+    objectName: "fileBrowser"
+
+    function askToDelete() {
+        if (selectionCount > 0 && viewModel.requireConnectedDevice())
+            showingDeleteConfirmation = true
+    }
+    function focusList() {
+        listArea.forceActiveFocus()
+    }
+    function selectRow(row, modifiers) {
+        if (row < 0 || row >= fileList.count)
+            return
+        viewModel.selectAt(row, modifiers)
+        fileList.positionViewAtIndex(row, ListView.Contain)
+        fileList.currentIndex = row
+    }
+
+    Column {
+        anchors.fill: parent
+
+        Rectangle {
+            id: header
+            width: parent.width
+            height: 72
+            color: Theme.palette.windowBackground
+
+            Row {
+                anchors.verticalCenter: parent.verticalCenter
+                x: 18
+                spacing: 12
+                HeaderTile {
+                    objectName: "settingsTile"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 58
+                    symbol: "gearshape.fill"
+                    caption: Language.text("Настройки", "Settings")
+                    onClicked: if (browser.sheetRouter) browser.sheetRouter.openSettings()
+                }
+                HeaderTile {
+                    objectName: "aboutTile"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 70
+                    symbol: "info.circle.fill"
+                    caption: Language.text("О программе", "About")
+                    onClicked: if (browser.sheetRouter) browser.sheetRouter.openAbout()
+                }
+                InterfaceScaleControl {
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+            Row {
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.right: parent.right
+                anchors.rightMargin: 18
+                spacing: 12
+                ConnectionStatusView {
+                    objectName: "connectionBadge"
+                    anchors.verticalCenter: parent.verticalCenter
+                    isConnected: browser.viewModel.isConnected
+                    deviceName: browser.viewModel.device ? browser.viewModel.device.name : ""
+                    connectionMethod: browser.viewModel.device ? browser.viewModel.device.connectionMethod : ""
+                }
+                DeviceInfoView {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: browser.viewModel.deviceInfo !== undefined
+                    info: browser.viewModel.deviceInfo
+                }
+                AbstractButton {
+                    id: disconnectButton
+                    objectName: "disconnectButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    leftPadding: 12
+                    rightPadding: 12
+                    topPadding: 7
+                    bottomPadding: 7
+                    background: Rectangle {
+                        radius: height / 2
+                        color: disconnectButton.down ? Qt.darker(Theme.palette.disconnected, 1.15) : Theme.palette.disconnected
+                    }
+                    contentItem: Text {
+                        text: Language.text("Отключить", "Disconnect")
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                        color: "white"
+                    }
+                    onClicked: browser.viewModel.disconnect()
+                }
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: Theme.palette.border
+            }
+        }
+
+        Row {
+            width: parent.width
+            height: parent.height - header.height
+
+            FileBrowserSidebar {
+                objectName: "sidebar"
+                width: 220
+                height: parent.height
+                locations: browser.viewModel.locations
+                favorites: browser.viewModel.favoriteLocations
+                unavailableFavoritePaths: browser.viewModel.unavailableFavoritePaths
+                currentPath: browser.viewModel.currentPath
+                onSelectLocation: path => browser.viewModel.openLocation(path)
+                onRemoveFavorite: path => browser.viewModel.removeFavorite(path)
+            }
+
+            Item {
+                id: content
+                width: parent.width - 220 - (browser.isInspectorPresented ? inspector.width : 0)
+                height: parent.height
+
+                Column {
+                    anchors.fill: parent
+
+                    FileBrowserToolbar {
+                        width: parent.width
+                        canNavigateUp: browser.viewModel.currentPath !== "/sdcard"
+                        hasSelection: browser.selectionCount > 0
+                        hasSingleSelection: browser.selectionCount === 1
+                        isInspectorPresented: browser.isInspectorPresented
+                        onBack: browser.viewModel.navigateUp()
+                        onRefresh: browser.viewModel.loadFiles()
+                        onUpload: if (browser.viewModel.showUploadPanel) browser.viewModel.showUploadPanel()
+                        onDownload: if (browser.viewModel.showDownloadPanel) browser.viewModel.showDownloadPanel()
+                        onNewFolder: browser.viewModel.beginNewFolder()
+                        onToggleInspector: browser.isInspectorPresented = !browser.isInspectorPresented
+                        onRename: browser.viewModel.renameSelection()
+                        onDeleteSelection: browser.askToDelete()
+                    }
+
+                    Rectangle {
+                        id: pathBar
+                        width: parent.width
+                        height: 40 * browser.interfaceScale
+                        color: Theme.palette.surfaceSecondary
+
+                        Row {
+                            anchors.verticalCenter: parent.verticalCenter
+                            x: 18 * browser.interfaceScale
+                            spacing: 9
+                            SymbolIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                symbol: "folder"
+                                size: 12 * browser.interfaceScale
+                            }
+                            Text {
+                                objectName: "currentPath"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: pathBar.width - summary.width - 36 * browser.interfaceScale - 30
+                                elide: Text.ElideMiddle
+                                text: browser.viewModel.currentPath
+                                font.family: "monospace"
+                                font.pixelSize: 12 * browser.interfaceScale
+                                color: Theme.palette.textSecondary
+                            }
+                        }
+                        Row {
+                            id: summary
+                            anchors.verticalCenter: parent.verticalCenter
+                            anchors.right: parent.right
+                            anchors.rightMargin: 18 * browser.interfaceScale
+                            spacing: 9
+                            Text {
+                                objectName: "pathBarSummary"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: browser.selectionCount === 0
+                                      ? Language.text(fileList.count + " объектов", fileList.count + " items")
+                                      : Language.text("Выбрано: ", "Selected: ") + browser.selectionCount
+                                font.pixelSize: 11 * browser.interfaceScale
+                                font.weight: browser.selectionCount > 0 ? Font.DemiBold : Font.Normal
+                                color: Theme.palette.textSecondary
+                            }
+                            Spinner {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: browser.selectionCount > 0 && browser.viewModel.isCalculatingSelectedSize
+                                size: 11 * browser.interfaceScale
+                            }
+                            Text {
+                                objectName: "pathBarTotalSize"
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: browser.selectionCount > 0 && !browser.viewModel.isCalculatingSelectedSize
+                                         && browser.viewModel.selectedTotalSize !== undefined
+                                text: "•  " + Language.text("Общий объём: ", "Total size: ")
+                                      + (visible ? Format.byteCount(browser.viewModel.selectedTotalSize) : "")
+                                font.pixelSize: 11 * browser.interfaceScale
+                                color: Theme.palette.textSecondary
+                            }
+                        }
+                    }
+
+                    Item {
+                        id: columnHeader
+                        width: parent.width
+                        height: 34 * browser.interfaceScale
+
+                        Row {
+                            x: (8 + 12) * browser.interfaceScale
+                            width: parent.width - 40 * browser.interfaceScale - 11
+                            height: parent.height
+                            spacing: 12 * browser.interfaceScale
+                            Item {
+                                width: 28 * browser.interfaceScale
+                                height: 1
+                            }
+                            SortColumnButton {
+                                objectName: "sortByName"
+                                width: parent.width - (28 + 100 + 150 + 36) * browser.interfaceScale
+                                height: parent.height
+                                interfaceScale: browser.interfaceScale
+                                text: Language.text("Имя", "Name")
+                                isSorted: browser.viewModel.sortField === "name"
+                                ascending: browser.viewModel.sortAscending
+                                onClicked: browser.viewModel.setSort("name")
+                            }
+                            SortColumnButton {
+                                objectName: "sortBySize"
+                                width: 100 * browser.interfaceScale
+                                height: parent.height
+                                alignRight: true
+                                interfaceScale: browser.interfaceScale
+                                text: Language.text("Размер", "Size")
+                                isSorted: browser.viewModel.sortField === "size"
+                                ascending: browser.viewModel.sortAscending
+                                onClicked: browser.viewModel.setSort("size")
+                            }
+                            SortColumnButton {
+                                objectName: "sortByModified"
+                                width: 150 * browser.interfaceScale
+                                height: parent.height
+                                alignRight: true
+                                interfaceScale: browser.interfaceScale
+                                text: Language.text("Изменён", "Modified")
+                                isSorted: browser.viewModel.sortField === "modified"
+                                ascending: browser.viewModel.sortAscending
+                                onClicked: browser.viewModel.setSort("modified")
+                            }
+                        }
+                        Rectangle {
+                            anchors.bottom: parent.bottom
+                            width: parent.width
+                            height: 1
+                            color: Theme.palette.border
+                        }
+                    }
+
+                    FocusScope {
+                        id: listArea
+                        objectName: "fileListArea"
+                        width: parent.width
+                        height: content.height - y
+                        focus: true
+
+                        Keys.onPressed: event => {
+                            const none = event.modifiers === Qt.NoModifier || event.modifiers === Qt.KeypadModifier
+                            if (event.key === Qt.Key_Delete) {
+                                browser.askToDelete()
+                            } else if (event.key === Qt.Key_F2) {
+                                browser.viewModel.renameSelection()
+                            } else if (event.key === Qt.Key_Backspace || (event.key === Qt.Key_Up && event.modifiers & Qt.AltModifier)) {
+                                browser.viewModel.navigateUp()
+                            } else if (event.key === Qt.Key_A && (event.modifiers & Qt.ControlModifier)) {
+                                // A click on the first row and a Shift-click on the last select all.
+                                if (fileList.count > 0) {
+                                    browser.viewModel.selectAt(0, Qt.NoModifier)
+                                    browser.viewModel.selectAt(fileList.count - 1, Qt.ShiftModifier)
+                                }
+                            } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                                if (fileList.currentIndex >= 0 && browser.selectionCount > 0)
+                                    browser.viewModel.openAt(fileList.currentIndex)
+                            } else if (event.key === Qt.Key_Down) {
+                                browser.selectRow(Math.min(fileList.currentIndex + 1, fileList.count - 1), event.modifiers & Qt.ShiftModifier)
+                            } else if (event.key === Qt.Key_Up) {
+                                browser.selectRow(Math.max(fileList.currentIndex - 1, 0), event.modifiers & Qt.ShiftModifier)
+                            } else if (none && event.text.length === 1 && event.text.trim().length === 1) {
+                                typeAhead.text += event.text
+                                typeAhead.restart()
+                                browser.selectRow(browser.files.rowOfNameStartingWith(typeAhead.text), Qt.NoModifier)
+                            } else {
+                                return
+                            }
+                            event.accepted = true
+                        }
+
+                        Timer {
+                            id: typeAhead
+                            property string text
+                            interval: 1000
+                            onTriggered: text = ""
+                        }
+
+                        ListView {
+                            id: fileList
+                            objectName: "fileList"
+                            anchors.fill: parent
+                            anchors.topMargin: 8 * browser.interfaceScale
+                            anchors.leftMargin: 8 * browser.interfaceScale
+                            anchors.rightMargin: 8 * browser.interfaceScale
+                            clip: true
+                            spacing: 2
+                            cacheBuffer: 0
+                            reuseItems: true
+                            boundsBehavior: Flickable.StopAtBounds
+                            currentIndex: -1
+                            highlightFollowsCurrentItem: false
+                            model: browser.files
+                            opacity: count > 0 ? 1 : 0
+                            Behavior on opacity { NumberAnimation { duration: 200 } }
+                            ScrollBar.vertical: AppScrollBar {}
+
+                            delegate: Item {
+                                id: rowView
+                                required property int index
+                                required property string name
+                                required property string path
+                                required property bool isDirectory
+                                required property var size
+                                required property var modifiedAt
+                                required property bool isSelected
+                                property bool dragStarted: false
+
+                                objectName: "fileRow"
+                                width: fileList.width - 12
+                                height: rowDrawing.height
+
+                                FileRowView {
+                                    id: rowDrawing
+                                    width: parent.width
+                                    name: rowView.name
+                                    isDirectory: rowView.isDirectory
+                                    size: rowView.size
+                                    modifiedAt: rowView.modifiedAt
+                                    isSelected: rowView.isSelected
+                                    interfaceScale: browser.interfaceScale
+                                }
+
+                                MouseArea {
+                                    anchors.fill: parent
+                                    acceptedButtons: Qt.LeftButton | Qt.RightButton
+                                    onPressed: mouse => {
+                                        listArea.forceActiveFocus()
+                                        fileList.currentIndex = rowView.index
+                                        rowView.dragStarted = false
+                                        const extending = mouse.modifiers & (Qt.ControlModifier | Qt.ShiftModifier)
+                                        if (mouse.button === Qt.RightButton) {
+                                            if (!rowView.isSelected)
+                                                browser.viewModel.selectAt(rowView.index, Qt.NoModifier)
+                                            rowMenu.popup()
+                                            return
+                                        }
+                                        // A plain press inside the selection keeps it, so that it can be dragged.
+                                        if (!rowView.isSelected || extending)
+                                            browser.viewModel.selectAt(rowView.index, mouse.modifiers)
+                                    }
+                                    onReleased: mouse => {
+                                        if (mouse.button !== Qt.LeftButton || rowView.dragStarted)
+                                            return
+                                        const extending = mouse.modifiers & (Qt.ControlModifier | Qt.ShiftModifier)
+                                        if (rowView.isSelected && browser.selectionCount >= 2 && !extending)
+                                            browser.viewModel.selectAt(rowView.index, mouse.modifiers)
+                                    }
+                                    onDoubleClicked: mouse => {
+                                        if (mouse.button === Qt.LeftButton)
+                                            browser.viewModel.openAt(rowView.index)
+                                    }
+                                }
+
+                                Menu {
+                                    id: rowMenu
+                                    MenuItem {
+                                        objectName: "menuDownload"
+                                        text: Language.text("Скачать", "Download")
+                                        onTriggered: if (browser.viewModel.showDownloadPanel) browser.viewModel.showDownloadPanel()
+                                    }
+                                    MenuItem {
+                                        objectName: "menuFavorite"
+                                        visible: rowView.isDirectory
+                                        height: visible ? implicitHeight : 0
+                                        text: browser.viewModel.isFavoriteAt(rowView.index)
+                                              ? Language.text("Убрать из избранного", "Remove from Favorites")
+                                              : Language.text("В избранное", "Add to Favorites")
+                                        onTriggered: browser.viewModel.toggleFavorite(rowView.path)
+                                    }
+                                    MenuItem {
+                                        objectName: "menuRename"
+                                        text: Language.text("Переименовать", "Rename")
+                                        enabled: !rowView.isSelected || browser.selectionCount === 1
+                                        onTriggered: browser.viewModel.beginRenameAt(rowView.index)
+                                    }
+                                    MenuSeparator {}
+                                    MenuItem {
+                                        objectName: "menuDelete"
+                                        text: Language.text("Удалить", "Delete")
+                                        onTriggered: browser.askToDelete()
+                                    }
+                                }
+                            }
+                        }
+
+                        Column {
+                            objectName: "emptyFolder"
+                            anchors.centerIn: parent
+                            spacing: 10
+                            opacity: fileList.count === 0 && !browser.viewModel.isLoading ? 1 : 0
+                            visible: opacity > 0
+                            Behavior on opacity { NumberAnimation { duration: 200 } }
+                            SymbolIcon {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                symbol: "folder"
+                                size: 36 * browser.interfaceScale
+                            }
+                            Text {
+                                text: Language.text("В этой папке пока ничего нет", "This folder is empty")
+                                font.pixelSize: 13 * browser.interfaceScale
+                                color: Theme.palette.textSecondary
+                            }
+                        }
+
+                        Rectangle {
+                            objectName: "loadingIndicator"
+                            visible: browser.viewModel.isLoading
+                            anchors.centerIn: parent
+                            width: 56
+                            height: 56
+                            radius: 10
+                            color: Qt.rgba(Theme.palette.surface.r, Theme.palette.surface.g, Theme.palette.surface.b, 0.92)
+                            border.width: 1
+                            border.color: Theme.palette.border
+                            Spinner {
+                                anchors.centerIn: parent
+                                size: 20
+                            }
+                        }
+                    }
+                }
+
+                DropArea {
+                    anchors.fill: parent
+                    onEntered: drag => {
+                        browser.isDropTarget = drag.hasUrls
+                    }
+                    onExited: browser.isDropTarget = false
+                    onDropped: drop => {
+                        browser.isDropTarget = false
+                        if (!drop.hasUrls || drop.urls.length === 0 || !browser.viewModel.upload)
+                            return
+                        browser.viewModel.upload(drop.urls)
+                        drop.acceptProposedAction()
+                    }
+                }
+
+                Rectangle {
+                    objectName: "dropOverlay"
+                    anchors.fill: parent
+                    opacity: browser.isDropTarget ? 1 : 0
+                    visible: opacity > 0
+                    Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
+                    color: Qt.rgba(Theme.palette.accent.r, Theme.palette.accent.g, Theme.palette.accent.b, 0.10)
+
+                    DashedOutline {
+                        anchors.fill: parent
+                        anchors.margins: 8
+                    }
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: dropLabel.implicitWidth + 40
+                        height: dropLabel.implicitHeight + 28
+                        radius: 12
+                        color: Qt.rgba(Theme.palette.surface.r, Theme.palette.surface.g, Theme.palette.surface.b, 0.92)
+                        Row {
+                            id: dropLabel
+                            anchors.centerIn: parent
+                            spacing: 8
+                            SymbolIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                symbol: "square.and.arrow.down.fill"
+                                size: 16
+                                tint: Theme.palette.accent
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: Language.text("Отпустите файлы для загрузки", "Drop files to upload")
+                                font.pixelSize: 13
+                                font.weight: Font.Bold
+                                color: Theme.palette.accent
+                            }
+                        }
+                    }
+                }
+            }
+
+            FileMetadataInspectorView {
+                id: inspector
+                objectName: "inspector"
+                visible: browser.isInspectorPresented
+                width: 286
+                height: parent.height
+                files: browser.viewModel.selectedFiles
+                totalSize: browser.viewModel.selectedTotalSize
+                isCalculatingSize: browser.viewModel.isCalculatingSelectedSize
+                photoDetails: browser.viewModel.selectedPhotoDetails
+                isLoadingPhotoDetails: browser.viewModel.isLoadingPhotoDetails
+            }
+        }
+    }
+
+    FileBrowserAlerts {
+        browser: browser
+        viewModel: browser.viewModel
+    }
+}

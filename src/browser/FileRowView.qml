@@ -1,0 +1,62 @@
+// One entry of the file list: thumbnail, name, size and date, on the selection colour when
+// selected. It only draws; the list handles clicks.
+import QtQuick
+import Pavrel.Ui
+import Pavrel.Browser
+
+Rectangle {
+    id: row
+
+    property string name
+    property bool isDirectory: false
+    property var size
+    property var modifiedAt
+    property bool isSelected: false
+    property real interfaceScale: 1
+
+    height: 42 * interfaceScale
+    radius: 6
+    color: isSelected ? Theme.palette.selection : "transparent"
+
+    Row {
+        anchors.verticalCenter: parent.verticalCenter
+        x: 12 * row.interfaceScale
+        width: parent.width - 24 * row.interfaceScale
+        spacing: 12 * row.interfaceScale
+
+        FileThumbnailView {
+            anchors.verticalCenter: parent.verticalCenter
+            name: row.name
+            isDirectory: row.isDirectory
+            interfaceScale: row.interfaceScale
+        }
+        Text {
+            objectName: "fileRowName"
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - (28 + 100 + 150 + 36) * row.interfaceScale
+            elide: Text.ElideRight
+            text: row.name
+            font.pixelSize: 13 * row.interfaceScale
+            color: Theme.palette.textPrimary
+        }
+        Text {
+            objectName: "fileRowSize"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 100 * row.interfaceScale
+            horizontalAlignment: Text.AlignRight
+            elide: Text.ElideRight
+            text: row.isDirectory || row.size === undefined || row.size === null ? "—" : Format.byteCount(row.size)
+            font.pixelSize: 13 * row.interfaceScale
+            color: Theme.palette.textSecondary
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 150 * row.interfaceScale
+            horizontalAlignment: Text.AlignRight
+            elide: Text.ElideRight
+            text: FileTexts.modificationText(row.modifiedAt)
+            font.pixelSize: 13 * row.interfaceScale
+            color: Theme.palette.textSecondary
+        }
+    }
+}

@@ -1,0 +1,30 @@
+#include "browser/FileTexts.h"
+
+#include "device/model/DeviceFile.h"
+
+namespace {
+
+DeviceFile entry(const QString& name, bool isDirectory, const QVariant& modifiedAt = {}) {
+    DeviceFile file;
+    file.name = name;
+    file.path = name;
+    file.isDirectory = isDirectory;
+    if (modifiedAt.isValid() && modifiedAt.toDateTime().isValid())
+        file.modifiedAt = modifiedAt.toDateTime();
+    return file;
+}
+
+} // namespace
+
+QString FileTexts::symbolName(const QString& name, bool isDirectory) const {
+    return entry(name, isDirectory).symbolName();
+}
+
+QString FileTexts::modificationText(const QVariant& modifiedAt) const {
+    return entry(QString(), false, modifiedAt).modificationText();
+}
+
+QString FileTexts::parentPath(const QString& path) const {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}

@@ -1,0 +1,40 @@
+// One fact of the inspector: its label above its value.
+import QtQuick
+
+Item {
+    id: fact
+
+    property string label
+    property string value
+
+    implicitHeight: column.implicitHeight + 22
+
+    Column {
+        id: column
+        x: 16
+        y: 11
+        width: parent.width - 32
+        spacing: 2
+        Text {
+            width: parent.width
+            text: fact.label
+            font.pixelSize: 10
+            color: Theme.palette.textSecondary
+        }
+        Text {
+            objectName: "inspectorValue"
+            width: parent.width
+            text: fact.value
+            wrapMode: Text.WrapAnywhere
+            font.pixelSize: 12
+            color: Theme.palette.textPrimary
+        }
+    }
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: Theme.palette.border
+        opacity: 0.65
+    }
+}

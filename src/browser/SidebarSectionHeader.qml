@@ -1,0 +1,10 @@
+// A section title of the sidebar.
+import QtQuick
+
+Text {
+    leftPadding: 14
+    topPadding: 18
+    font.pixelSize: 10
+    font.weight: Font.DemiBold
+    color: Theme.palette.textSecondary
+}

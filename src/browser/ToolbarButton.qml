@@ -1,0 +1,52 @@
+// A toolbar button: a symbol above its title; faded while disabled, tinted while active.
+import QtQuick
+import QtQuick.Controls
+import Pavrel.Ui
+
+AbstractButton {
+    id: button
+
+    property string symbol
+    property bool isActive: false
+
+    implicitWidth: 76
+    implicitHeight: 52
+    hoverEnabled: true
+    opacity: enabled ? 1 : 0.35
+    Accessible.name: text
+    ToolTip.visible: hovered
+    ToolTip.delay: 600
+    ToolTip.text: text
+
+    readonly property color tint: isActive ? Theme.palette.accent : Theme.palette.textPrimary
+
+    background: Rectangle {
+        radius: 8
+        color: button.isActive ? Qt.rgba(Theme.palette.accent.r, Theme.palette.accent.g, Theme.palette.accent.b, 0.10)
+                               : (button.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.08) : "transparent")
+    }
+    contentItem: Column {
+        spacing: 4
+        topPadding: 7
+        Item {
+            width: parent.width
+            height: 22
+            SymbolIcon {
+                anchors.centerIn: parent
+                symbol: button.symbol
+                size: 17
+                tint: button.tint
+            }
+        }
+        Text {
+            width: parent.width
+            height: 13
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            text: button.text
+            font.pixelSize: 10
+            font.weight: Font.Medium
+            color: button.tint
+        }
+    }
+}
