@@ -1,5 +1,7 @@
 #include "app/AppViewModel.h"
 
+#include "statistics/AppAnalytics.h"
+
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -7,10 +9,11 @@
 AppViewModel::AppViewModel(DeviceRepository& repository,
                            std::shared_ptr<const ADBIntegrityChecking> integrityChecker,
                            Clock& clock, QObject* parent)
-    : QObject(parent), integrityChecker_(std::move(integrityChecker)),
-      connectionViewModel_(new ConnectionViewModel(repository, statistics_, clock, nullptr, this)),
+    : QObject(parent), photos_(repository), integrityChecker_(std::move(integrityChecker)),
+      connectionViewModel_(
+          new ConnectionViewModel(repository, AppAnalytics::shared(), clock, nullptr, this)),
       fileBrowserViewModel_(
-          new FileBrowserViewModel({repository, statistics_, photos_, photos_, photos_,
+          new FileBrowserViewModel({repository, AppAnalytics::shared(), photos_, photos_, photos_,
                                     FavoriteLocationsStore::shared(), clock},
                                    this)) {
     connect(connectionViewModel_, &ConnectionViewModel::connectedDeviceChanged, this,

@@ -4,8 +4,7 @@
 #pragma once
 
 #include "adb/ADBIntegrityChecker.h"
-#include "app/NoPhotoServices.h"
-#include "app/NoUsageStatistics.h"
+#include "app/PhotoServices.h"
 #include "browser/FileBrowserViewModel.h"
 #include "connection/ConnectionViewModel.h"
 
@@ -51,8 +50,7 @@ private:
     void openChosenDevice();
     void returnToConnection();
 
-    NoUsageStatistics statistics_;
-    NoPhotoServices photos_;
+    PhotoServices photos_;
     std::shared_ptr<const ADBIntegrityChecking> integrityChecker_;
     ConnectionViewModel* connectionViewModel_;
     FileBrowserViewModel* fileBrowserViewModel_;
