@@ -14,8 +14,13 @@ FileBrowserViewModel::FileBrowserViewModel(Services services, QObject* parent)
 
 FileBrowserViewModel::~FileBrowserViewModel() {
     for (auto* task : {&connectionMonitor_, &listingTask_, &selectionSizeTask_, &photoDetailsTask_,
-                       &photoPreviewTask_}) {
+                       &photoPreviewTask_, &transferTask_}) {
         cancel(*task);
+    }
+    if (dragTransferSession_) {
+        for (const TaskHandle<void>& task : std::as_const(dragTransferSession_->tasks)) {
+            task.cancel();
+        }
     }
 }
 

@@ -5,16 +5,21 @@
 #pragma once
 
 #include "async/Clock.h"
+#include "async/OneShotWaiters.h"
 #include "async/Spawn.h"
 #include "browser/FavoriteLocationsStore.h"
 #include "browser/FileListModel.h"
 #include "browser/FileSorting.h"
+#include "browser/FileTransferState.h"
 #include "browser/PhotoInspectorServices.h"
 #include "browser/Selection.h"
+#include "browser/TransferNames.h"
+#include "browser/TransferPanels.h"
 #include "device/model/AndroidDevice.h"
 #include "device/model/DeviceInfo.h"
 #include "device/model/StorageLocation.h"
 
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -24,6 +29,7 @@
 
 #include <functional>
 #include <optional>
+#include <variant>
 
 class DeviceRepository;
 class DiagnosticLogger;
@@ -78,6 +84,11 @@ class FileBrowserViewModel : public QObject {
     Q_PROPERTY(QImage photoPreviewImage READ photoPreviewImageValue NOTIFY photoPreviewImageChanged)
     Q_PROPERTY(
         bool isLoadingPhotoPreview READ isLoadingPhotoPreview NOTIFY isLoadingPhotoPreviewChanged)
+    // The running transfer's progress; undefined when none runs.
+    Q_PROPERTY(QVariant transferState READ transferStateValue NOTIFY transferStateChanged)
+    // The open name-conflict question ({id, names}); undefined when none is open.
+    Q_PROPERTY(QVariant transferConflictState READ transferConflictStateValue NOTIFY
+                   transferConflictStateChanged)
 
 public:
     using SortField = ::SortField;
@@ -87,6 +98,38 @@ public:
     static constexpr int inspectorPhotoSize = 280;
 
     // Everything the browser works with besides its own state.
+    struct TransferConflictState {
+        QUuid id;
+        QStringList names;
+        bool operator==(const TransferConflictState&) const = default;
+    };
+    struct PendingUpload {
+        QList<QUrl> urls;
+    };
+    struct PendingDownload {
+        QList<DeviceFile> files;
+        QUrl folder;
+    };
+    struct PendingDrag {
+        QUuid sessionID;
+    };
+    using PendingTransfer = std::variant<PendingUpload, PendingDownload, PendingDrag>;
+    enum class DragConflictResolution { replaceAll, useProvidedNames };
+    struct DragTransferSession {
+        QUuid id;
+        QList<DeviceFile> files;
+        QList<std::optional<qint64>> sizes;
+        QHash<QString, double> fractions;
+        QSet<QString> completedFileIDs;
+        QHash<QString, TaskHandle<void>> tasks;
+    };
+
+    static const QStringList connectionLossPhrases;
+    // Copies whose progress ends at or above this count as complete.
+    static constexpr double completedFraction = 0.999;
+    // Speed is measured only after this long, so the first reports do not make it jump.
+    static constexpr double speedMeasurementDelay = 0.3;
+
     struct Services {
         DeviceRepository& repository;
         UsageStatistics& statistics;
@@ -153,6 +196,15 @@ public:
     const std::optional<QImage>& photoPreviewImage() const { return photoPreviewImage_; }
     QImage photoPreviewImageValue() const { return photoPreviewImage_.value_or(QImage()); }
     bool isLoadingPhotoPreview() const { return isLoadingPhotoPreview_; }
+    const std::optional<FileTransferState>& transferState() const { return transferState_; }
+    QVariant transferStateValue() const;
+    const std::optional<TransferConflictState>& transferConflictState() const {
+        return transferConflictState_;
+    }
+    QVariant transferConflictStateValue() const;
+    const std::optional<DragTransferSession>& dragTransferSession() const {
+        return dragTransferSession_;
+    }
     // Sorts run off the main thread; true until the last one has published its order.
     bool isSorting() const { return pendingSorts_ > 0; }
 
@@ -196,6 +248,25 @@ public:
     Task<void> refreshDeviceInfo();
     Q_INVOKABLE void disconnect();
 
+    // Transfers: uploads into the folder shown, downloads of the selection, and the copies
+    // that items dragged out of the window promise. One at a time.
+    void setTransferPanels(TransferPanels* panels) { transferPanels_ = panels; }
+    Q_INVOKABLE void showUploadPanel();
+    // Also the target of local items dropped onto the window.
+    Q_INVOKABLE void upload(const QList<QUrl>& urls);
+    Q_INVOKABLE void showDownloadPanel();
+    void download(const QList<DeviceFile>& files, const QUrl& folder);
+    // "Use Other Names" answers true, "Replace All" false.
+    Q_INVOKABLE void resolveTransferConflict(bool useAlternativeNames);
+    Q_INVOKABLE void cancelTransferConflict();
+    Q_INVOKABLE void cancelTransfer();
+    // Continue after the device came back.
+    Q_INVOKABLE void resumeTransfer();
+    // The copy of one dragged item that a drop target asked for at `url`; all items of the
+    // drag share one transfer, one question and `sessionID`.
+    Task<void> download(DeviceFile file, QUrl url, QUuid sessionID, QList<DeviceFile> files);
+    static bool looksLikeConnectionLoss(const std::exception_ptr& error);
+
     // Favourites.
     bool isFavorite(const DeviceFile& file) const;
     Q_INVOKABLE bool isFavoriteAt(int row) const;
@@ -237,6 +308,10 @@ signals:
     void previewedPhotoChanged();
     void photoPreviewImageChanged();
     void isLoadingPhotoPreviewChanged();
+    void transferStateChanged();
+    void transferConflictStateChanged();
+    // A drag's name question opened while the user is in another application.
+    void activationRequested();
 
 private:
     using Self = QPointer<FileBrowserViewModel>;
@@ -275,6 +350,51 @@ private:
     Task<void> readFullSizePhoto(DeviceFile file, AndroidDevice device);
     static void cancel(std::optional<TaskHandle<void>>& task);
 
+    // Transfers.
+    enum class TransferEnd { allCopied, interrupted };
+    void setTransferState(std::optional<FileTransferState> state);
+    void setTransferConflictState(std::optional<TransferConflictState> state);
+    void askAboutConflicts(PendingTransfer pending, QStringList names);
+    Task<void> chooseUploadItems();
+    Task<void> chooseDownloadFolder();
+    void startUpload(QList<UploadItem> items);
+    void startDownload(QList<DownloadItem> items, QUrl folder);
+    Task<void> runUpload(QList<UploadItem> items, AndroidDevice device);
+    Task<void> runDownload(QList<DownloadItem> items, QUrl folder, AndroidDevice device);
+    // After a copy failed: true to copy the same item again; false when the transfer ended.
+    Task<bool> recoverFromItemFailure(std::exception_ptr failure, QString operation,
+                                      AndroidDevice device);
+    void failTransfer(const QString& operation, const std::exception_ptr& failure);
+    void logCancelledWhilePreparing();
+    void beginTransferMeasurement();
+    void setCurrentItem(const QString& name, int index);
+    void updateTransferProgress(int itemIndex, const std::optional<QString>& fileName,
+                                const QList<std::optional<qint64>>& sizes, double fraction);
+    void updateSpeedAndTimeRemaining(FileTransferState& state, double doneBytes,
+                                     double totalBytes) const;
+    void updateTimeRemaining(FileTransferState& state) const;
+    std::optional<double> secondsSinceMeasurementStart() const;
+    Task<bool> shouldWaitForRecovery(std::exception_ptr error, AndroidDevice device);
+    Task<bool> waitForTransferRecovery();
+    void resumeRecoveryWaiters(bool flag);
+    void finishTransfer(TransferEnd end);
+
+    // Drag sessions.
+    Task<DragConflictResolution> resolveDragConflictIfNeeded(QUuid sessionID,
+                                                             QList<DeviceFile> files, QUrl folder);
+    void answerDragConflict(QUuid sessionID, DragConflictResolution answer);
+    void cancelDragConflict(QUuid sessionID);
+    Task<void> copyDragItem(QUuid sessionID, DeviceFile file, QUrl target, AndroidDevice device);
+    Task<bool> waitForDragTurn(QString path, QUuid sessionID);
+    void advanceDragTurns(QUuid sessionID);
+    void endDragTurns(QUuid sessionID);
+    void updateDragProgress(QUuid sessionID, const QString& path, double fraction,
+                            const std::optional<QString>& fileName);
+    void completeDragItem(QUuid sessionID, const QString& path);
+    void failDragItem(QUuid sessionID);
+    void cancelDragSession();
+    void forgetDragSession(QUuid sessionID);
+
     Services services_;
     FileListModel* files_;
 
@@ -309,6 +429,26 @@ private:
     std::optional<TaskHandle<void>> selectionSizeTask_;
     std::optional<TaskHandle<void>> photoDetailsTask_;
     std::optional<TaskHandle<void>> photoPreviewTask_;
+    TransferPanels* transferPanels_ = nullptr;
+    std::optional<FileTransferState> transferState_;
+    std::optional<TransferConflictState> transferConflictState_;
+    std::optional<PendingTransfer> pendingTransfer_;
+    std::optional<TaskHandle<void>> transferTask_;
+    std::optional<Clock::Instant> transferStartedAt_;
+    double transferMeasurementBaselineFraction_ = 0;
+    OneShotWaiters<bool> transferRecoveryWaiters_;
+    std::optional<DragTransferSession> dragTransferSession_;
+    // Session → path of the item now copying.
+    QHash<QUuid, QString> activeDragFiles_;
+    // Session → items waiting for their turn, as (path, waiter).
+    QHash<QUuid, QList<std::pair<QString, QUuid>>> dragTurnQueues_;
+    OneShotWaiters<bool> dragTurnWaiters_;
+    QSet<QUuid> cancelledDragSessionIDs_;
+    QHash<QUuid, DragConflictResolution> dragConflictResolutions_;
+    QHash<QUuid, QList<QUuid>> dragConflictWaiterIDs_;
+    OneShotWaiters<DragConflictResolution> dragConflictWaiters_;
+    // Session → item path → name.
+    QHash<QUuid, QHash<QString, QString>> dragAlternativeNames_;
     std::optional<DeviceInfo> lastLoggedDeviceInfo_;
     std::optional<bool> lastObservedConnectionState_;
     std::optional<DeviceFile> fileBeingRenamed_;

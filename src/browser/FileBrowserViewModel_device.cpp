@@ -149,6 +149,7 @@ void FileBrowserViewModel::disconnect() {
     log().log(QStringLiteral("device.disconnect_requested"),
               {{QStringLiteral("method"), rawValue(device_->connectionMethod)}});
     cancel(connectionMonitor_);
+    cancelTransfer();
     assign(isConnected_, false, &FileBrowserViewModel::isConnectedChanged);
     if (onDisconnect) {
         onDisconnect();

@@ -1,0 +1,587 @@
+// Uploads into the folder shown and downloads of the selection: the name question, sizes and
+// space, one item after another with progress, speed and remaining time, waiting for a lost
+// device to come back, cancellation, and the events and statistics of each transfer.
+#include "browser/FileBrowserViewModel.h"
+
+#include "async/CancelledError.h"
+#include "async/OffMainThread.h"
+#include "device/model/DeviceRepositoryError.h"
+#include "device/model/ErrorDescription.h"
+#include "device/repository/DeviceRepository.h"
+#include "diagnostics/DiagnosticLogger.h"
+#include "statistics/UsageStatistics.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <chrono>
+#include <numeric>
+
+namespace {
+
+QString transferID(const FileTransferState& state) {
+    return state.id.toString(QUuid::WithoutBraces).left(8);
+}
+
+AnalyticsTransferDirection analyticsDirection(FileTransferState::Direction direction) {
+    return direction == FileTransferState::Direction::upload ? AnalyticsTransferDirection::upload
+                                                             : AnalyticsTransferDirection::download;
+}
+
+} // namespace
+
+const QStringList FileBrowserViewModel::connectionLossPhrases{
+    QStringLiteral("error: closed"),       QStringLiteral("device offline"),
+    QStringLiteral("device not found"),    QStringLiteral("no devices/emulators"),
+    QStringLiteral("device unauthorized"), QStringLiteral("transport error"),
+    QStringLiteral("connection reset"),    QStringLiteral("broken pipe"),
+    QStringLiteral("protocol fault"),      QStringLiteral("cannot connect to daemon"),
+    QStringLiteral("daemon not running"),  QStringLiteral("failed to start daemon")};
+
+QVariant FileBrowserViewModel::transferStateValue() const {
+    return transferState_ ? QVariant(transferState_->toVariant()) : QVariant();
+}
+
+QVariant FileBrowserViewModel::transferConflictStateValue() const {
+    if (!transferConflictState_) {
+        return {};
+    }
+    return QVariantMap{
+        {QStringLiteral("id"), transferConflictState_->id.toString(QUuid::WithoutBraces)},
+        {QStringLiteral("names"), transferConflictState_->names}};
+}
+
+void FileBrowserViewModel::setTransferState(std::optional<FileTransferState> state) {
+    assign(transferState_, std::move(state), &FileBrowserViewModel::transferStateChanged);
+}
+
+void FileBrowserViewModel::setTransferConflictState(std::optional<TransferConflictState> state) {
+    assign(transferConflictState_, std::move(state),
+           &FileBrowserViewModel::transferConflictStateChanged);
+}
+
+void FileBrowserViewModel::askAboutConflicts(PendingTransfer pending, QStringList names) {
+    pendingTransfer_ = std::move(pending);
+    setTransferConflictState(TransferConflictState{QUuid::createUuid(), std::move(names)});
+}
+
+void FileBrowserViewModel::showUploadPanel() {
+    if (requireConnectedDevice() && transferPanels_) {
+        spawn(chooseUploadItems());
+    }
+}
+
+Task<void> FileBrowserViewModel::chooseUploadItems() {
+    Self self(this);
+    const QList<QUrl> urls = co_await transferPanels_->chooseItemsToUpload();
+    if (self && !urls.isEmpty() && requireConnectedDevice()) {
+        upload(urls);
+    }
+}
+
+void FileBrowserViewModel::upload(const QList<QUrl>& urls) {
+    if (!requireConnectedDevice() || urls.isEmpty() || transferState_ || transferConflictState_) {
+        return;
+    }
+    QStringList conflicts = uploadConflicts(urls, files());
+    if (!conflicts.isEmpty()) {
+        askAboutConflicts(PendingUpload{urls}, std::move(conflicts));
+        return;
+    }
+    startUpload(makeUploadItems(urls, {}, false));
+}
+
+void FileBrowserViewModel::showDownloadPanel() {
+    if (!requireConnectedDevice() || selection_.ids.isEmpty() || transferState_ ||
+        transferConflictState_ || !transferPanels_) {
+        return;
+    }
+    spawn(chooseDownloadFolder());
+}
+
+Task<void> FileBrowserViewModel::chooseDownloadFolder() {
+    Self self(this);
+    const std::optional<QUrl> folder = co_await transferPanels_->chooseDownloadFolder();
+    if (self && folder) {
+        download(selectedFiles(), *folder);
+    }
+}
+
+void FileBrowserViewModel::download(const QList<DeviceFile>& items, const QUrl& folder) {
+    if (!requireConnectedDevice() || items.isEmpty() || transferState_ || transferConflictState_) {
+        return;
+    }
+    QStringList conflicts = downloadConflicts(items, folder);
+    if (!conflicts.isEmpty()) {
+        askAboutConflicts(PendingDownload{items, folder}, std::move(conflicts));
+        return;
+    }
+    startDownload(makeDownloadItems(items, {}, false), folder);
+}
+
+void FileBrowserViewModel::resolveTransferConflict(bool useAlternativeNames) {
+    if (!requireConnectedDevice()) {
+        cancelTransferConflict();
+        return;
+    }
+    if (!pendingTransfer_) {
+        return;
+    }
+    const PendingTransfer pending = *std::exchange(pendingTransfer_, std::nullopt);
+    setTransferConflictState(std::nullopt);
+    if (const auto* upload = std::get_if<PendingUpload>(&pending)) {
+        QSet<QString> names;
+        for (const DeviceFile& entry : files()) {
+            names.insert(entry.name);
+        }
+        startUpload(makeUploadItems(upload->urls, names, useAlternativeNames));
+    } else if (const auto* download = std::get_if<PendingDownload>(&pending)) {
+        startDownload(makeDownloadItems(download->files, existingNames(download->folder),
+                                        useAlternativeNames),
+                      download->folder);
+    } else {
+        answerDragConflict(std::get<PendingDrag>(pending).sessionID,
+                           useAlternativeNames ? DragConflictResolution::useProvidedNames
+                                               : DragConflictResolution::replaceAll);
+    }
+}
+
+void FileBrowserViewModel::cancelTransferConflict() {
+    const std::optional<PendingTransfer> pending = std::exchange(pendingTransfer_, std::nullopt);
+    setTransferConflictState(std::nullopt);
+    if (pending) {
+        if (const auto* drag = std::get_if<PendingDrag>(&*pending)) {
+            cancelDragConflict(drag->sessionID);
+        }
+    }
+}
+
+void FileBrowserViewModel::startUpload(QList<UploadItem> items) {
+    if (!device_ || items.isEmpty()) {
+        return;
+    }
+    setTransferState(
+        FileTransferState::started(FileTransferState::Direction::upload, int(items.size())));
+    log().log(QStringLiteral("transfer.started"),
+              {{QStringLiteral("direction"), QStringLiteral("upload")},
+               {QStringLiteral("item_count"), QString::number(items.size())},
+               {QStringLiteral("transfer_id"), transferID(*transferState_)}});
+    transferTask_ = spawn(runUpload(std::move(items), *device_));
+}
+
+void FileBrowserViewModel::startDownload(QList<DownloadItem> items, QUrl folder) {
+    if (!device_ || items.isEmpty()) {
+        return;
+    }
+    setTransferState(
+        FileTransferState::started(FileTransferState::Direction::download, int(items.size())));
+    log().log(QStringLiteral("transfer.started"),
+              {{QStringLiteral("direction"), QStringLiteral("download")},
+               {QStringLiteral("item_count"), QString::number(items.size())},
+               {QStringLiteral("transfer_id"), transferID(*transferState_)}});
+    transferTask_ = spawn(runDownload(std::move(items), std::move(folder), *device_));
+}
+
+Task<void> FileBrowserViewModel::runUpload(QList<UploadItem> items, AndroidDevice device) {
+    Self self(this);
+    const QString operation = QStringLiteral("upload");
+    QList<QUrl> urls;
+    for (const UploadItem& item : items) {
+        urls.append(item.url);
+    }
+    std::function<QList<std::optional<qint64>>()> measure = [urls] {
+        QList<std::optional<qint64>> sizes;
+        for (const QUrl& url : urls) {
+            sizes.append(localSize(url));
+        }
+        return sizes;
+    };
+    const QList<std::optional<qint64>> sizes =
+        co_await OffMainThread<QList<std::optional<qint64>>>(measure);
+    if (!self) {
+        co_return;
+    }
+    if (isCurrentTaskCancelled()) {
+        logCancelledWhilePreparing();
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        if (std::all_of(sizes.begin(), sizes.end(), [](const auto& size) { return bool(size); })) {
+            const qint64 total = std::accumulate(
+                sizes.begin(), sizes.end(), qint64(0),
+                [](qint64 sum, const std::optional<qint64>& size) { return sum + *size; });
+            const std::optional<qint64> available =
+                co_await services_.repository.availableSpace(currentPath_, device);
+            if (available && *available < total) {
+                throw DeviceRepositoryError::insufficientDeviceStorage(total, *available);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        failTransfer(operation, failure);
+        co_return;
+    }
+    beginTransferMeasurement();
+    for (int index = 0; index < items.size(); ++index) {
+        const UploadItem& item = items.at(index);
+        setCurrentItem(QFileInfo(item.url.toLocalFile()).fileName(), index);
+        while (true) {
+            if (isCurrentTaskCancelled()) {
+                finishTransfer(TransferEnd::interrupted);
+                co_return;
+            }
+            TransferProgressHandler progress = [self, index,
+                                                sizes](const TransferProgress& report) {
+                if (self) {
+                    self->updateTransferProgress(index, report.currentFileName, sizes,
+                                                 report.fractionCompleted);
+                }
+            };
+            try {
+                // The folder is read as each item starts: the user may have moved on.
+                co_await services_.repository.upload(item.url, currentPath_, item.name, device,
+                                                     sizes.at(index), progress);
+                failure = nullptr;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!self) {
+                co_return;
+            }
+            if (!failure) {
+                break;
+            }
+            if (!co_await recoverFromItemFailure(failure, operation, device)) {
+                co_return;
+            }
+        }
+    }
+    finishTransfer(TransferEnd::allCopied);
+    loadFiles();
+}
+
+Task<void> FileBrowserViewModel::runDownload(QList<DownloadItem> items, QUrl folder,
+                                             AndroidDevice device) {
+    Self self(this);
+    const QString operation = QStringLiteral("download");
+    QList<std::optional<qint64>> sizes;
+    for (const DownloadItem& item : items) {
+        sizes.append(item.file.isDirectory ? std::nullopt : item.file.size);
+    }
+    for (int index = 0; index < items.size(); ++index) {
+        if (sizes.at(index)) {
+            continue;
+        }
+        if (isCurrentTaskCancelled()) {
+            logCancelledWhilePreparing();
+            co_return;
+        }
+        try {
+            const QList<DeviceFile> single{items.at(index).file};
+            sizes[index] = co_await services_.repository.totalSize(single, device);
+        } catch (...) {
+        }
+        if (!self) {
+            co_return;
+        }
+    }
+    if (isCurrentTaskCancelled()) {
+        logCancelledWhilePreparing();
+        co_return;
+    }
+    if (std::all_of(sizes.begin(), sizes.end(), [](const auto& size) { return bool(size); })) {
+        const qint64 total = std::accumulate(
+            sizes.begin(), sizes.end(), qint64(0),
+            [](qint64 sum, const std::optional<qint64>& size) { return sum + *size; });
+        try {
+            ensureMacSpace(total, folder);
+        } catch (...) {
+            failTransfer(operation, std::current_exception());
+            co_return;
+        }
+    }
+    beginTransferMeasurement();
+    const DownloadDestination destination = DownloadDestination::directory(folder);
+    for (int index = 0; index < items.size(); ++index) {
+        const DownloadItem& item = items.at(index);
+        setCurrentItem(item.file.name, index);
+        while (true) {
+            if (isCurrentTaskCancelled()) {
+                finishTransfer(TransferEnd::interrupted);
+                co_return;
+            }
+            TransferProgressHandler progress = [self, index,
+                                                sizes](const TransferProgress& report) {
+                if (self) {
+                    self->updateTransferProgress(index, report.currentFileName, sizes,
+                                                 report.fractionCompleted);
+                }
+            };
+            std::exception_ptr failure;
+            try {
+                co_await services_.repository.download(item.file, destination, item.name, device,
+                                                       sizes.at(index), progress);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!self) {
+                co_return;
+            }
+            if (!failure) {
+                break;
+            }
+            if (!co_await recoverFromItemFailure(failure, operation, device)) {
+                co_return;
+            }
+        }
+    }
+    finishTransfer(TransferEnd::allCopied);
+}
+
+Task<bool> FileBrowserViewModel::recoverFromItemFailure(std::exception_ptr failure,
+                                                        QString operation, AndroidDevice device) {
+    Self self(this);
+    if (isCancellation(failure)) {
+        finishTransfer(TransferEnd::interrupted);
+        co_return false;
+    }
+    bool waits = false;
+    bool resumed = false;
+    try {
+        waits = co_await shouldWaitForRecovery(failure, device);
+        resumed = waits && co_await waitForTransferRecovery();
+    } catch (...) {
+        // Cancelled while asking or waiting.
+        waits = true;
+    }
+    if (!self) {
+        co_return false;
+    }
+    if (resumed) {
+        co_return true;
+    }
+    if (waits) {
+        finishTransfer(TransferEnd::interrupted);
+    } else {
+        failTransfer(operation, failure);
+    }
+    co_return false;
+}
+
+void FileBrowserViewModel::failTransfer(const QString& operation,
+                                        const std::exception_ptr& failure) {
+    if (isCancellation(failure)) {
+        finishTransfer(TransferEnd::interrupted);
+        return;
+    }
+    log().logError(QStringLiteral("transfer.failed"), operation, failure);
+    finishTransfer(TransferEnd::interrupted);
+    setErrorMessage(errorDescription(failure));
+}
+
+void FileBrowserViewModel::logCancelledWhilePreparing() {
+    log().log(QStringLiteral("transfer.cancelled"),
+              {{QStringLiteral("phase"), QStringLiteral("preparing")}});
+    finishTransfer(TransferEnd::interrupted);
+}
+
+bool FileBrowserViewModel::looksLikeConnectionLoss(const std::exception_ptr& error) {
+    const QString description = errorDescription(error).toLower();
+    return std::any_of(connectionLossPhrases.begin(), connectionLossPhrases.end(),
+                       [&](const QString& phrase) { return description.contains(phrase); });
+}
+
+Task<bool> FileBrowserViewModel::shouldWaitForRecovery(std::exception_ptr error,
+                                                       AndroidDevice device) {
+    Self self(this);
+    const bool lost = looksLikeConnectionLoss(error);
+    bool connected = false;
+    try {
+        const QList<AndroidDevice> listed = co_await services_.repository.devices();
+        connected = std::any_of(listed.begin(), listed.end(), [&](const AndroidDevice& entry) {
+            return entry.id == device.id && entry.state == AndroidDevice::State::connected;
+        });
+    } catch (...) {
+        if (self) {
+            assign(isConnected_, false, &FileBrowserViewModel::isConnectedChanged);
+        }
+        checkCancelled();
+        co_return lost;
+    }
+    if (self) {
+        assign(isConnected_, connected, &FileBrowserViewModel::isConnectedChanged);
+    }
+    co_return lost || !connected;
+}
+
+Task<bool> FileBrowserViewModel::waitForTransferRecovery() {
+    log().log(QStringLiteral("transfer.waiting_for_connection"));
+    if (transferState_) {
+        FileTransferState state = *transferState_;
+        state.isWaitingForConnection = true;
+        state.bytesPerSecond.reset();
+        state.estimatedTimeRemaining.reset();
+        setTransferState(state);
+    }
+    co_return co_await transferRecoveryWaiters_.wait(QUuid::createUuid());
+}
+
+void FileBrowserViewModel::resumeRecoveryWaiters(bool flag) {
+    for (const QUuid& id : transferRecoveryWaiters_.ids()) {
+        transferRecoveryWaiters_.resume(id, flag);
+    }
+}
+
+void FileBrowserViewModel::resumeTransfer() {
+    if (!isConnected_) {
+        return;
+    }
+    log().log(QStringLiteral("transfer.resume_requested"));
+    if (transferState_) {
+        FileTransferState state = *transferState_;
+        state.isWaitingForConnection = false;
+        state.bytesPerSecond.reset();
+        state.estimatedTimeRemaining.reset();
+        transferMeasurementBaselineFraction_ = state.fractionCompleted;
+        setTransferState(state);
+    }
+    transferStartedAt_ = services_.clock.now();
+    resumeRecoveryWaiters(true);
+}
+
+void FileBrowserViewModel::cancelTransfer() {
+    if (!transferState_) {
+        return;
+    }
+    log().log(QStringLiteral("transfer.cancel_requested"),
+              {{QStringLiteral("direction"), directionName(transferState_->direction)}});
+    FileTransferState state = *transferState_;
+    state.isCancelling = true;
+    setTransferState(state);
+    resumeRecoveryWaiters(false);
+    if (transferTask_) {
+        transferTask_->cancel();
+    }
+    cancelDragSession();
+}
+
+void FileBrowserViewModel::beginTransferMeasurement() {
+    if (!transferState_) {
+        return;
+    }
+    transferStartedAt_ = services_.clock.now();
+    transferMeasurementBaselineFraction_ = transferState_->fractionCompleted;
+    FileTransferState state = *transferState_;
+    state.isPreparing = false;
+    setTransferState(state);
+}
+
+void FileBrowserViewModel::setCurrentItem(const QString& name, int index) {
+    if (!transferState_) {
+        return;
+    }
+    FileTransferState state = *transferState_;
+    state.currentFileName = name;
+    state.currentItemIndex = index + 1;
+    setTransferState(state);
+}
+
+void FileBrowserViewModel::updateTransferProgress(int itemIndex,
+                                                  const std::optional<QString>& fileName,
+                                                  const QList<std::optional<qint64>>& sizes,
+                                                  double fraction) {
+    if (!transferState_) {
+        return;
+    }
+    FileTransferState state = *transferState_;
+    const double clamped = std::clamp(fraction, 0.0, 1.0);
+    if (fileName && !fileName->isEmpty()) {
+        state.currentFileName = *fileName;
+    }
+    if (std::any_of(sizes.begin(), sizes.end(), [](const auto& size) { return !size; })) {
+        state.fractionCompleted = (clamped + itemIndex) / std::max(state.totalItemCount, 1);
+        state.bytesPerSecond.reset();
+        updateTimeRemaining(state);
+    } else {
+        double total = 0;
+        double done = 0;
+        for (int index = 0; index < sizes.size(); ++index) {
+            total += double(*sizes.at(index));
+            if (index < itemIndex) {
+                done += double(*sizes.at(index));
+            } else if (index == itemIndex) {
+                done += clamped * double(*sizes.at(index));
+            }
+        }
+        state.fractionCompleted = total < 1 ? 1 : done / total;
+        updateSpeedAndTimeRemaining(state, done, total);
+    }
+    setTransferState(state);
+}
+
+std::optional<double> FileBrowserViewModel::secondsSinceMeasurementStart() const {
+    if (!transferStartedAt_) {
+        return std::nullopt;
+    }
+    return std::chrono::duration<double>(services_.clock.now() - *transferStartedAt_).count();
+}
+
+void FileBrowserViewModel::updateSpeedAndTimeRemaining(FileTransferState& state, double doneBytes,
+                                                       double totalBytes) const {
+    state.bytesPerSecond.reset();
+    state.estimatedTimeRemaining.reset();
+    const std::optional<double> elapsed = secondsSinceMeasurementStart();
+    if (!elapsed || totalBytes <= 0) {
+        return;
+    }
+    const double moved = doneBytes - totalBytes * transferMeasurementBaselineFraction_;
+    if (*elapsed > speedMeasurementDelay && moved > 0) {
+        state.bytesPerSecond = moved / *elapsed;
+        state.estimatedTimeRemaining =
+            std::max(totalBytes - doneBytes, 0.0) / *state.bytesPerSecond;
+    }
+}
+
+void FileBrowserViewModel::updateTimeRemaining(FileTransferState& state) const {
+    state.estimatedTimeRemaining.reset();
+    const std::optional<double> elapsed = secondsSinceMeasurementStart();
+    const double gained = state.fractionCompleted - transferMeasurementBaselineFraction_;
+    if (elapsed && *elapsed > speedMeasurementDelay && gained > 0) {
+        state.estimatedTimeRemaining =
+            std::max(1 - state.fractionCompleted, 0.0) / (gained / *elapsed);
+    }
+}
+
+void FileBrowserViewModel::finishTransfer(TransferEnd end) {
+    if (transferState_) {
+        // A copy that failed at its very end did not complete, however far its progress got.
+        const FileTransferState& state = *transferState_;
+        const bool completed = end == TransferEnd::allCopied;
+        const AnalyticsTransferOutcome outcome = completed ? AnalyticsTransferOutcome::completed
+                                                 : state.isCancelling
+                                                     ? AnalyticsTransferOutcome::cancelled
+                                                     : AnalyticsTransferOutcome::stopped;
+        const QString outcomeName = completed            ? QStringLiteral("completed")
+                                    : state.isCancelling ? QStringLiteral("cancelled")
+                                                         : QStringLiteral("stopped");
+        log().log(QStringLiteral("transfer.finished"),
+                  {{QStringLiteral("direction"), directionName(state.direction)},
+                   {QStringLiteral("fraction"), QString::asprintf("%.3f", state.fractionCompleted)},
+                   {QStringLiteral("item_count"), QString::number(state.totalItemCount)},
+                   {QStringLiteral("outcome"), outcomeName},
+                   {QStringLiteral("transfer_id"), transferID(state)}});
+        services_.statistics.track(AnalyticsEvent::transferFinished(
+            analyticsDirection(state.direction), state.totalItemCount, outcome));
+    }
+    resumeRecoveryWaiters(false);
+    transferTask_.reset();
+    transferStartedAt_.reset();
+    transferMeasurementBaselineFraction_ = 0;
+    setTransferState(std::nullopt);
+}
