@@ -81,7 +81,7 @@ Task<std::optional<qint64>> ScriptedDeviceRepository::totalSize(QList<DeviceFile
 
 Task<std::optional<qint64>> ScriptedDeviceRepository::availableSpace(QString path, AndroidDevice) {
     co_await enter(QStringLiteral("availableSpace ") + path);
-    co_return std::nullopt;
+    co_return freeSpace;
 }
 
 Task<QByteArray> ScriptedDeviceRepository::readFilePrefix(DeviceFile file, qint64, AndroidDevice) {
@@ -124,12 +124,18 @@ void ScriptedDeviceRepository::removeTree(const QString& path) {
 }
 
 Task<void> ScriptedDeviceRepository::upload(QUrl, QString remoteFolder, QString name, AndroidDevice,
-                                            std::optional<qint64>, TransferProgressHandler) {
+                                            std::optional<qint64>,
+                                            TransferProgressHandler progressHandler) {
+    progress = std::move(progressHandler);
     co_await enter(QStringLiteral("upload ") + appendingPathComponent(remoteFolder, name));
 }
 
-Task<void> ScriptedDeviceRepository::download(DeviceFile file, DownloadDestination, QString,
-                                              AndroidDevice, std::optional<qint64>,
-                                              TransferProgressHandler) {
+Task<void> ScriptedDeviceRepository::download(DeviceFile file, DownloadDestination destination,
+                                              QString name, AndroidDevice, std::optional<qint64>,
+                                              TransferProgressHandler progressHandler) {
+    progress = std::move(progressHandler);
+    downloads.append(destination.kind() == DownloadDestination::Kind::item
+                         ? destination.url().toLocalFile()
+                         : destination.url().toLocalFile() + QLatin1Char('/') + name);
     co_await enter(QStringLiteral("download ") + file.path);
 }

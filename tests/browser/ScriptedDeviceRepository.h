@@ -18,6 +18,12 @@ public:
     DeviceInfo info;
     // Answer of totalSize; the entries' sizes added up when absent.
     std::optional<std::optional<qint64>> measuredSize;
+    // Answer of availableSpace.
+    std::optional<qint64> freeSpace;
+    // The progress handler of the latest upload or download, for the test to report through.
+    TransferProgressHandler progress;
+    // Where each download was asked to land on the computer.
+    QStringList downloads;
     // Every call as "operation argument", in order.
     QStringList calls;
     // Calls whose "operation argument" is held until the test opens the gate.

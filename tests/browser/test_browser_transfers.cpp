@@ -1,0 +1,433 @@
+// Uploads, downloads and drags over the scripted phone: the name question and other names,
+// progress with speed and remaining time on the manual clock, space checks, waiting for a lost
+// phone, cancellation, and how each transfer is reported.
+#include "BrowserTest.h"
+#include "async/CancelledError.h"
+#include "browser/TransferNames.h"
+#include "interface/AppLanguageManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void writeFile(const QString& path, qint64 size) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(size, 'x'));
+}
+
+QStringList matching(const QStringList& lines, const QString& prefix) {
+    QStringList found;
+    for (const QString& line : lines) {
+        if (line.startsWith(prefix)) {
+            found.append(line);
+        }
+    }
+    return found;
+}
+
+class TransferTest : public BrowserTest {
+protected:
+    TransferTest() { attach(); }
+
+    QUrl local(const QString& relativePath, qint64 size = 10) {
+        const QString path = computer.filePath(relativePath);
+        writeFile(path, size);
+        return QUrl::fromLocalFile(path);
+    }
+    QUrl folderURL() const { return QUrl::fromLocalFile(computer.path()); }
+    const FileTransferState& state() const { return *viewModel.transferState(); }
+    QString finishedOutcome() const {
+        const QStringList finished = log.events(QStringLiteral("transfer.finished"));
+        return finished.isEmpty() ? QString()
+                                  : finished.last()
+                                        .section(QStringLiteral("outcome="), 1)
+                                        .section(QLatin1Char(' '), 0, 0);
+    }
+
+    QTemporaryDir computer;
+};
+
+TEST(TransferNames, alternativeNamesKeepTheExtensionAndSkipTakenNumbers) {
+    const struct {
+        QString name;
+        QStringList taken;
+        QString expected;
+    } cases[] = {
+        {"photo.jpg", {}, "photo(2).jpg"},
+        {"archive.tar.gz", {}, "archive.tar(2).gz"},
+        {"DCIM", {}, "DCIM(2)"},
+        {"photo.jpg", {"photo(2).jpg", "photo(3).jpg"}, "photo(4).jpg"},
+        {".profile", {}, ".profile(2)"},
+        {"notes.", {}, "notes.(2)"},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(alternativeName(
+                      item.name,
+                      [&](const QString& candidate) { return item.taken.contains(candidate); }),
+                  item.expected)
+            << item.name.toStdString();
+    }
+}
+
+TEST(TransferNames, uploadNamesClashWithTheFolderAndWithinTheBatch) {
+    const QList<QUrl> urls{QUrl::fromLocalFile("/one/a.txt"), QUrl::fromLocalFile("/two/a.txt"),
+                           QUrl::fromLocalFile("/one/notes.txt"),
+                           QUrl::fromLocalFile("/one/B.txt")};
+    const QList<DeviceFile> shown{{"notes.txt", "/sdcard/notes.txt", false, 1, {}},
+                                  {"b.txt", "/sdcard/b.txt", false, 1, {}}};
+    // The device compares names exactly: B.txt is not b.txt.
+    EXPECT_EQ(uploadConflicts(urls, shown), (QStringList{"a.txt", "notes.txt"}));
+    QStringList other;
+    for (const UploadItem& item : makeUploadItems(urls, {"notes.txt", "b.txt"}, true)) {
+        other.append(item.name);
+    }
+    EXPECT_EQ(other, (QStringList{"a.txt", "a(2).txt", "notes(2).txt", "B.txt"}));
+    QStringList replacing;
+    for (const UploadItem& item : makeUploadItems(urls, {"notes.txt"}, false)) {
+        replacing.append(item.name);
+    }
+    EXPECT_EQ(replacing, (QStringList{"a.txt", "a.txt", "notes.txt", "B.txt"}));
+}
+
+TEST(TransferNames, downloadNamesIgnoreCaseAndDiacriticsOnTheComputer) {
+    const QList<DeviceFile> files{
+        {"Photo.JPG", "/sdcard/Photo.JPG", false, 1, {}},
+        {QString::fromUtf8("Cafe\xCC\x81.txt"), "/sdcard/c", false, 1, {}},
+        {"new.txt", "/sdcard/new.txt", false, 1, {}}};
+    QStringList names;
+    for (const DownloadItem& item :
+         makeDownloadItems(files, {"photo.jpg", QString::fromUtf8("caf\xC3\xA9.TXT")}, true)) {
+        names.append(item.name);
+    }
+    EXPECT_EQ(names,
+              (QStringList{"Photo(2).JPG", QString::fromUtf8("Cafe\xCC\x81(2).txt"), "new.txt"}));
+
+    QTemporaryDir folder;
+    writeFile(folder.filePath("photo.jpg"), 1);
+    EXPECT_EQ(downloadConflicts(files, QUrl::fromLocalFile(folder.path())),
+              QStringList{"Photo.JPG"});
+}
+
+TEST_F(TransferTest, uploadAsksOnceAboutClashingNamesAndUsesOtherNames) {
+    const QList<QUrl> urls{local("one/a.txt"), local("two/a.txt"), local("one/notes.txt")};
+    viewModel.upload(urls);
+    ASSERT_TRUE(viewModel.transferConflictState());
+    EXPECT_EQ(viewModel.transferConflictState()->names, (QStringList{"a.txt", "notes.txt"}));
+    EXPECT_FALSE(viewModel.transferState());
+
+    // A second start while the question is open is ignored.
+    viewModel.upload({local("c.txt")});
+    viewModel.resolveTransferConflict(true);
+    settle();
+
+    EXPECT_FALSE(viewModel.transferConflictState());
+    EXPECT_EQ(matching(repository.calls, "upload "),
+              (QStringList{"upload /sdcard/a.txt", "upload /sdcard/a(2).txt",
+                           "upload /sdcard/notes(2).txt"}));
+    EXPECT_EQ(finishedOutcome(), "completed");
+    EXPECT_FALSE(viewModel.transferState());
+    EXPECT_EQ(repository.calls.last(), "listFiles /sdcard");
+    EXPECT_EQ(statistics.events.last().toStdString(),
+              "transfer_finished direction=upload items=2-10 outcome=completed");
+    const QStringList started = log.events("transfer.started");
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_TRUE(started.first().contains("direction=upload item_count=3 transfer_id="));
+}
+
+TEST_F(TransferTest, downloadReplacesOrRenamesWhatTheComputerFolderHolds) {
+    writeFile(computer.filePath("notes.TXT"), 3);
+    for (const bool useOtherNames : {false, true}) {
+        viewModel.download({entry("notes.txt")}, folderURL());
+        ASSERT_TRUE(viewModel.transferConflictState());
+        EXPECT_EQ(viewModel.transferConflictState()->names, QStringList{"notes.txt"});
+        viewModel.resolveTransferConflict(useOtherNames);
+        settle();
+    }
+    EXPECT_EQ(repository.downloads,
+              (QStringList{computer.filePath("notes.txt"), computer.filePath("notes(2).txt")}));
+    EXPECT_EQ(log.events("transfer.finished").size(), 2);
+}
+
+TEST_F(TransferTest, progressSpeedAndRemainingTimeCountFromTheMeasurementStart) {
+    repository.gates.close("upload /sdcard/ten.bin");
+    viewModel.upload({local("ten.bin", 10)});
+    settle();
+    ASSERT_TRUE(viewModel.transferState());
+    EXPECT_FALSE(state().isPreparing);
+    EXPECT_EQ(state().currentItemIndex, 1);
+    EXPECT_EQ(state().currentFileName, "ten.bin");
+
+    repository.progress({0.5, QStringLiteral("ten.bin")});
+    EXPECT_DOUBLE_EQ(state().fractionCompleted, 0.5);
+    EXPECT_FALSE(state().bytesPerSecond);
+
+    advance(300ms);
+    repository.progress({0.6, std::nullopt});
+    EXPECT_FALSE(state().bytesPerSecond) << "0.3 s is not yet enough to measure";
+
+    advance(100ms);
+    repository.progress({0.8, std::nullopt});
+    ASSERT_TRUE(state().bytesPerSecond);
+    EXPECT_DOUBLE_EQ(*state().bytesPerSecond, 8 / 0.4);
+    EXPECT_DOUBLE_EQ(*state().estimatedTimeRemaining, 2 / (8 / 0.4));
+
+    repository.progress({1.7, std::nullopt});
+    EXPECT_DOUBLE_EQ(state().fractionCompleted, 1);
+    repository.gates.open("upload /sdcard/ten.bin");
+    settle();
+    EXPECT_EQ(finishedOutcome(), "completed");
+}
+
+TEST_F(TransferTest, unmeasurableSizesShowProgressByItemCountWithoutSpeed) {
+    repository.measuredSize = std::optional<qint64>();
+    repository.gates.close("download /sdcard/Download");
+    viewModel.download({entry("notes.txt"), entry("Download")}, folderURL());
+    settle();
+    ASSERT_TRUE(viewModel.transferState());
+    EXPECT_EQ(state().currentItemIndex, 2);
+    advance(1s);
+    repository.progress({0.5, QStringLiteral("inside.txt")});
+    EXPECT_DOUBLE_EQ(state().fractionCompleted, 0.75);
+    EXPECT_EQ(state().currentFileName, "inside.txt");
+    EXPECT_FALSE(state().bytesPerSecond);
+    ASSERT_TRUE(state().estimatedTimeRemaining);
+    EXPECT_DOUBLE_EQ(*state().estimatedTimeRemaining, 0.25 / 0.75);
+    repository.gates.open("download /sdcard/Download");
+    settle();
+}
+
+TEST_F(TransferTest, lostPhoneWaitsAndContinueCopiesTheSameItemWithAFreshBaseline) {
+    writeFile(computer.filePath("placeholder"), 0);
+    repository.addFile("/sdcard", "big.bin", 100);
+    viewModel.loadFiles();
+    settle();
+    repository.gates.close("download /sdcard/big.bin");
+    viewModel.download({entry("big.bin")}, folderURL());
+    settle();
+    advance(1s);
+    repository.progress({0.4, std::nullopt});
+
+    repository.fail("download /sdcard/big.bin",
+                    DeviceRepositoryError::commandFailed("adb: error: closed"));
+    repository.attached.clear();
+    repository.gates.open("download /sdcard/big.bin");
+    settle();
+    ASSERT_TRUE(viewModel.transferState());
+    EXPECT_TRUE(state().isWaitingForConnection);
+    EXPECT_FALSE(viewModel.isConnected());
+    EXPECT_EQ(log.events("transfer.waiting_for_connection").size(), 1);
+    EXPECT_TRUE(log.events("transfer.failed").isEmpty());
+
+    viewModel.resumeTransfer();
+    EXPECT_TRUE(log.events("transfer.resume_requested").isEmpty()) << "not while disconnected";
+
+    repository.attached = {usbPhone};
+    repository.clearFailure("download /sdcard/big.bin");
+    repository.gates.close("download /sdcard/big.bin");
+    advance(FileBrowserViewModel::connectionCheckInterval);
+    EXPECT_TRUE(viewModel.isConnected());
+    viewModel.resumeTransfer();
+    settle();
+    EXPECT_FALSE(state().isWaitingForConnection);
+    EXPECT_EQ(state().currentItemIndex, 1);
+    EXPECT_EQ(matching(repository.calls, "download ").size(), 2);
+
+    // Only what moved since Continue counts towards the speed.
+    advance(500ms);
+    repository.progress({0.5, std::nullopt});
+    ASSERT_TRUE(state().bytesPerSecond);
+    EXPECT_DOUBLE_EQ(*state().bytesPerSecond, (50 - 40) / 0.5);
+    repository.gates.open("download /sdcard/big.bin");
+    settle();
+    EXPECT_EQ(finishedOutcome(), "completed");
+}
+
+TEST_F(TransferTest, failuresEndTheTransferAsStoppedWithTheirMessage) {
+    const struct {
+        QString name;
+        double reached;
+        DeviceRepositoryError error;
+    } cases[] = {
+        {"plain failure", 0.2, DeviceRepositoryError::commandFailed("Permission denied")},
+        // Progress at its very end is no copy: the item was not written.
+        {"failure at the end", 0.9995,
+         DeviceRepositoryError::commandFailed("Read-only file system")},
+    };
+    for (const auto& item : cases) {
+        repository.gates.close("upload /sdcard/x.bin");
+        repository.fail("upload /sdcard/x.bin", item.error);
+        viewModel.upload({local("x.bin", 100)});
+        settle();
+        repository.progress({item.reached, std::nullopt});
+        repository.gates.open("upload /sdcard/x.bin");
+        settle();
+        EXPECT_FALSE(viewModel.transferState()) << item.name.toStdString();
+        EXPECT_EQ(finishedOutcome(), "stopped") << item.name.toStdString();
+        EXPECT_EQ(viewModel.errorMessage(), item.error.description()) << item.name.toStdString();
+        EXPECT_TRUE(log.events("transfer.failed").last().contains("operation=upload"));
+        viewModel.dismissErrorMessage();
+    }
+}
+
+TEST_F(TransferTest, notEnoughSpaceOnThePhoneFailsBeforeCopying) {
+    repository.freeSpace = 15;
+    viewModel.upload({local("a.bin", 10), local("b.bin", 10)});
+    settle();
+    EXPECT_TRUE(matching(repository.calls, "upload ").isEmpty());
+    EXPECT_EQ(viewModel.errorMessage(),
+              DeviceRepositoryError::insufficientDeviceStorage(20, 15).description());
+    EXPECT_TRUE(log.events("transfer.failed").last().contains("device_storage_insufficient"));
+}
+
+TEST_F(TransferTest, cancellingWhilePreparingOrWaitingEndsAsCancelled) {
+    repository.gates.close("totalSize /sdcard/Download");
+    viewModel.download({entry("Download")}, folderURL());
+    settle();
+    viewModel.cancelTransfer();
+    settle();
+    EXPECT_FALSE(viewModel.transferState());
+    EXPECT_EQ(log.events("transfer.cancelled"), QStringList{"transfer.cancelled phase=preparing"});
+    EXPECT_EQ(finishedOutcome(), "cancelled");
+    EXPECT_TRUE(matching(repository.calls, "download ").isEmpty());
+
+    repository.fail("download /sdcard/notes.txt", DeviceRepositoryError::noDevice());
+    repository.attached.clear();
+    viewModel.download({entry("notes.txt")}, folderURL());
+    settle();
+    ASSERT_TRUE(viewModel.transferState());
+    ASSERT_TRUE(state().isWaitingForConnection);
+    viewModel.cancelTransfer();
+    settle();
+    EXPECT_FALSE(viewModel.transferState());
+    EXPECT_EQ(finishedOutcome(), "cancelled");
+    EXPECT_TRUE(log.events("transfer.failed").isEmpty());
+}
+
+TEST_F(TransferTest, disconnectingCancelsTheRunningTransfer) {
+    repository.gates.close("download /sdcard/notes.txt");
+    viewModel.download({entry("notes.txt")}, folderURL());
+    settle();
+    viewModel.disconnect();
+    settle();
+    EXPECT_FALSE(viewModel.transferState());
+    EXPECT_EQ(finishedOutcome(), "cancelled");
+}
+
+class DragTest : public TransferTest {
+protected:
+    TaskHandle<void> drop(const DeviceFile& file, const QList<DeviceFile>& files,
+                          const QUuid& session) {
+        return spawn(viewModel.download(file, QUrl::fromLocalFile(computer.filePath(file.name)),
+                                        session, files));
+    }
+    static QString failure(const TaskHandle<void>& task) {
+        try {
+            task.finishedResult();
+        } catch (const CancelledError&) {
+            return "cancelled";
+        } catch (const DeviceRepositoryError& error) {
+            return error.description();
+        }
+        return {};
+    }
+};
+
+TEST_F(DragTest, oneQuestionPerDropAndOneCopyAtATime) {
+    writeFile(computer.filePath("notes.txt"), 1);
+    const QList<DeviceFile> files{entry("notes.txt"), entry("DCIM")};
+    const QUuid session = QUuid::createUuid();
+    QSignalSpy activation(&viewModel, &FileBrowserViewModel::activationRequested);
+    repository.gates.close("download /sdcard/notes.txt");
+    const TaskHandle<void> first = drop(files[0], files, session);
+    const TaskHandle<void> second = drop(files[1], files, session);
+    settle();
+    ASSERT_TRUE(viewModel.transferConflictState());
+    EXPECT_EQ(viewModel.transferConflictState()->names, QStringList{"notes.txt"});
+    EXPECT_EQ(activation.count(), 1);
+
+    viewModel.resolveTransferConflict(true);
+    settle();
+    EXPECT_EQ(matching(repository.calls, "download "), QStringList{"download /sdcard/notes.txt"})
+        << "the second item waits for its turn";
+    ASSERT_TRUE(viewModel.transferState());
+    EXPECT_EQ(state().totalItemCount, 2);
+
+    repository.gates.open("download /sdcard/notes.txt");
+    settle();
+    EXPECT_TRUE(first.isFinished() && second.isFinished());
+    EXPECT_EQ(failure(first), QString());
+    EXPECT_EQ(failure(second), QString());
+    EXPECT_EQ(repository.downloads,
+              (QStringList{computer.filePath("notes(2).txt"), computer.filePath("DCIM")}));
+    EXPECT_FALSE(viewModel.dragTransferSession());
+    EXPECT_EQ(finishedOutcome(), "completed");
+    EXPECT_TRUE(log.events("transfer.started").isEmpty());
+}
+
+TEST_F(DragTest, dropWhileAnotherTransferRunsIsRefused) {
+    repository.gates.close("upload /sdcard/a.bin");
+    viewModel.upload({local("a.bin")});
+    settle();
+    const TaskHandle<void> promise =
+        drop(entry("notes.txt"), {entry("notes.txt")}, QUuid::createUuid());
+    settle();
+    EXPECT_EQ(failure(promise), localizedText("Дождитесь завершения текущего копирования",
+                                              "Wait for the current transfer to finish"));
+    ASSERT_TRUE(viewModel.transferState());
+    EXPECT_EQ(state().direction, FileTransferState::Direction::upload);
+    repository.gates.open("upload /sdcard/a.bin");
+    settle();
+    EXPECT_EQ(finishedOutcome(), "completed");
+}
+
+TEST_F(DragTest, cancellingTheSheetFailsEveryItemAndLateRequests) {
+    const QList<DeviceFile> files{entry("notes.txt"), entry("DCIM"), entry("Download")};
+    const QUuid session = QUuid::createUuid();
+    repository.gates.close("download /sdcard/notes.txt");
+    QList<TaskHandle<void>> promises;
+    for (const DeviceFile& file : files.first(2)) {
+        promises.append(drop(file, files, session));
+    }
+    settle();
+    viewModel.cancelTransfer();
+    settle();
+    for (const TaskHandle<void>& promise : promises) {
+        ASSERT_TRUE(promise.isFinished());
+        EXPECT_EQ(failure(promise), "cancelled");
+    }
+    EXPECT_EQ(matching(repository.calls, "download ").size(), 1);
+    EXPECT_FALSE(viewModel.transferState());
+    EXPECT_EQ(finishedOutcome(), "cancelled");
+
+    const TaskHandle<void> late = drop(files[2], files, session);
+    settle();
+    EXPECT_EQ(failure(late), "cancelled");
+    EXPECT_EQ(log.events("transfer.finished").size(), 1);
+}
+
+TEST_F(DragTest, notEnoughSpaceOnTheComputerRefusesTheWholeDrag) {
+    repository.measuredSize = std::optional<qint64>(std::numeric_limits<qint64>::max() / 2);
+    const QUuid session = QUuid::createUuid();
+    const TaskHandle<void> promise = drop(entry("notes.txt"), {entry("notes.txt")}, session);
+    settle();
+    try {
+        promise.finishedResult();
+        ADD_FAILURE() << "the drag was not refused";
+    } catch (const DeviceRepositoryError& error) {
+        EXPECT_EQ(error.errorCase(), DeviceRepositoryError::Case::insufficientMacStorage);
+    }
+    EXPECT_EQ(viewModel.errorMessage(), failure(promise));
+    EXPECT_FALSE(viewModel.transferState());
+    const TaskHandle<void> late = drop(entry("notes.txt"), {entry("notes.txt")}, session);
+    settle();
+    EXPECT_EQ(failure(late), "cancelled");
+}
+
+} // namespace
