@@ -4,6 +4,7 @@
 #include "adb/ADBIntegrityChecker.h"
 #include "app/AppDelegate.h"
 #include "app/AppViewModel.h"
+#include "app/FileDialogTransferPanels.h"
 #include "app/QmlEnvironment.h"
 #include "device/repository/ADBDeviceRepository.h"
 #include "diagnostics/DiagnosticLogger.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QWindow>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(PavrelPlugin)
@@ -43,8 +45,23 @@ int main(int argc, char* argv[]) {
     engine.setInitialProperties(
         {{QStringLiteral("viewModel"), QVariant::fromValue(static_cast<QObject*>(&viewModel))}});
     engine.load(QUrl(QStringLiteral("qrc:/Pavrel/Main.qml")));
-    if (engine.rootObjects().isEmpty()) {
+    auto* window = engine.rootObjects().isEmpty()
+                       ? nullptr
+                       : qobject_cast<QWindow*>(engine.rootObjects().constFirst());
+    if (!window) {
         return 1;
     }
+    FileBrowserViewModel* browser = viewModel.fileBrowserViewModel();
+    auto* panels = new FileDialogTransferPanels(window);
+    browser->setTransferPanels(panels);
+    // The window, and the panels with it, go before the view model.
+    QObject::connect(panels, &QObject::destroyed, browser,
+                     [browser] { browser->setTransferPanels(nullptr); });
+    // A drop that raises the name question brings the window to the front.
+    QObject::connect(browser, &FileBrowserViewModel::activationRequested, window, [window] {
+        window->show();
+        window->raise();
+        window->requestActivate();
+    });
     return QApplication::exec();
 }
