@@ -1,6 +1,7 @@
 // Both view models against the simulated phone with the real adb: choosing the phone,
 // browsing into a folder with odd names, creating, renaming and deleting there, and the
-// browser's connection flag following a dropped connection.
+// browser's connection flag following a dropped connection, and uploads and downloads of
+// several items through the panels with both answers to the name question.
 #include "DeviceSimulatorFixture.h"
 #include "FakeBundle.h"
 #include "RecordingStatistics.h"
@@ -13,8 +14,11 @@
 #include "platform/FreshPreferences.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -24,6 +28,64 @@ namespace {
 const QString systemADB = QStringLiteral("/usr/lib/android-sdk/platform-tools/adb");
 // Generous: adb and the phone's shell share two cores with the rest of the suite.
 constexpr int patience = 60000;
+
+// The window's panels, answered in advance.
+class AnsweredPanels : public TransferPanels {
+public:
+    QList<QUrl> itemsToUpload;
+    std::optional<QUrl> downloadFolder;
+
+    Task<QList<QUrl>> chooseItemsToUpload() override { co_return itemsToUpload; }
+    Task<std::optional<QUrl>> chooseDownloadFolder() override { co_return downloadFolder; }
+};
+
+// Every file and folder below `folder` by relative path; a folder maps to "<folder>".
+QMap<QString, QByteArray> tree(const QString& folder) {
+    QMap<QString, QByteArray> result;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(folder).relativeFilePath(path);
+        if (it.fileInfo().isDir()) {
+            result.insert(relative, "<folder>");
+        } else {
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            result.insert(relative, file.readAll());
+        }
+    }
+    return result;
+}
+
+QStringList leftovers(const QString& folder) {
+    QStringList result;
+    for (const QString& path : tree(folder).keys()) {
+        if (path.contains(QLatin1String(".afm-"))) {
+            result.append(path);
+        }
+    }
+    return result;
+}
+
+void write(const QString& path, const QByteArray& content) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+}
+
+// Every byte value, then enough more to span several of adb's blocks.
+QByteArray awkwardBytes(char seed) {
+    QByteArray bytes;
+    for (int value = 0; value < 256; ++value) {
+        bytes.append(char(value));
+    }
+    for (int index = 0; index < 300000; ++index) {
+        bytes.append(char(index * 31 + seed));
+    }
+    return bytes;
+}
 
 class BrowserOnPhone : public testing::Test {
 protected:
@@ -92,6 +154,22 @@ protected:
             result.append(file.name);
         }
         return result;
+    }
+
+    // Answers the name question about `names` (sorted) and waits for the copy and the new listing.
+    void answerQuestionAndFinish(const QStringList& names, bool useAlternativeNames) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return browser->transferConflictState() || browser->errorMessage(); },
+            patience));
+        ASSERT_TRUE(browser->transferConflictState()) << browser->errorMessage()->toStdString();
+        QStringList asked = browser->transferConflictState()->names;
+        asked.sort();
+        EXPECT_EQ(asked, names);
+        browser->resolveTransferConflict(useAlternativeNames);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return !browser->transferState() && !browser->transferConflictState(); },
+            patience));
+        waitForListing();
     }
 
     DeviceFile entry(const QString& name) const {
@@ -176,4 +254,107 @@ TEST_F(BrowserOnPhone, connectionFlagFollowsADroppedConnectionAndItsReturn) {
     phone->control(QStringLiteral("silent off"));
     EXPECT_TRUE(QTest::qWaitFor([this] { return browser->isConnected(); }, patience));
     EXPECT_EQ(browser->device()->id, phone->serial()) << "the device stays attached throughout";
+}
+
+TEST_F(BrowserOnPhone, uploadsSeveralItemsUnderOtherNamesThenReplacesThem) {
+    const QString phoneFolder = phone->root() + "/Up";
+    write(phoneFolder + "/a.txt", "kept on the phone");
+    write(phoneFolder + "/album/old.jpg", "old");
+    QTemporaryDir local;
+    const QString photo = QStringLiteral("Фото 'x' | y.jpg");
+    write(local.filePath("a.txt"), awkwardBytes(1));
+    write(local.filePath(photo), awkwardBytes(2));
+    write(local.filePath("album/-n.jpg"), awkwardBytes(3));
+    write(local.filePath("album/inner/z.raw"), "z");
+    AnsweredPanels panels;
+    for (const QString& name : {QStringLiteral("a.txt"), photo, QStringLiteral("album")}) {
+        panels.itemsToUpload.append(QUrl::fromLocalFile(local.filePath(name)));
+    }
+    browser->setTransferPanels(&panels);
+
+    choosePhone();
+    browser->open(entry("Up"));
+    waitForListing();
+
+    browser->showUploadPanel();
+    answerQuestionAndFinish({"a.txt", "album"}, true);
+    const QMap<QString, QByteArray> sent = tree(local.path());
+    QMap<QString, QByteArray> expected{
+        {"a.txt", "kept on the phone"}, {"album", "<folder>"}, {"album/old.jpg", "old"}};
+    expected.insert("a(2).txt", sent["a.txt"]);
+    expected.insert(photo, sent[photo]);
+    expected.insert("album(2)", "<folder>");
+    expected.insert("album(2)/-n.jpg", sent["album/-n.jpg"]);
+    expected.insert("album(2)/inner", "<folder>");
+    expected.insert("album(2)/inner/z.raw", "z");
+    EXPECT_EQ(tree(phoneFolder), expected);
+    EXPECT_TRUE(names().contains("a(2).txt")) << names().join(", ").toStdString();
+
+    browser->showUploadPanel();
+    answerQuestionAndFinish({"a.txt", "album", photo}, false);
+    expected = sent;
+    expected.insert("album/old.jpg", "old");
+    expected.insert("a(2).txt", sent["a.txt"]);
+    expected.insert("album(2)", "<folder>");
+    expected.insert("album(2)/-n.jpg", sent["album/-n.jpg"]);
+    expected.insert("album(2)/inner", "<folder>");
+    expected.insert("album(2)/inner/z.raw", "z");
+    EXPECT_EQ(tree(phoneFolder), expected) << "a replaced folder is merged into";
+    EXPECT_EQ(tree(local.path()), sent);
+    EXPECT_EQ(leftovers(phone->root()), QStringList());
+    EXPECT_EQ(leftovers(local.path()), QStringList());
+    EXPECT_EQ(browser->errorMessage(), std::nullopt);
+}
+
+TEST_F(BrowserOnPhone, downloadsSeveralItemsUnderOtherNamesThenReplacesThem) {
+    const QString phoneFolder = phone->root() + "/Down";
+    const QString odd = QStringLiteral("-odd | «имя» 'q'.bin");
+    write(phoneFolder + "/b.bin", awkwardBytes(4));
+    write(phoneFolder + "/" + odd, awkwardBytes(5));
+    write(phoneFolder + "/dir/c.txt", awkwardBytes(6));
+    write(phoneFolder + "/dir/sub/d", "d");
+    write(phoneFolder + "/not chosen", "x");
+    QTemporaryDir local;
+    write(local.filePath("b.bin"), "kept on the computer");
+    write(local.filePath("dir/old.txt"), "old");
+    AnsweredPanels panels;
+    panels.downloadFolder = QUrl::fromLocalFile(local.path());
+    browser->setTransferPanels(&panels);
+
+    choosePhone();
+    browser->open(entry("Down"));
+    waitForListing();
+    const QMap<QString, QByteArray> onPhone = tree(phoneFolder);
+    const auto selectChosen = [this, &odd] {
+        browser->select(entry("b.bin"), Qt::NoModifier);
+        browser->select(entry(odd), Qt::ControlModifier);
+        browser->select(entry("dir"), Qt::ControlModifier);
+    };
+
+    selectChosen();
+    browser->showDownloadPanel();
+    answerQuestionAndFinish({"b.bin", "dir"}, true);
+    QMap<QString, QByteArray> expected{
+        {"b.bin", "kept on the computer"}, {"dir", "<folder>"}, {"dir/old.txt", "old"}};
+    expected.insert("b(2).bin", onPhone["b.bin"]);
+    expected.insert(odd, onPhone[odd]);
+    expected.insert("dir(2)", "<folder>");
+    expected.insert("dir(2)/c.txt", onPhone["dir/c.txt"]);
+    expected.insert("dir(2)/sub", "<folder>");
+    expected.insert("dir(2)/sub/d", "d");
+    EXPECT_EQ(tree(local.path()), expected);
+
+    selectChosen();
+    browser->showDownloadPanel();
+    answerQuestionAndFinish({odd, "b.bin", "dir"}, false);
+    expected.insert("b.bin", onPhone["b.bin"]);
+    for (const QString& path :
+         {QStringLiteral("dir/c.txt"), QStringLiteral("dir/sub"), QStringLiteral("dir/sub/d")}) {
+        expected.insert(path, onPhone[path]);
+    }
+    EXPECT_EQ(tree(local.path()), expected) << "a replaced folder is merged into";
+    EXPECT_EQ(tree(phoneFolder), onPhone);
+    EXPECT_EQ(leftovers(phone->root()), QStringList());
+    EXPECT_EQ(leftovers(local.path()), QStringList());
+    EXPECT_EQ(browser->errorMessage(), std::nullopt);
 }
