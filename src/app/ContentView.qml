@@ -1,5 +1,7 @@
 // Shows the screen the route names, cross-fading between screens.
 import QtQuick
+import Pavrel.Connection as Connection
+import Pavrel.Browser as Browser
 
 Item {
     id: content
@@ -25,7 +27,19 @@ Item {
 
     RouteScreen {
         shown: content.viewModel.route === "connection"
-        sourceComponent: ConnectionView {}
+        sourceComponent: Connection.ConnectionView {
+            viewModel: content.viewModel.connectionViewModel
+        }
+    }
+
+    RouteScreen {
+        id: filesScreen
+        shown: content.viewModel.route === "files"
+        // The list takes the keys as soon as the browser appears.
+        onLoaded: item.focusList()
+        sourceComponent: Browser.FileBrowserView {
+            viewModel: content.viewModel.fileBrowserViewModel
+        }
     }
 
     Component.onCompleted: viewModel.start()

@@ -21,6 +21,8 @@
 
 Q_IMPORT_QML_PLUGIN(PavrelPlugin)
 Q_IMPORT_QML_PLUGIN(Pavrel_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Pavrel_ConnectionPlugin)
+Q_IMPORT_QML_PLUGIN(Pavrel_BrowserPlugin)
 
 namespace {
 
