@@ -18,14 +18,36 @@ Item {
                              + (more > 0 ? "\nAnd " + more + " more" : ""))
     }
 
-    // Keeps a popup open exactly while its flag is set.
+    // The list takes the keyboard back as soon as an alert starts to close, so that keys
+    // pressed while it fades out reach the list; not when another alert has the keyboard.
+    function returnKeysToList(closing) {
+        const popups = [newFolderAlert, renameAlert, deleteAlert, disconnectedAlert, errorAlert,
+                        conflictAlert, progressSheet]
+        if (!popups.some(popup => popup !== closing && popup.visible && popup.activeFocus))
+            alerts.browser.focusList()
+    }
+
+    // Keeps a popup open exactly while its flag is set. A popup still fading out ignores
+    // open(), so a flag set again during the fade reopens it once it has closed.
     component FlagBinding: QtObject {
         required property var popup
         required property bool shown
-        onShownChanged: shown ? popup.open() : popup.close()
+        onShownChanged: {
+            if (!shown)
+                popup.close()
+            else if (!popup.visible)
+                popup.open()
+        }
         Component.onCompleted: {
-            // The keyboard goes back to the list when the alert is gone.
-            popup.closed.connect(alerts.browser.focusList)
+            // Popups also close while the window is torn down, when the browser is gone.
+            popup.aboutToHide.connect(() => {
+                if (alerts)
+                    alerts.returnKeysToList(popup)
+            })
+            popup.closed.connect(() => {
+                if (shown)
+                    popup.open()
+            })
             if (shown)
                 popup.open()
         }

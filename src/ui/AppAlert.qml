@@ -18,6 +18,13 @@ AppSheet {
 
     width: 340
 
+    // A button clicked the last time would otherwise keep the keyboard: Return would press it.
+    onAboutToShow: {
+        if (hasTextField)
+            field.focus = true
+        else
+            column.focus = true
+    }
     onOpened: {
         if (hasTextField) {
             field.forceActiveFocus()
@@ -30,6 +37,8 @@ AppSheet {
     contentItem: FocusScope {
         id: keyCatcher
         objectName: alert.objectName
+        // Takes the popup's focus from the moment it opens, not only once it has faded in.
+        focus: true
         implicitHeight: column.implicitHeight + 40
         Keys.onReturnPressed: alert.defaultAction()
         Keys.onEnterPressed: alert.defaultAction()

@@ -188,8 +188,7 @@ TEST_F(BrowserWindow, newFolderAlertCreatesTheTypedName) {
     EXPECT_EQ(views_.find("newFolderAlert"), nullptr);
 }
 
-// Open fault: an alert shown a second time does not take Return and its buttons are not found.
-TEST_F(BrowserWindow, DISABLED_f2RenamesAndEscapeCancelsWithoutAnyDeviceCall) {
+TEST_F(BrowserWindow, f2RenamesAndEscapeCancelsWithoutAnyDeviceCall) {
     show();
     click("holiday.jpg");
     views_.key(Qt::Key_F2);
@@ -212,8 +211,7 @@ TEST_F(BrowserWindow, DISABLED_f2RenamesAndEscapeCancelsWithoutAnyDeviceCall) {
     EXPECT_TRUE(repository_.calls.contains("renameItem /sdcard/holiday.jpg -> beach.jpg"));
 }
 
-// Open fault: an alert shown a second time does not take Return and its buttons are not found.
-TEST_F(BrowserWindow, DISABLED_deleteKeyAsksFirstAndOnlyConfirmationDeletes) {
+TEST_F(BrowserWindow, deleteKeyAsksFirstAndOnlyConfirmationDeletes) {
     show();
     click("archive.zip");
     click("voice-note.m4a", Qt::ControlModifier);
@@ -242,8 +240,7 @@ TEST_F(BrowserWindow, typingJumpsToTheFirstNameWithThatBeginningAndCtrlASelectsA
     EXPECT_EQ(selected().size(), 7);
 }
 
-// Open fault: an alert shown a second time does not take Return and its buttons are not found.
-TEST_F(BrowserWindow, DISABLED_errorsAndTheLostDeviceShowTheirAlerts) {
+TEST_F(BrowserWindow, errorsAndTheLostDeviceShowTheirAlerts) {
     repository_.fail("deleteItem /sdcard/archive.zip",
                      DeviceRepositoryError::commandFailed("rm: Permission denied"));
     show();
@@ -257,6 +254,8 @@ TEST_F(BrowserWindow, DISABLED_errorsAndTheLostDeviceShowTheirAlerts) {
     views_.key(Qt::Key_Return);
     settle();
     EXPECT_FALSE(viewModel_.errorMessage().has_value());
+    // A modal alert holds the mouse until it has faded out.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return views_.find("errorAlert") == nullptr; }));
 
     repository_.attached = {};
     clock_.advance(FileBrowserViewModel::connectionCheckInterval);
