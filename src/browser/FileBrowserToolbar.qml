@@ -18,15 +18,27 @@ Rectangle {
     signal rename
     signal deleteSelection
 
+    // Where the titles do not all fit (a narrow window with the inspector open), every button
+    // gives up the same share of its width and its title is elided.
+    readonly property real squeeze: {
+        let natural = 0
+        for (let index = 0; index < buttons.children.length; ++index)
+            natural += buttons.children[index].implicitWidth
+        const available = width - buttons.x * 2 - buttons.spacing * (buttons.children.length - 1)
+        return natural > 0 ? Math.min(1, available / natural) : 1
+    }
+
     implicitHeight: 68
     color: Theme.palette.surface
 
     Row {
+        id: buttons
         anchors.verticalCenter: parent.verticalCenter
         x: 12
         spacing: 4
 
         ToolbarButton {
+            width: implicitWidth * toolbar.squeeze
             objectName: "backButton"
             symbol: "chevron.left"
             text: Language.text("Назад", "Back")
@@ -34,18 +46,21 @@ Rectangle {
             onClicked: toolbar.back()
         }
         ToolbarButton {
+            width: implicitWidth * toolbar.squeeze
             objectName: "refreshButton"
             symbol: "arrow.clockwise"
             text: Language.text("Обновить", "Refresh")
             onClicked: toolbar.refresh()
         }
         ToolbarButton {
+            width: implicitWidth * toolbar.squeeze
             objectName: "uploadButton"
             symbol: "square.and.arrow.down"
             text: Language.text("На устройство", "Upload")
             onClicked: toolbar.upload()
         }
         ToolbarButton {
+            width: implicitWidth * toolbar.squeeze
             objectName: "downloadButton"
             symbol: "square.and.arrow.up"
             text: Language.pair(HostTexts.pair(HostTexts.DownloadButton))
@@ -53,12 +68,14 @@ Rectangle {
             onClicked: toolbar.download()
         }
         ToolbarButton {
+            width: implicitWidth * toolbar.squeeze
             objectName: "newFolderButton"
             symbol: "folder.badge.plus"
             text: Language.text("Новая папка", "New folder")
             onClicked: toolbar.newFolder()
         }
         ToolbarButton {
+            width: implicitWidth * toolbar.squeeze
             objectName: "detailsButton"
             symbol: "sidebar.trailing"
             text: Language.text("Сведения", "Details")
@@ -66,6 +83,7 @@ Rectangle {
             onClicked: toolbar.toggleInspector()
         }
         ToolbarButton {
+            width: implicitWidth * toolbar.squeeze
             objectName: "renameButton"
             symbol: "pencil"
             text: Language.text("Переименовать", "Rename")
@@ -73,6 +91,7 @@ Rectangle {
             onClicked: toolbar.rename()
         }
         ToolbarButton {
+            width: implicitWidth * toolbar.squeeze
             objectName: "deleteButton"
             symbol: "trash"
             text: Language.text("Удалить", "Delete")

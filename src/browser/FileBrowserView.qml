@@ -232,7 +232,7 @@ Item {
                             }
                             SortColumnButton {
                                 objectName: "sortByName"
-                                width: parent.width - (28 + 100 + 150 + 36) * browser.interfaceScale
+                                width: parent.width - (28 + 100 + 180 + 36) * browser.interfaceScale
                                 height: parent.height
                                 interfaceScale: browser.interfaceScale
                                 text: Language.text("Имя", "Name")
@@ -253,7 +253,7 @@ Item {
                             }
                             SortColumnButton {
                                 objectName: "sortByModified"
-                                width: 150 * browser.interfaceScale
+                                width: 180 * browser.interfaceScale
                                 height: parent.height
                                 alignRight: true
                                 interfaceScale: browser.interfaceScale

@@ -4,13 +4,20 @@
 #include "browser/BrowserPaths.h"
 #include "device/model/DeviceValues.h"
 #include "diagnostics/DiagnosticLogger.h"
+#include "interface/AppLanguageManager.h"
 
 #include <algorithm>
 
 FileBrowserViewModel::FileBrowserViewModel(Services services, QObject* parent)
     : QObject(parent), services_(services), files_(new FileListModel(this)),
       currentPath_(internalStoragePath), locations_{internalStorageLocation()},
-      favoriteLocations_(services_.favorites.locations()) {}
+      favoriteLocations_(services_.favorites.locations()) {
+    // The locations' titles are read in the interface language when QML reads them.
+    connect(&AppLanguageManager::shared(), &AppLanguageManager::currentChanged, this, [this] {
+        emit locationsChanged();
+        emit favoriteLocationsChanged();
+    });
+}
 
 FileBrowserViewModel::~FileBrowserViewModel() {
     for (auto* task : {&connectionMonitor_, &listingTask_, &selectionSizeTask_, &photoDetailsTask_,

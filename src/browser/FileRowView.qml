@@ -33,7 +33,7 @@ Rectangle {
         Text {
             objectName: "fileRowName"
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - (28 + 100 + 150 + 36) * row.interfaceScale
+            width: parent.width - (28 + 100 + 180 + 36) * row.interfaceScale
             elide: Text.ElideRight
             text: row.name
             font.pixelSize: 13 * row.interfaceScale
@@ -51,7 +51,7 @@ Rectangle {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            width: 150 * row.interfaceScale
+            width: 180 * row.interfaceScale
             horizontalAlignment: Text.AlignRight
             elide: Text.ElideRight
             text: FileTexts.modificationText(row.modifiedAt)

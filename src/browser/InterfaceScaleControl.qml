@@ -8,18 +8,23 @@ import Pavrel.Browser
 Rectangle {
     id: control
 
-    implicitWidth: row.implicitWidth + 20
-    implicitHeight: row.implicitHeight + 14
+    implicitWidth: smaller.width + slider.width + larger.width + reset.width + 3 * spacing + 20
+    implicitHeight: 34
     radius: height / 2
     color: Qt.rgba(Theme.palette.surfaceSecondary.r, Theme.palette.surfaceSecondary.g,
                    Theme.palette.surfaceSecondary.b, 0.75)
 
-    Row {
-        id: row
-        anchors.centerIn: parent
-        spacing: 8
+    // Chained anchors rather than a Row: the Row placed the symbols over the slider.
+    readonly property real spacing: 8
+
+    Item {
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
 
         SymbolIcon {
+            id: smaller
+            anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             symbol: "textformat.size.smaller"
             size: 12
@@ -27,6 +32,8 @@ Rectangle {
         Slider {
             id: slider
             objectName: "scaleSlider"
+            anchors.left: smaller.right
+            anchors.leftMargin: control.spacing
             anchors.verticalCenter: parent.verticalCenter
             width: 112
             from: BrowserInterfaceScale.minimum
@@ -66,12 +73,18 @@ Rectangle {
             }
         }
         SymbolIcon {
+            id: larger
+            anchors.left: slider.right
+            anchors.leftMargin: control.spacing
             anchors.verticalCenter: parent.verticalCenter
             symbol: "textformat.size.larger"
             size: 15
         }
         AbstractButton {
+            id: reset
             objectName: "scaleResetButton"
+            anchors.left: larger.right
+            anchors.leftMargin: control.spacing
             anchors.verticalCenter: parent.verticalCenter
             width: 36
             height: 20

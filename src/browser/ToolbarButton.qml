@@ -9,7 +9,8 @@ AbstractButton {
     property string symbol
     property bool isActive: false
 
-    implicitWidth: 76
+    // As wide as its title, so that long Russian titles are not cut where there is room.
+    implicitWidth: Math.max(56, title.implicitWidth + 14)
     implicitHeight: 52
     hoverEnabled: true
     opacity: enabled ? 1 : 0.35
@@ -39,6 +40,7 @@ AbstractButton {
             }
         }
         Text {
+            id: title
             width: parent.width
             height: 13
             horizontalAlignment: Text.AlignHCenter
