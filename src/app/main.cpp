@@ -25,6 +25,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pavrel"));
     QApplication::setOrganizationDomain(QStringLiteral("pavrel.app"));
+    // Matches the installed desktop entry, so that the desktop shows its name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.pavrel.Pavrel"));
     QApplication::setQuitOnLastWindowClosed(true);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 

@@ -1,0 +1,33 @@
+// The map window: borderless, covering the screen, above the browser. Escape closes it at
+// once; the close button after the fade.
+import QtQuick
+import QtQuick.Window
+import Pavrel.Ui
+
+Window {
+    id: window
+
+    property real latitude
+    property real longitude
+    property string fileName
+    property var placeName
+    signal closeRequested
+
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    color: "transparent"
+    title: Language.text("Место съёмки на карте", "Photo location on map")
+
+    PhotoLocationMapView {
+        anchors.fill: parent
+        latitude: window.latitude
+        longitude: window.longitude
+        fileName: window.fileName
+        placeName: window.placeName
+        onClose: window.closeRequested()
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        onActivated: window.closeRequested()
+    }
+}

@@ -1,0 +1,33 @@
+// The photo preview's window: borderless, covering the screen, above the browser. Escape
+// closes it at once; the close button after the fade. Either way `closeRequested` asks the
+// browser to end the preview, which takes the window down.
+import QtQuick
+import QtQuick.Window
+import Pavrel.Ui
+
+Window {
+    id: window
+
+    property string fileName
+    property var image
+    property bool isLoading: false
+    signal closeRequested
+
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    color: "transparent"
+    title: Language.text("Просмотр фото", "Photo preview")
+
+    PhotoPreviewOverlay {
+        id: overlay
+        anchors.fill: parent
+        fileName: window.fileName
+        image: window.image
+        isLoading: window.isLoading
+        onClose: window.closeRequested()
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        onActivated: window.closeRequested()
+    }
+}
