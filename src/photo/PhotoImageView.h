@@ -5,12 +5,14 @@
 #include <QImage>
 #include <QPointF>
 #include <QQuickPaintedItem>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 class PhotoImageView : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)
+    // Anything but an image, such as undefined, shows nothing.
+    Q_PROPERTY(QVariant image READ imageValue WRITE setImageValue NOTIFY imageChanged)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY imageChanged)
     Q_PROPERTY(double zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
     Q_PROPERTY(QPointF offset READ offset WRITE setOffset NOTIFY offsetChanged)
@@ -20,6 +22,8 @@ public:
 
     const QImage& image() const { return image_; }
     void setImage(const QImage& image);
+    QVariant imageValue() const { return image_; }
+    void setImageValue(const QVariant& value) { setImage(value.value<QImage>()); }
     bool hasImage() const { return !image_.isNull(); }
     double zoom() const { return zoom_; }
     void setZoom(double zoom);

@@ -18,16 +18,14 @@ Window {
     title: Language.text("Место съёмки на карте", "Photo location on map")
 
     PhotoLocationMapView {
+        // Escape closes at once, without the fade; every other key passes on.
+        focus: true
+        Keys.onEscapePressed: window.closeRequested()
         anchors.fill: parent
         latitude: window.latitude
         longitude: window.longitude
         fileName: window.fileName
         placeName: window.placeName
         onClose: window.closeRequested()
-    }
-
-    Shortcut {
-        sequence: "Escape"
-        onActivated: window.closeRequested()
     }
 }

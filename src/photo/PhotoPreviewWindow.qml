@@ -18,16 +18,14 @@ Window {
     title: Language.text("Просмотр фото", "Photo preview")
 
     PhotoPreviewOverlay {
+        // Escape closes at once, without the fade; every other key passes on.
+        focus: true
+        Keys.onEscapePressed: window.closeRequested()
         id: overlay
         anchors.fill: parent
         fileName: window.fileName
         image: window.image
         isLoading: window.isLoading
         onClose: window.closeRequested()
-    }
-
-    Shortcut {
-        sequence: "Escape"
-        onActivated: window.closeRequested()
     }
 }

@@ -4,8 +4,10 @@
 
 OpenedWebPages::OpenedWebPages() {
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
 }
 
 OpenedWebPages::~OpenedWebPages() {
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 }

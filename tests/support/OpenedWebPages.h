@@ -1,4 +1,4 @@
-// Stands in for the default browser during a test: records the http pages the application
+// Stands in for the default browser during a test: records the http and https pages the application
 // asks to open instead of opening them.
 #pragma once
 
