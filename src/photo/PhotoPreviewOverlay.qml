@@ -179,7 +179,7 @@ Item {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 72 - 24
             width: Math.min(parent.width - 36, 320)
-            height: 52
+            height: 44
             radius: 12
 
             Column {
@@ -193,10 +193,25 @@ Item {
                     font.weight: Font.Medium
                     color: Theme.palette.textPrimary
                 }
-                ProgressBar {
+                // An indeterminate bar: an accent stripe running along a thin track.
+                Rectangle {
                     width: parent.width
-                    indeterminate: true
-                    palette.dark: Theme.palette.accent
+                    height: 4
+                    radius: 2
+                    clip: true
+                    color: Theme.palette.surfaceSecondary
+                    Rectangle {
+                        width: parent.width / 3
+                        height: parent.height
+                        radius: 2
+                        color: Theme.palette.accent
+                        NumberAnimation on x {
+                            from: -parent.width / 3
+                            to: parent.width
+                            duration: 1200
+                            loops: Animation.Infinite
+                        }
+                    }
                 }
             }
         }
