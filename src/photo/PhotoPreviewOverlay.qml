@@ -154,6 +154,8 @@ Item {
             BusyIndicator {
                 anchors.horizontalCenter: parent.horizontalCenter
                 running: parent.visible
+                // The style draws with the palette's dark colour, unseen on the dark theme.
+                palette.dark: Theme.palette.textSecondary
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
