@@ -151,11 +151,10 @@ Item {
             spacing: 12
             visible: !overlay.hasImage && overlay.isLoading
 
-            BusyIndicator {
+            Spinner {
                 anchors.horizontalCenter: parent.horizontalCenter
-                running: parent.visible
-                // The style draws with the palette's dark colour, unseen on the dark theme.
-                palette.dark: Theme.palette.textSecondary
+                size: 24
+                tint: Theme.palette.textSecondary
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
