@@ -1,8 +1,7 @@
 #include "adb/ADBCommandClassification.h"
 
-#include "adb/StrictUTF8.h"
+#include "platform/StrictUTF8.h"
 
-#include <utility>
 
 QString adbCommandCategory(const QStringList& arguments) {
     QStringList command = arguments;
@@ -18,7 +17,7 @@ QString adbCommandCategory(const QStringList& arguments) {
     }
     // Searched as substrings in this order, so "rm -f '/sdcard/stats.txt'" counts as stat:
     // the category is coarse on purpose and must stay comparable across versions.
-    static const char* const words[] = {"getprop", "dumpsys", "df",  "stat", "test",
+    constexpr const char* words[] = {"getprop", "dumpsys", "df",  "stat", "test",
                                         "mkdir",   "rm",      "mv",  "find", "du",
                                         "head",    "printf",  "for", "cat",  "ls"};
     const QString commandText = command.mid(1).join(QLatin1Char(' '));
@@ -30,25 +29,61 @@ QString adbCommandCategory(const QStringList& arguments) {
     return subcommand + QStringLiteral(".other");
 }
 
-QString adbErrorClassification(const QByteArray& errorData) {
-    static const std::pair<const char*, const char*> patterns[] = {
-        {"unauthorized", "unauthorized"},
-        {"offline", "offline"},
-        {"not found", "not_found"},
-        {"no devices", "not_found"},
-        {"closed", "closed"},
-        {"transport", "transport"},
-        {"connection reset", "transport"},
-        {"broken pipe", "transport"},
-        {"daemon", "daemon"},
-        {"permission denied", "permission_denied"},
-        {"no space left", "no_space"},
+ADBComplaint classifyADBComplaint(const QString& text) {
+    struct KnownPhrase {
+        const char* phrase;
+        ADBComplaint complaint;
     };
-    const QString text = decodeStrictUTF8(errorData).value_or(QString()).toLower();
-    for (const auto& [pattern, classification] : patterns) {
-        if (text.contains(QLatin1String(pattern))) {
-            return QLatin1String(classification);
+    // Order matters: "device 'X' not found" also says "no devices" on some versions.
+    constexpr KnownPhrase knownPhrases[] = {
+        {"unauthorized", ADBComplaint::unauthorized},
+        {"offline", ADBComplaint::deviceOffline},
+        {"not found", ADBComplaint::notFound},
+        {"no devices", ADBComplaint::noDevices},
+        {"closed", ADBComplaint::connectionClosed},
+        {"transport", ADBComplaint::transportError},
+        {"connection reset", ADBComplaint::connectionReset},
+        {"broken pipe", ADBComplaint::brokenPipe},
+        {"daemon", ADBComplaint::adbServer},
+        {"permission denied", ADBComplaint::permissionDenied},
+        {"no space left", ADBComplaint::noSpace},
+        {"timed out", ADBComplaint::timedOut},
+    };
+    for (const KnownPhrase& known : knownPhrases) {
+        if (text.contains(QLatin1String(known.phrase), Qt::CaseInsensitive)) {
+            return known.complaint;
         }
     }
-    return text.isEmpty() ? QStringLiteral("none") : QStringLiteral("other");
+    return text.isEmpty() ? ADBComplaint::none : ADBComplaint::other;
+}
+
+QString adbErrorClassification(const QByteArray& errorData) {
+    switch (classifyADBComplaint(decodeStrictUTF8(errorData).value_or(QString()))) {
+    case ADBComplaint::none:
+        return QStringLiteral("none");
+    case ADBComplaint::unauthorized:
+        return QStringLiteral("unauthorized");
+    case ADBComplaint::deviceOffline:
+        return QStringLiteral("offline");
+    case ADBComplaint::notFound:
+    case ADBComplaint::noDevices:
+        return QStringLiteral("not_found");
+    case ADBComplaint::connectionClosed:
+        return QStringLiteral("closed");
+    case ADBComplaint::transportError:
+    case ADBComplaint::connectionReset:
+    case ADBComplaint::brokenPipe:
+        return QStringLiteral("transport");
+    case ADBComplaint::adbServer:
+        return QStringLiteral("daemon");
+    case ADBComplaint::permissionDenied:
+        return QStringLiteral("permission_denied");
+    case ADBComplaint::noSpace:
+        return QStringLiteral("no_space");
+    case ADBComplaint::timedOut:
+        return QStringLiteral("timeout");
+    case ADBComplaint::other:
+        return QStringLiteral("other");
+    }
+    Q_UNREACHABLE();
 }

@@ -1,5 +1,6 @@
-// The two safe words a diagnostic event says about an adb run: what kind of command it was
-// and what kind of complaint its standard error carried. Neither ever holds an argument.
+// What an adb run was and what went wrong in it, in words that never hold an argument: the
+// command's kind for diagnostic events, and the one classification of adb's complaints that
+// the runner's events, the device errors' reasons and the diagnostic categories all start from.
 #pragma once
 
 #include <QByteArray>
@@ -10,5 +11,28 @@
 // "devices".
 QString adbCommandCategory(const QStringList& arguments);
 
-// "error: device unauthorized." → "unauthorized"; empty → "none"; unmatched text → "other".
+// What adb's words say went wrong.
+enum class ADBComplaint {
+    none,
+    unauthorized,
+    deviceOffline,
+    notFound,
+    noDevices,
+    connectionClosed,
+    transportError,
+    connectionReset,
+    brokenPipe,
+    adbServer,
+    permissionDenied,
+    noSpace,
+    timedOut,
+    other,
+};
+
+// "error: device unauthorized." → unauthorized; empty → none; unmatched text → other. The
+// first known phrase found wins, in any letter case.
+ADBComplaint classifyADBComplaint(const QString& text);
+
+// The runner's word for standard error: "error: device unauthorized." → "unauthorized";
+// empty → "none"; unmatched text → "other"; bytes that are not UTF-8 count as empty.
 QString adbErrorClassification(const QByteArray& errorData);

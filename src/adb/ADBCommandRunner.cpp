@@ -1,11 +1,11 @@
 #include "adb/ADBCommandRunner.h"
 
 #include "adb/ADBCommandClassification.h"
+#include "adb/ADBLaunchError.h"
 #include "async/CancelledError.h"
-#include "device/model/DeviceRepositoryError.h"
-#include "diagnostics/DiagnosticLogger.h"
 #include "async/ProcessRun.h"
-#include "adb/StrictUTF8.h"
+#include "diagnostics/DiagnosticLogger.h"
+#include "platform/StrictUTF8.h"
 
 #include <QProcess>
 
@@ -83,7 +83,7 @@ Task<ADBCommandRunner::Result> ADBCommandRunner::run(QStringList arguments,
     const std::optional<QString> executable = executableResolver_->resolveExecutable();
     if (!executable) {
         logFailure(category, QStringLiteral("adb_not_found"));
-        throw DeviceRepositoryError::adbNotFound();
+        throw ADBLaunchError::executableMissing();
     }
     checkCancelled();
 
@@ -96,6 +96,8 @@ Task<ADBCommandRunner::Result> ADBCommandRunner::run(QStringList arguments,
     std::exception_ptr failure;
     try {
         co_await runProcess(process);
+    } catch (const ProcessLaunchError& refusal) {
+        failure = std::make_exception_ptr(ADBLaunchError::launchRefused(refusal));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -17,9 +17,9 @@ public:
     explicit ADBCommandRunner(std::shared_ptr<const ADBExecutableResolving> executableResolver,
                               Clock& clock = steadyClock());
 
-    // Fails with DeviceRepositoryError::adbNotFound when there is no executable, with
-    // CancelledError when the calling task is cancelled (after the process has ended), and
-    // with ProcessLaunchError when the system refuses to start it.
+    // Fails with ADBLaunchError when there is no executable or the system refuses to start
+    // it, and with CancelledError when the calling task is cancelled (after the process has
+    // ended).
     Task<Result> run(QStringList arguments,
                      std::function<void(const QString&)> onOutput = {}) override;
 

@@ -1,6 +1,6 @@
 #include "adb/ADBIntegrityChecker.h"
 
-#include "adb/StrictUTF8.h"
+#include "platform/StrictUTF8.h"
 
 #include <QCryptographicHash>
 #include <QFile>

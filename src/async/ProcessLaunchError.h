@@ -1,10 +1,11 @@
-// The system refused to start a child process (missing file, no permission, no resources).
+// The system refused to start a child process (missing file, no permission, not a program).
 #pragma once
 
-#include <stdexcept>
 #include <string>
+#include <system_error>
 
-class ProcessLaunchError : public std::runtime_error {
+class ProcessLaunchError : public std::system_error {
 public:
-    explicit ProcessLaunchError(const std::string& reason) : std::runtime_error(reason) {}
+    ProcessLaunchError(std::error_code code, const std::string& reason)
+        : std::system_error(code, reason) {}
 };

@@ -85,7 +85,7 @@ void DiagnosticLogger::logError(const QString& event, const QString& operation,
     written.insert(QStringLiteral("operation"), operation);
     written.insert(QStringLiteral("error_code"), errorCategory(error));
     written.insert(QStringLiteral("error_type"), diagnosticErrorTypeName(error));
-    written.insert(storageShortfallFields(error));
+    written.insert(diagnosticErrorFields(error));
     log(event, written);
 }
 

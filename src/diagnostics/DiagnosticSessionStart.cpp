@@ -1,6 +1,6 @@
 #include "diagnostics/DiagnosticSessionStart.h"
 
-#include "adb/ADBDistributionInfo.h"
+#include "platform/ADBDistributionInfo.h"
 #include "platform/AppVersion.h"
 
 #include <QSysInfo>

@@ -1,5 +1,5 @@
 // The start-up check of the bundled adb and the distribution manifest.
-#include "adb/ADBDistributionInfo.h"
+#include "platform/ADBDistributionInfo.h"
 #include "adb/ADBIntegrityChecker.h"
 #include "FakeBundle.h"
 
@@ -24,7 +24,7 @@ struct IntegrityCase {
 
 class IntegrityTest : public testing::TestWithParam<IntegrityCase> {};
 
-TEST_P(IntegrityTest, VerifiesTheBundledExecutable) {
+TEST_P(IntegrityTest, verifiesTheBundledExecutable) {
     const IntegrityCase& c = GetParam();
     FakeBundle fake;
     if (c.writeDigest) {
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   ADBIntegrityFailure::checksumMismatch}),
     [](const testing::TestParamInfo<IntegrityCase>& info) { return std::string(info.param.name); });
 
-TEST(IntegrityDiagnosticCode, NamesEachFailure) {
+TEST(IntegrityDiagnosticCode, namesEachFailure) {
     EXPECT_EQ(diagnosticCode(ADBIntegrityFailure::integrityDataMissing),
               "ADB_INTEGRITY_DATA_MISSING");
     EXPECT_EQ(diagnosticCode(ADBIntegrityFailure::executableMissing), "ADB_EXECUTABLE_MISSING");
@@ -90,7 +90,7 @@ TEST(IntegrityDiagnosticCode, NamesEachFailure) {
     EXPECT_EQ(diagnosticCode(ADBIntegrityFailure::checksumMismatch), "ADB_CHECKSUM_MISMATCH");
 }
 
-TEST(DistributionManifest, DecodesAllFourKeys) {
+TEST(DistributionManifest, decodesAllFourKeys) {
     const auto info = decodeADBDistributionInfo(
         R"({"version":"29.0.6","revision":"debian","sourceURL":"https://android.googlesource.com/platform/packages/modules/adb","sha256":"ab"})");
     ASSERT_TRUE(info.has_value());
@@ -100,7 +100,7 @@ TEST(DistributionManifest, DecodesAllFourKeys) {
     EXPECT_EQ(info->sha256, "ab");
 }
 
-TEST(DistributionManifest, RejectsIncompleteOrMalformedJson) {
+TEST(DistributionManifest, rejectsIncompleteOrMalformedJson) {
     for (const QByteArray& json : {
              QByteArray(R"({"version":"1","revision":"r","sha256":"x"})"),
              QByteArray(R"({"version":1,"revision":"r","sourceURL":"https://a.b","sha256":"x"})"),
@@ -112,7 +112,7 @@ TEST(DistributionManifest, RejectsIncompleteOrMalformedJson) {
     }
 }
 
-TEST(DistributionManifest, LoadsFromTheBundleOrGivesNothing) {
+TEST(DistributionManifest, loadsFromTheBundleOrGivesNothing) {
     FakeBundle fake;
     EXPECT_FALSE(loadADBDistributionInfo(fake.bundle()).has_value());
     fake.writeResource(

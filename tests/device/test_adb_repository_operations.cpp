@@ -5,6 +5,7 @@
 #include "async/Clock.h"
 #include "device/model/DeviceRepositoryError.h"
 #include "device/repository/ADBDeviceRepository.h"
+#include "adb/ADBLaunchError.h"
 #include "interface/AppLanguageManager.h"
 #include "platform/FreshPreferences.h"
 
@@ -224,6 +225,7 @@ TEST_F(ADBRepositoryOperations, onlyTotalSizeAndDisconnectTakeAFailedRunForAnAns
 TEST_F(ADBRepositoryOperations, aCutAnswerIsAnErrorNeverAWrongAnswer) {
     AppLanguageManager::shared().setCurrent(AppLanguage::english);
     const DeviceRepositoryError cut = DeviceRepositoryError::commandFailed(
+        DeviceRepositoryError::Reason::connectionLost,
         "The connection to the device broke off before its answer was complete");
     runner.cutAnswers = true;
     runner.answer = [](const QStringList&) { return succeeded("afm-yes\n"); };
@@ -272,17 +274,26 @@ TEST_F(ADBRepositoryOperations, totalSizeOfManyItemsStaysWithinTheCommandLimit) 
     }
 }
 
-TEST_F(ADBRepositoryOperations, theRunnersOwnFailuresPassThrough) {
-    runner.answer = [](const QStringList&) -> ADBCommandResult {
-        throw DeviceRepositoryError::adbNotFound();
+TEST_F(ADBRepositoryOperations, theRunnersLaunchFailuresBecomeAnUnavailableADB) {
+    const std::exception_ptr launchFailures[] = {
+        std::make_exception_ptr(ADBLaunchError::executableMissing()),
+        std::make_exception_ptr(ADBLaunchError::launchRefused(ProcessLaunchError(
+            std::make_error_code(std::errc::permission_denied), "execve: Permission denied"))),
+        // A device error that a runner throws passes as it is.
+        std::make_exception_ptr(DeviceRepositoryError::adbNotFound()),
     };
-    EXPECT_EQ(deviceErrorOf(repository.devices()), DeviceRepositoryError::adbNotFound());
-    EXPECT_EQ(deviceErrorOf(repository.directoryExists("/sdcard", usbDevice)),
-              DeviceRepositoryError::adbNotFound());
-    EXPECT_EQ(deviceErrorOf(repository.totalSize({file("/sdcard/a")}, usbDevice)),
-              DeviceRepositoryError::adbNotFound());
-    // Leaving a device never fails, not even without adb.
-    blockingWait(repository.disconnect(wifiDevice));
+    for (const std::exception_ptr& launchFailure : launchFailures) {
+        runner.answer = [launchFailure](const QStringList&) -> ADBCommandResult {
+            std::rethrow_exception(launchFailure);
+        };
+        EXPECT_EQ(deviceErrorOf(repository.devices()), DeviceRepositoryError::adbNotFound());
+        EXPECT_EQ(deviceErrorOf(repository.directoryExists("/sdcard", usbDevice)),
+                  DeviceRepositoryError::adbNotFound());
+        EXPECT_EQ(deviceErrorOf(repository.totalSize({file("/sdcard/a")}, usbDevice)),
+                  DeviceRepositoryError::adbNotFound());
+        // Leaving a device never fails, not even without adb.
+        blockingWait(repository.disconnect(wifiDevice));
+    }
 }
 
 TEST_F(ADBRepositoryOperations, connectOutcomes) {

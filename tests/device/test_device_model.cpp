@@ -252,3 +252,38 @@ TEST(DeviceRepositoryErrorPayload, keepsCaseAndPayloadAndNamesOnlyTheCase) {
     EXPECT_STREQ(failed.what(), "DeviceRepositoryError.commandFailed");
     EXPECT_NE(failed, DeviceRepositoryError::commandFailed("other"));
 }
+
+TEST(DeviceRepositoryErrorReason, comesFromADBsOwnWordsAndTellsErrorsApart) {
+    using Reason = DeviceRepositoryError::Reason;
+    struct Case {
+        QString output;
+        Reason reason;
+    };
+    const Case cases[] = {
+        {"error: device unauthorized.\nThis adb server's $ADB_VENDOR_KEYS is not set",
+         Reason::unauthorized},
+        {"error: device offline", Reason::deviceOffline},
+        {"adb: no devices/emulators found", Reason::deviceNotFound},
+        // "not found" is listed before "no devices" and wins when both occur.
+        {"adb: no devices/emulators found; device 'R58M' not found", Reason::notFound},
+        {"adb: error: failed to copy: closed", Reason::connectionClosed},
+        {"error: transport error", Reason::transportError},
+        {"read: Connection reset by peer", Reason::connectionReset},
+        {"write failed: Broken pipe", Reason::brokenPipe},
+        {"cannot connect to daemon at tcp:5037", Reason::adbServerFailed},
+        {"rm: /sdcard/x: Permission denied", Reason::permissionDenied},
+        {"adb: error: write failed: No space left on device", Reason::noSpace},
+        {"failed to connect to 10.0.0.2:5555: Connection timed out", Reason::timedOut},
+        {"mkdir: '/sdcard/a b': Read-only file system", Reason::other},
+        {"", Reason::other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output.toStdString());
+        EXPECT_EQ(DeviceRepositoryError::commandFailed(c.output).reason(), c.reason);
+        EXPECT_EQ(DeviceRepositoryError::connectionFailed(c.output).reason(), c.reason);
+    }
+    EXPECT_EQ(DeviceRepositoryError::noDevice().reason(), Reason::other);
+    // Two failures with one message but different reasons are different errors.
+    EXPECT_NE(DeviceRepositoryError::commandFailed(Reason::incompleteTransfer, "x"),
+              DeviceRepositoryError::commandFailed(Reason::other, "x"));
+}

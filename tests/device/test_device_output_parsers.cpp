@@ -3,6 +3,7 @@
 #include "device/commands/DeviceListingParser.h"
 #include "device/commands/StatLineParser.h"
 #include "device/commands/TextDecoding.h"
+#include "platform/StrictUTF8.h"
 
 #include <gtest/gtest.h>
 
@@ -212,8 +213,8 @@ TEST(DecimalParsing, integersWithAnOptionalSignAndNothingElse) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(parseDecimalInteger(QString::fromUtf8(c.text)), c.value);
     }
-    EXPECT_EQ(decodedUTF8("\xd0\xa4"), QString::fromUtf8("Ф"));
-    EXPECT_EQ(decodedUTF8("\xd0"), std::nullopt);
+    EXPECT_EQ(decodeStrictUTF8("\xd0\xa4"), QString::fromUtf8("Ф"));
+    EXPECT_EQ(decodeStrictUTF8("\xd0"), std::nullopt);
 }
 
 TEST(StatRecordParser, readsTypeSizeTimeAndThePathUpToTheDoubleSlash) {

@@ -6,7 +6,10 @@
 #include "diagnostics/DiagnosticErrorCategory.h"
 #include "diagnostics/DiagnosticLogger.h"
 #include "platform/FreshPreferences.h"
+#include "adb/ADBLaunchError.h"
+#include "async/BlockingWait.h"
 #include "async/ProcessLaunchError.h"
+#include "async/ProcessRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +42,7 @@ protected:
     FreshPreferences preferences;
 };
 
-TEST_P(ErrorCategory, NamesTheErrorWithSafeWords) {
+TEST_P(ErrorCategory, namesTheErrorWithSafeWords) {
     EXPECT_EQ(DiagnosticLogger::errorCategory(GetParam().error), GetParam().category);
     EXPECT_EQ(diagnosticErrorTypeName(GetParam().error), GetParam().typeName);
 }
@@ -111,9 +114,20 @@ INSTANTIATE_TEST_SUITE_P(
                      errorOf(std::filesystem::filesystem_error(
                          "remove", std::make_error_code(std::errc::broken_pipe))),
                      "broken_pipe", "filesystem_error"},
-        CategoryCase{"other_error_known_message",
-                     errorOf(std::runtime_error("The file transfer is incomplete")),
-                     "incomplete_transfer", "runtime_error"},
+        CategoryCase{"incomplete_transfer",
+                     errorOf(Error::commandFailed(Error::Reason::incompleteTransfer,
+                                                  "The file transfer is incomplete")),
+                     "incomplete_transfer", repo},
+        // A category comes from an error's code, never from its text.
+        CategoryCase{"other_error_with_the_text_of_a_known_message",
+                     errorOf(std::runtime_error("The file transfer is incomplete")), "unknown",
+                     "runtime_error"},
+        CategoryCase{"connection_reset_code",
+                     errorOf(std::system_error(ECONNRESET, std::generic_category())),
+                     "connection_reset", "system_error"},
+        CategoryCase{"adb_missing",
+                     errorOf(ADBLaunchError::executableMissing()), "adb_not_found",
+                     "ADBLaunchError"},
         CategoryCase{"other_error_unmatched", errorOf(std::runtime_error("bad")), "unknown",
                      "runtime_error"},
         CategoryCase{"not_an_exception_class", std::make_exception_ptr(42), "unknown", "int"},
@@ -128,8 +142,8 @@ struct LaunchCase {
 
 class ProcessLaunchCategory : public testing::TestWithParam<LaunchCase> {};
 
-// The text the system gives for a refused launch is what a ProcessLaunchError carries.
-TEST_P(ProcessLaunchCategory, ComesFromTheSystemsReason) {
+// A refused launch carries the system's reason as a code, for adb's runs as for any process.
+TEST_P(ProcessLaunchCategory, comesFromTheSystemsReason) {
     QTemporaryDir dir;
     const QString program = dir.filePath("adb");
     if (GetParam().fileExists) {
@@ -139,12 +153,23 @@ TEST_P(ProcessLaunchCategory, ComesFromTheSystemsReason) {
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     QProcess process;
-    process.start(program, {});
-    ASSERT_FALSE(process.waitForStarted());
-    const auto error = errorOf(ProcessLaunchError(process.errorString().toStdString()));
-    EXPECT_EQ(DiagnosticLogger::errorCategory(error), GetParam().category)
-        << process.errorString().toStdString();
+    process.setProgram(program);
+    std::exception_ptr error;
+    try {
+        blockingWait(runProcess(process));
+    } catch (const ProcessLaunchError&) {
+        error = std::current_exception();
+    }
+    ASSERT_TRUE(error);
+    EXPECT_EQ(DiagnosticLogger::errorCategory(error), GetParam().category);
     EXPECT_EQ(diagnosticErrorTypeName(error), "ProcessLaunchError");
+    try {
+        std::rethrow_exception(error);
+    } catch (const ProcessLaunchError& refusal) {
+        EXPECT_EQ(DiagnosticLogger::errorCategory(
+                      errorOf(ADBLaunchError::launchRefused(refusal))),
+                  GetParam().category);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Launches, ProcessLaunchCategory,
@@ -154,46 +179,49 @@ INSTANTIATE_TEST_SUITE_P(Launches, ProcessLaunchCategory,
                              return info.param.reason;
                          });
 
-struct KnownMessageCase {
+struct ReasonCase {
     const char* reason;
-    AppLanguage language;
-    QString message;
+    Error::Reason code;
     QString category;
 };
 
-class KnownMessageCategory : public testing::TestWithParam<KnownMessageCase> {
+class ReasonCategory : public testing::TestWithParam<ReasonCase> {
 protected:
     FreshPreferences preferences;
 };
 
-TEST_P(KnownMessageCategory, MatchesOnlyTheInterfaceLanguage) {
-    AppLanguageManager::shared().setCurrent(GetParam().language);
-    EXPECT_EQ(DiagnosticLogger::errorCategory(errorOf(Error::commandFailed(GetParam().message))),
-              GetParam().category);
+// The category follows the code: the interface language and the text do not matter.
+TEST_P(ReasonCategory, followsTheCodeInEveryInterfaceLanguage) {
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::russian}) {
+        AppLanguageManager::shared().setCurrent(language);
+        EXPECT_EQ(DiagnosticLogger::errorCategory(
+                      errorOf(Error::commandFailed(GetParam().code, "Объект уже существует"))),
+                  GetParam().category);
+    }
+    EXPECT_EQ(DiagnosticLogger::errorCategory(errorOf(
+                  Error::commandFailed(Error::Reason::other, "An item with this name already exists"))),
+              "command_failed");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Messages, KnownMessageCategory,
-    testing::Values(KnownMessageCase{"english_in_english", AppLanguage::english,
-                                     "An item with this name already exists", "item_exists"},
-                    KnownMessageCase{"english_in_russian", AppLanguage::russian,
-                                     "An item with this name already exists", "command_failed"},
-                    KnownMessageCase{"russian_in_russian", AppLanguage::russian,
-                                     "Объект с таким именем уже существует", "item_exists"},
-                    KnownMessageCase{"russian_in_english", AppLanguage::english,
-                                     "Объект с таким именем уже существует", "command_failed"},
-                    KnownMessageCase{"incomplete_transfer", AppLanguage::russian,
-                                     "Файл передан не полностью", "incomplete_transfer"},
-                    KnownMessageCase{"transfer_in_progress", AppLanguage::english,
-                                     "Wait for the current transfer to finish",
-                                     "transfer_in_progress"},
-                    KnownMessageCase{"invalid_name", AppLanguage::russian,
-                                     "Введите корректное имя без символа /", "invalid_file_name"},
-                    KnownMessageCase{"whole_text_only", AppLanguage::english,
-                                     "An item with this name already exists.", "command_failed"},
-                    KnownMessageCase{"pattern_in_cyrillic_text", AppLanguage::russian,
-                                     "Ошибка: PERMISSION DENIED", "permission_denied"}),
-    [](const testing::TestParamInfo<KnownMessageCase>& info) { return info.param.reason; });
+    Reasons, ReasonCategory,
+    testing::Values(ReasonCase{"item_exists", Error::Reason::itemExists, "item_exists"},
+                    ReasonCase{"incomplete_transfer", Error::Reason::incompleteTransfer,
+                               "incomplete_transfer"},
+                    ReasonCase{"transfer_in_progress", Error::Reason::transferInProgress,
+                               "transfer_in_progress"},
+                    ReasonCase{"invalid_name", Error::Reason::invalidName, "invalid_file_name"},
+                    ReasonCase{"permission_denied", Error::Reason::permissionDenied,
+                               "permission_denied"},
+                    ReasonCase{"no_space", Error::Reason::noSpace, "storage_full"},
+                    ReasonCase{"other", Error::Reason::other, "command_failed"}),
+    [](const testing::TestParamInfo<ReasonCase>& info) { return info.param.reason; });
+
+TEST(ADBWordsCategory, patternsInCyrillicTextStillCount) {
+    EXPECT_EQ(DiagnosticLogger::errorCategory(
+                  errorOf(Error::commandFailed("Ошибка: PERMISSION DENIED"))),
+              "permission_denied");
+}
 
 class LogErrorEvent : public testing::Test {
 protected:
@@ -212,7 +240,7 @@ protected:
     QTemporaryDir root;
 };
 
-TEST_F(LogErrorEvent, StorageShortfallAddsBothByteCounts) {
+TEST_F(LogErrorEvent, storageShortfallAddsBothByteCounts) {
     EXPECT_EQ(lastLine(errorOf(Error::insufficientDeviceStorage(5'000'000'000, 1'024))),
               "2024-05-01T12:00:00Z transfer.failed available_bytes=1024 "
               "error_code=device_storage_insufficient error_type=DeviceRepositoryError "
@@ -223,7 +251,7 @@ TEST_F(LogErrorEvent, StorageShortfallAddsBothByteCounts) {
               "operation=upload required_bytes=7");
 }
 
-TEST_F(LogErrorEvent, OtherErrorsCarryNoByteCountsAndNoMessage) {
+TEST_F(LogErrorEvent, otherErrorsCarryNoByteCountsAndNoMessage) {
     EXPECT_EQ(lastLine(errorOf(Error::commandFailed("rm: /sdcard/Secret Photos/a.jpg: "
                                                     "Permission denied")),
                        {{"item_count", "3"}}),
@@ -231,7 +259,7 @@ TEST_F(LogErrorEvent, OtherErrorsCarryNoByteCountsAndNoMessage) {
               "error_type=DeviceRepositoryError item_count=3 operation=upload");
 }
 
-TEST_F(LogErrorEvent, ItsOwnFieldsOverrideTheCallers) {
+TEST_F(LogErrorEvent, itsOwnFieldsOverrideTheCallers) {
     EXPECT_EQ(lastLine(errorOf(CancelledError()), {{"operation", "x"}, {"error_code", "y"}}),
               "2024-05-01T12:00:00Z transfer.failed error_code=cancelled "
               "error_type=CancelledError operation=upload");

@@ -4,12 +4,13 @@
 #include "device/commands/TextDecoding.h"
 #include "device/model/DeviceRepositoryError.h"
 #include "interface/AppLanguageManager.h"
+#include "platform/StrictUTF8.h"
 
 QString commandFailureMessage(const ADBCommandResult& result) {
-    if (const auto error = decodedUTF8(result.errorData); error && !error->isEmpty()) {
+    if (const auto error = decodeStrictUTF8(result.errorData); error && !error->isEmpty()) {
         return *error;
     }
-    return decodedUTF8(result.outputData).value_or(QString());
+    return decodeStrictUTF8(result.outputData).value_or(QString());
 }
 
 void checkStatus(const ADBCommandResult& result) {
@@ -24,8 +25,12 @@ QByteArray wholeAnswer(const ADBCommandResult& result) {
     const QByteArray& output = result.outputData;
     if (!output.endsWith(marker)) {
         // What did arrive on standard output is the cut answer itself, not a reason.
-        const QString words = decodedUTF8(result.errorData).value_or(QString()).trimmed();
-        throw DeviceRepositoryError::commandFailed(words.isEmpty() ? cutAnswerMessage() : words);
+        const QString words = decodeStrictUTF8(result.errorData).value_or(QString()).trimmed();
+        if (words.isEmpty()) {
+            throw DeviceRepositoryError::commandFailed(
+                DeviceRepositoryError::Reason::connectionLost, cutAnswerMessage());
+        }
+        throw DeviceRepositoryError::commandFailed(words);
     }
     return output.left(output.size() - marker.size());
 }

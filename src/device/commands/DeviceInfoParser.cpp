@@ -1,6 +1,7 @@
 #include "device/commands/DeviceInfoParser.h"
 
 #include "device/commands/TextDecoding.h"
+#include "platform/StrictUTF8.h"
 
 #include <QRegularExpression>
 
@@ -34,7 +35,7 @@ std::optional<qint64> kibibyteColumn(const QStringList& pieces, qsizetype index)
 } // namespace
 
 ModelAndVersion parseModelAndVersion(const QByteArray& output) {
-    const QStringList lines = decodedUTF8(output).value_or(QString()).split(QLatin1Char('\n'));
+    const QStringList lines = decodeStrictUTF8(output).value_or(QString()).split(QLatin1Char('\n'));
     ModelAndVersion result;
     result.model = lines.at(0).trimmed();
     if (lines.size() > 1) {
@@ -57,7 +58,7 @@ QMap<QString, QString> parseKeyValueLines(const QString& text) {
 }
 
 BatteryState parseBatteryState(const QByteArray& output) {
-    const auto values = parseKeyValueLines(decodedUTF8(output).value_or(QString()));
+    const auto values = parseKeyValueLines(decodeStrictUTF8(output).value_or(QString()));
     BatteryState state;
     if (const auto level = parseDecimalInteger(values.value(QStringLiteral("level")));
         level && *level >= std::numeric_limits<int>::min() &&
@@ -73,6 +74,6 @@ BatteryState parseBatteryState(const QByteArray& output) {
 StorageSpace parseStorageLine(const QByteArray& output) {
     static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
     const QStringList pieces =
-        decodedUTF8(output).value_or(QString()).split(whiteSpace, Qt::SkipEmptyParts);
+        decodeStrictUTF8(output).value_or(QString()).split(whiteSpace, Qt::SkipEmptyParts);
     return {kibibyteColumn(pieces, 1), kibibyteColumn(pieces, 3)};
 }

@@ -1,6 +1,7 @@
 #include "device/commands/DeviceListingParser.h"
 
 #include "device/commands/TextDecoding.h"
+#include "platform/StrictUTF8.h"
 
 bool isWifiSerial(const QString& serial) {
     if (serial.contains(QLatin1Char(':'))) {
@@ -34,7 +35,7 @@ std::optional<AndroidDevice> parseDeviceLine(const QString& line) {
 
 QList<AndroidDevice> parseDeviceListing(const QByteArray& output) {
     const QStringList lines =
-        decodedUTF8(output).value_or(QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        decodeStrictUTF8(output).value_or(QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QList<AndroidDevice> devices;
     for (qsizetype index = 1; index < lines.size(); ++index) {
         if (auto device = parseDeviceLine(lines.at(index))) {

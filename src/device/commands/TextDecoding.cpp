@@ -1,18 +1,7 @@
 #include "device/commands/TextDecoding.h"
 
-#include <QStringDecoder>
-
 #include <cmath>
 #include <limits>
-
-std::optional<QString> decodedUTF8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        return std::nullopt;
-    }
-    return text;
-}
 
 QString decodedUTF8Lossy(const QByteArray& bytes) {
     return QString::fromUtf8(bytes);

@@ -1,4 +1,5 @@
-// Decoding of adb's output bytes and reading of the numbers in it.
+// Lossy decoding of adb's output bytes and reading of the numbers in it; strict decoding is
+// platform/StrictUTF8.h.
 #pragma once
 
 #include <QByteArray>
@@ -8,8 +9,6 @@
 
 #include <optional>
 
-// Absent when the bytes are not valid UTF-8.
-std::optional<QString> decodedUTF8(const QByteArray& bytes);
 // Invalid sequences become U+FFFD, so that one odd name cannot blank a whole listing.
 QString decodedUTF8Lossy(const QByteArray& bytes);
 

@@ -4,6 +4,7 @@
 
 #include "adb/ADBCommandRunning.h"
 #include "async/Clock.h"
+#include "device/repository/DeviceADBRunner.h"
 #include "device/repository/DeviceRepository.h"
 #include "device/transfer/DeviceShell.h"
 #include "device/transfer/DeviceTransfers.h"
@@ -49,7 +50,7 @@ private:
     // here relies on (exit status, separate error stream); a device without it is refused.
     Task<DeviceShell> shellFor(AndroidDevice device);
 
-    ADBCommandRunning& runner_;
+    DeviceADBRunner runner_;
     DeviceTransfers transfers_;
     QSet<QString> checkedDevices_;
 };

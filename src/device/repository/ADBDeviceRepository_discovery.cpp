@@ -8,6 +8,7 @@
 #include "device/commands/DeviceListingParser.h"
 #include "device/commands/TextDecoding.h"
 #include "device/model/DeviceRepositoryError.h"
+#include "platform/StrictUTF8.h"
 
 Task<QList<AndroidDevice>> ADBDeviceRepository::devices() {
     const Result result = co_await runner_.run(ADBArguments::deviceListing());
@@ -21,7 +22,7 @@ Task<AndroidDevice> ADBDeviceRepository::connect(QString host, QString port) {
     checkStatus(result);
     // adb connect exits with 0 also when it could not connect ("failed to connect to …",
     // "cannot connect to …"); only its words tell.
-    const QString output = decodedUTF8(result.outputData).value_or(QString());
+    const QString output = decodeStrictUTF8(result.outputData).value_or(QString());
     if (output.toLower().contains(QLatin1String("connected"))) {
         co_return AndroidDevice{target, host, AndroidDevice::State::connected,
                                 ConnectionMethod::wifi};

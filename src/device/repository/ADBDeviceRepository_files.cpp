@@ -54,7 +54,8 @@ Task<QList<DeviceFile>> ADBDeviceRepository::listFiles(QString path, AndroidDevi
     const std::optional<QList<DeviceFile>> files =
         co_await OffMainThread<std::optional<QList<DeviceFile>>>(read);
     if (!files) {
-        throw DeviceRepositoryError::commandFailed(cutAnswerMessage());
+        throw DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::connectionLost,
+                                                   cutAnswerMessage());
     }
     co_return *files;
 }
@@ -127,7 +128,8 @@ Task<QByteArray> ADBDeviceRepository::readFilePrefix(DeviceFile file, qint64 max
     }
     // The file could not be read, or the connection broke off: only the shell can tell.
     co_await shell.runChecked(DeviceCommands::readableFile(file.path));
-    throw DeviceRepositoryError::commandFailed(cutAnswerMessage());
+    throw DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::connectionLost,
+                                               cutAnswerMessage());
 }
 
 Task<void> ADBDeviceRepository::createFolder(QString name, QString parentPath,

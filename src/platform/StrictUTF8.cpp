@@ -1,4 +1,4 @@
-#include "adb/StrictUTF8.h"
+#include "platform/StrictUTF8.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "adb/ADBDistributionInfo.h"
+#include "platform/ADBDistributionInfo.h"
 
 #include <QFile>
 #include <QJsonDocument>

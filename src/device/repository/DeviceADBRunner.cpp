@@ -1,0 +1,13 @@
+#include "device/repository/DeviceADBRunner.h"
+
+#include "adb/ADBLaunchError.h"
+#include "device/model/DeviceRepositoryError.h"
+
+Task<ADBCommandResult> DeviceADBRunner::run(QStringList arguments,
+                                            std::function<void(const QString&)> onOutput) {
+    try {
+        co_return co_await runner_.run(std::move(arguments), std::move(onOutput));
+    } catch (const ADBLaunchError&) {
+        throw DeviceRepositoryError::adbNotFound();
+    }
+}

@@ -1,0 +1,19 @@
+// The adb runner as the device layer uses it: adb's own launch failures become the device
+// error the views know (the bundled adb is unavailable). Every run of the repository and of
+// its transfers goes through it.
+#pragma once
+
+#include "adb/ADBCommandRunning.h"
+
+class DeviceADBRunner : public ADBCommandRunning {
+public:
+    explicit DeviceADBRunner(ADBCommandRunning& runner) : runner_(runner) {}
+
+    // The inner runner's run, failing with DeviceRepositoryError::adbNotFound where it fails
+    // with ADBLaunchError.
+    Task<ADBCommandResult> run(QStringList arguments,
+                               std::function<void(const QString&)> onOutput = {}) override;
+
+private:
+    ADBCommandRunning& runner_;
+};
