@@ -1,10 +1,10 @@
 #include "app/AppViewModel.h"
 
+#include "async/OffMainThread.h"
+
 #include "statistics/AppAnalytics.h"
 
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 AppViewModel::AppViewModel(DeviceRepository& repository,
                            std::shared_ptr<const ADBIntegrityChecking> integrityChecker,
@@ -32,26 +32,18 @@ void AppViewModel::openChosenDevice() {
     }
     // The browser starts listing before its screen appears.
     fileBrowserViewModel_->openDevice(*device);
-    setRoute(Route::files);
+    setRoute(Route::Files);
 }
 
 void AppViewModel::returnToConnection() {
-    setRoute(Route::connection);
+    setRoute(Route::Connection);
     connectionViewModel_->resetAfterDisconnect();
 }
 
-QString AppViewModel::routeName() const {
-    switch (route_) {
-    case Route::integrityFailure:
-        return QStringLiteral("integrityFailure");
-    case Route::checkingIntegrity:
-        return QStringLiteral("checkingIntegrity");
-    case Route::connection:
-        return QStringLiteral("connection");
-    case Route::files:
-        return QStringLiteral("files");
+AppViewModel::~AppViewModel() {
+    if (integrityCheck_) {
+        integrityCheck_->cancel();
     }
-    Q_UNREACHABLE();
 }
 
 QString AppViewModel::failureCode() const {
@@ -63,29 +55,31 @@ void AppViewModel::start() {
         return;
     }
     hasStarted_ = true;
-    if (route_ == Route::connection) {
+    if (route_ == Route::Connection) {
         connectionViewModel_->startMonitoring();
     }
-    if (route_ != Route::checkingIntegrity) {
+    if (route_ != Route::CheckingIntegrity) {
         return;
     }
-    // Hashing adb takes a noticeable moment: keep it off the interface thread. The watcher
-    // is a child of the view model, so a view model that is gone never hears the result.
-    auto* watcher = new QFutureWatcher<ADBIntegrityResult>(this);
-    connect(watcher, &QFutureWatcher<ADBIntegrityResult>::finished, this, [this, watcher] {
-        finishIntegrityCheck(watcher->result());
-        watcher->deleteLater();
-    });
-    watcher->setFuture(
-        QtConcurrent::run([checker = integrityChecker_] { return checker->verify(); }));
+    integrityCheck_.emplace(spawn(checkIntegrity()));
+}
+
+Task<void> AppViewModel::checkIntegrity() {
+    // Hashing adb takes a noticeable moment: keep it off the interface thread. A view model
+    // that is gone has cancelled this task, which then never reaches it again.
+    std::function<ADBIntegrityResult()> verify = [checker = integrityChecker_] {
+        return checker->verify();
+    };
+    const ADBIntegrityResult result = co_await OffMainThread<ADBIntegrityResult>(verify);
+    finishIntegrityCheck(result);
 }
 
 void AppViewModel::finishIntegrityCheck(const ADBIntegrityResult& result) {
     if (const auto* failure = std::get_if<ADBIntegrityFailure>(&result)) {
-        setRoute(Route::integrityFailure, *failure);
+        setRoute(Route::IntegrityFailure, *failure);
         return;
     }
-    setRoute(Route::connection);
+    setRoute(Route::Connection);
     connectionViewModel_->startMonitoring();
 }
 

@@ -5,33 +5,39 @@
 
 #include "adb/ADBIntegrityChecker.h"
 #include "app/PhotoServices.h"
+#include "async/Spawn.h"
 #include "browser/FileBrowserViewModel.h"
 #include "connection/ConnectionViewModel.h"
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
 
 class AppViewModel : public QObject {
     Q_OBJECT
-    // The route's case name for the views ("checkingIntegrity", "connection", …).
-    Q_PROPERTY(QString route READ routeName NOTIFY routeChanged)
+    QML_ELEMENT
+    QML_UNCREATABLE("The window is given its view model")
+    // Views compare it by name: `viewModel.route === AppViewModel.Connection`.
+    Q_PROPERTY(Route route READ route NOTIFY routeChanged)
     Q_PROPERTY(QString failureCode READ failureCode NOTIFY routeChanged)
     Q_PROPERTY(ConnectionViewModel* connectionViewModel READ connectionViewModel CONSTANT)
     Q_PROPERTY(FileBrowserViewModel* fileBrowserViewModel READ fileBrowserViewModel CONSTANT)
 
 public:
-    enum class Route { integrityFailure, checkingIntegrity, connection, files };
+    // Upper case: QML reaches only enum values that start with a capital letter.
+    enum class Route { IntegrityFailure, CheckingIntegrity, Connection, Files };
+    Q_ENUM(Route)
 
     // Both view models share `repository`, which outlives the view model; `clock` paces their
     // monitors.
     AppViewModel(DeviceRepository& repository,
                  std::shared_ptr<const ADBIntegrityChecking> integrityChecker,
                  Clock& clock = steadyClock(), QObject* parent = nullptr);
+    ~AppViewModel() override;
 
     Route route() const { return route_; }
-    QString routeName() const;
     // The failure of the integrity-failure route; empty on every other route.
     std::optional<ADBIntegrityFailure> failure() const { return failure_; }
     QString failureCode() const;
@@ -45,6 +51,7 @@ signals:
     void routeChanged();
 
 private:
+    Task<void> checkIntegrity();
     void finishIntegrityCheck(const ADBIntegrityResult& result);
     void setRoute(Route route, std::optional<ADBIntegrityFailure> failure = std::nullopt);
     void openChosenDevice();
@@ -54,7 +61,8 @@ private:
     std::shared_ptr<const ADBIntegrityChecking> integrityChecker_;
     ConnectionViewModel* connectionViewModel_;
     FileBrowserViewModel* fileBrowserViewModel_;
-    Route route_ = Route::checkingIntegrity;
+    Route route_ = Route::CheckingIntegrity;
     std::optional<ADBIntegrityFailure> failure_;
     bool hasStarted_ = false;
+    std::optional<TaskHandle<void>> integrityCheck_;
 };

@@ -1,61 +1,35 @@
 #include "async/Clock.h"
 
-#include "async/CancelledError.h"
-#include "async/MainThread.h"
+#include "async/LeafWait.h"
 
 #include <QTimer>
 
-#include <memory>
 
 namespace {
 
-class TimerAwaiter {
+class TimerAwaiter : public LeafWait {
 public:
     explicit TimerAwaiter(Clock::Duration duration) : duration_(duration) {}
 
-    bool await_ready() {
-        cancelled_ = isCurrentTaskCancelled();
-        return cancelled_ || duration_ <= Clock::Duration::zero();
-    }
+    bool await_ready() { return cancelledBeforeStart() || duration_ <= Clock::Duration::zero(); }
 
     void await_suspend(std::coroutine_handle<> handle) {
-        handle_ = handle;
         timer_.setSingleShot(true);
         timer_.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer_, &QTimer::timeout, [this] { wake(); });
-        const auto ceilMilliseconds = std::chrono::ceil<std::chrono::milliseconds>(duration_);
-        timer_.start(ceilMilliseconds);
-        if (auto token = currentCancellationToken()) {
-            cancellation_ = token->onCancel([this] {
-                cancelled_ = true;
-                wake();
-            });
-        }
-    }
-
-    void await_resume() const {
-        if (cancelled_) {
-            throw CancelledError();
-        }
+        timer_.start(std::chrono::ceil<std::chrono::milliseconds>(duration_));
+        suspend(handle, [this] { wake(); });
     }
 
 private:
     void wake() {
-        if (woken_) {
-            return;
+        if (end()) {
+            timer_.stop();
         }
-        woken_ = true;
-        timer_.stop();
-        cancellation_.reset();
-        async_detail::postResumption(handle_);
     }
 
     Clock::Duration duration_;
     QTimer timer_;
-    std::coroutine_handle<> handle_;
-    CancellationToken::Registration cancellation_;
-    bool cancelled_ = false;
-    bool woken_ = false;
 };
 
 } // namespace

@@ -2,8 +2,7 @@
 // pulls it in (target pavrel_async_network).
 #pragma once
 
-#include "async/CancelledError.h"
-#include "async/MainThread.h"
+#include "async/LeafWait.h"
 #include "async/Task.h"
 
 #include <QNetworkReply>
@@ -11,55 +10,37 @@
 
 namespace async_detail {
 
-class NetworkReplyAwaiter {
+class NetworkReplyAwaiter : public LeafWait {
 public:
     explicit NetworkReplyAwaiter(QNetworkReply& reply) : reply_(&reply) {}
 
     bool await_ready() {
-        cancelled_ = isCurrentTaskCancelled();
-        if (cancelled_) {
+        if (cancelledBeforeStart()) {
             reply_->abort();
+            return true;
         }
-        return cancelled_ || reply_->isFinished();
+        return reply_->isFinished();
     }
 
     void await_suspend(std::coroutine_handle<> handle) {
-        handle_ = handle;
-        finished_ = QObject::connect(reply_, &QNetworkReply::finished, [this] { end(); });
-        if (auto token = currentCancellationToken()) {
-            cancellation_ = token->onCancel([this] {
-                cancelled_ = true;
-                end();
-                if (reply_) {
-                    reply_->abort();
-                }
-            });
-        }
-    }
-
-    void await_resume() const {
-        if (cancelled_) {
-            throw CancelledError();
-        }
+        finished_ = QObject::connect(reply_, &QNetworkReply::finished, [this] { finish(); });
+        suspend(handle, [this] {
+            finish();
+            if (reply_) {
+                reply_->abort();
+            }
+        });
     }
 
 private:
-    void end() {
-        if (ended_) {
-            return;
+    void finish() {
+        if (end()) {
+            QObject::disconnect(finished_);
         }
-        ended_ = true;
-        QObject::disconnect(finished_);
-        cancellation_.reset();
-        postResumption(handle_);
     }
 
     QPointer<QNetworkReply> reply_;
-    std::coroutine_handle<> handle_;
     QMetaObject::Connection finished_;
-    CancellationToken::Registration cancellation_;
-    bool cancelled_ = false;
-    bool ended_ = false;
 };
 
 } // namespace async_detail

@@ -1,29 +1,63 @@
-// Awaiting a short piece of blocking work (measuring local files) on a pool thread, so the
-// main thread keeps serving the interface meanwhile.
+// The one way blocking work (hashing adb, measuring local files) leaves the main thread: the
+// work runs on a pool thread while the task waits, and the task resumes on the main thread
+// with the work's result or error. Cancelling the task ends the wait at once with
+// CancelledError; the work then finishes unobserved, so it must not touch the task's state.
 #pragma once
 
+#include "async/LeafWait.h"
 #include "async/MainThread.h"
 
 #include <QThreadPool>
 
-#include <coroutine>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
-template <typename T> class OffMainThread {
+// co_await OffMainThread<T>(work)
+template <typename T> class OffMainThread : public LeafWait {
 public:
-    explicit OffMainThread(std::function<T()> work) : m_work(std::move(work)) {}
+    explicit OffMainThread(std::function<T()> work)
+        : shared_(std::make_shared<Shared>(std::move(work))) {}
+    ~OffMainThread() { shared_->waiter = nullptr; }
 
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> awaiting) {
-        QThreadPool::globalInstance()->start([this, awaiting] {
-            m_result.emplace(m_work());
-            async_detail::postResumption(awaiting);
+    bool await_ready() { return cancelledBeforeStart(); }
+
+    void await_suspend(std::coroutine_handle<> handle) {
+        shared_->waiter = this;
+        suspend(handle, [this] { end(); });
+        QThreadPool::globalInstance()->start([shared = shared_] {
+            try {
+                shared->result.emplace(shared->work());
+            } catch (...) {
+                shared->error = std::current_exception();
+            }
+            async_detail::postToMainThread([shared] {
+                if (shared->waiter) {
+                    shared->waiter->end();
+                }
+            });
         });
     }
-    T await_resume() { return std::move(*m_result); }
+
+    T await_resume() {
+        LeafWait::await_resume();
+        if (shared_->error) {
+            std::rethrow_exception(shared_->error);
+        }
+        return std::move(*shared_->result);
+    }
 
 private:
-    std::function<T()> m_work;
-    std::optional<T> m_result;
+    // Outlives the awaiter when a cancelled task has moved on before the work ended.
+    struct Shared {
+        explicit Shared(std::function<T()> work) : work(std::move(work)) {}
+        std::function<T()> work;
+        std::optional<T> result;
+        std::exception_ptr error;
+        // Main thread only; null once the awaiter is gone.
+        OffMainThread* waiter = nullptr;
+    };
+
+    std::shared_ptr<Shared> shared_;
 };

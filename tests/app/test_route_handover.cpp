@@ -28,7 +28,7 @@ protected:
         repository.folders["/sdcard"];
         viewModel.start();
         ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return viewModel.route() == AppViewModel::Route::connection; }));
+            [this] { return viewModel.route() == AppViewModel::Route::Connection; }));
         ASSERT_TRUE(
             QTest::qWaitFor([this] { return !connection().discoveredDevices().isEmpty(); }));
     }
@@ -53,7 +53,7 @@ TEST_F(RouteHandover, choosingADeviceOpensTheBrowserBeforeTheRouteChanges) {
     });
     connection().selectDevice(phone);
 
-    EXPECT_EQ(viewModel.route(), AppViewModel::Route::files);
+    EXPECT_EQ(viewModel.route(), AppViewModel::Route::Files);
     EXPECT_EQ(browsedWhenRouted, phone);
 }
 
@@ -65,7 +65,7 @@ TEST_F(RouteHandover, disconnectReturnsToAnEmptyRescanningConnectionScreen) {
 
     browser().disconnect();
 
-    EXPECT_EQ(viewModel.route(), AppViewModel::Route::connection);
+    EXPECT_EQ(viewModel.route(), AppViewModel::Route::Connection);
     EXPECT_EQ(connection().connectedDevice(), std::nullopt);
     EXPECT_TRUE(connection().discoveredDevices().isEmpty());
     settle();
@@ -82,5 +82,5 @@ TEST_F(RouteHandover, aDeviceThatGoesAwayLeavesTheBrowserOnScreen) {
     clock.advance(std::chrono::seconds(3));
     settle();
     EXPECT_FALSE(browser().isConnected());
-    EXPECT_EQ(viewModel.route(), AppViewModel::Route::files);
+    EXPECT_EQ(viewModel.route(), AppViewModel::Route::Files);
 }
