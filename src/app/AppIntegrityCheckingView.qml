@@ -2,6 +2,7 @@
 import QtQuick
 import Pavrel.Ui
 import QtQuick.Controls
+import Pavrel.Interface
 
 Item {
     Column {

@@ -3,6 +3,7 @@ import QtQuick
 import Pavrel.Ui
 import QtQuick.Controls
 import QtQuick.Controls.impl
+import Pavrel.Interface
 
 Item {
     id: failureView

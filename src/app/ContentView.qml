@@ -1,12 +1,14 @@
 // Shows the screen the route names, cross-fading between screens.
 import QtQuick
+import Pavrel
+import Pavrel.Interface
 import Pavrel.Connection as Connection
 import Pavrel.Browser as Browser
 
 Item {
     id: content
 
-    required property var viewModel
+    required property AppViewModel viewModel
 
     Rectangle {
         anchors.fill: parent
@@ -14,19 +16,19 @@ Item {
     }
 
     RouteScreen {
-        shown: content.viewModel.route === "checkingIntegrity"
+        shown: content.viewModel.route === AppViewModel.CheckingIntegrity
         sourceComponent: AppIntegrityCheckingView {}
     }
 
     RouteScreen {
-        shown: content.viewModel.route === "integrityFailure"
+        shown: content.viewModel.route === AppViewModel.IntegrityFailure
         sourceComponent: AppIntegrityFailureView {
             diagnosticCode: content.viewModel.failureCode
         }
     }
 
     RouteScreen {
-        shown: content.viewModel.route === "connection"
+        shown: content.viewModel.route === AppViewModel.Connection
         sourceComponent: Connection.ConnectionView {
             viewModel: content.viewModel.connectionViewModel
         }
@@ -34,7 +36,7 @@ Item {
 
     RouteScreen {
         id: filesScreen
-        shown: content.viewModel.route === "files"
+        shown: content.viewModel.route === AppViewModel.Files
         // The list takes the keys as soon as the browser appears.
         onLoaded: item.focusList()
         sourceComponent: Browser.FileBrowserView {
@@ -42,5 +44,5 @@ Item {
         }
     }
 
-    Component.onCompleted: viewModel.start()
+    Component.onCompleted: content.viewModel.start()
 }

@@ -1,11 +1,12 @@
 // The main window: default and minimum sizes, the palette's background, the route's screen.
 import QtQuick
 import QtQuick.Window
+import Pavrel.Interface
 
 Window {
     id: window
 
-    required property var viewModel
+    required property AppViewModel viewModel
 
     width: 1120
     height: 720

@@ -1,4 +1,5 @@
-// What every QML view can reach: the language and theme managers and the icon table.
+// Prepares an engine for the window: our QML modules (Pavrel, Pavrel.Interface, Pavrel.Ui, …)
+// are found at the root of the resource system, and map tiles load with our network settings.
 #pragma once
 
 class QQmlEngine;

@@ -20,6 +20,7 @@ Q_IMPORT_QML_PLUGIN(PavrelPlugin)
 Q_IMPORT_QML_PLUGIN(Pavrel_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Pavrel_ConnectionPlugin)
 Q_IMPORT_QML_PLUGIN(Pavrel_BrowserPlugin)
+Q_IMPORT_QML_PLUGIN(Pavrel_InterfacePlugin)
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

@@ -2,6 +2,7 @@
 // makes every binding that calls text() follow a change of the interface language.
 pragma Singleton
 import QtQuick
+import Pavrel.Interface
 
 QtObject {
     function text(russian, english) {

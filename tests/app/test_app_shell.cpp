@@ -53,35 +53,37 @@ private:
 // A phone that answers at once, shared by the route tests that never choose it.
 MockDeviceRepository repository;
 
-bool waitForRoute(AppViewModel& viewModel, const QString& route) {
-    return QTest::qWaitFor([&] { return viewModel.routeName() == route; }, 10000);
+using Route = AppViewModel::Route;
+
+bool waitForRoute(AppViewModel& viewModel, Route route) {
+    return QTest::qWaitFor([&] { return viewModel.route() == route; }, 10000);
 }
 
-TEST(AppViewModelRoute, ValidAdbLeadsToTheConnectionScreenOnce) {
+TEST(AppViewModelRoute, validADBLeadsToTheConnectionScreenOnce) {
     auto fake = makeBundle(false);
     auto checker = std::make_shared<CountingChecker>(fake->bundle());
     AppViewModel viewModel(repository, checker);
-    EXPECT_EQ(viewModel.routeName(), "checkingIntegrity");
+    EXPECT_EQ(viewModel.route(), Route::CheckingIntegrity);
 
     viewModel.start();
     viewModel.start();
-    ASSERT_TRUE(waitForRoute(viewModel, "connection"));
+    ASSERT_TRUE(waitForRoute(viewModel, Route::Connection));
     viewModel.start();
     QTest::qWait(50);
     EXPECT_EQ(checker->calls, 1);
     EXPECT_EQ(viewModel.failureCode(), "");
 }
 
-TEST(AppViewModelRoute, AlteredAdbIsTerminal) {
+TEST(AppViewModelRoute, alteredADBIsTerminal) {
     auto fake = makeBundle(true);
     AppViewModel viewModel(repository, std::make_shared<ADBIntegrityChecker>(fake->bundle()));
     viewModel.start();
-    ASSERT_TRUE(waitForRoute(viewModel, "integrityFailure"));
+    ASSERT_TRUE(waitForRoute(viewModel, Route::IntegrityFailure));
     EXPECT_EQ(viewModel.failure(), ADBIntegrityFailure::checksumMismatch);
     EXPECT_EQ(viewModel.failureCode(), "ADB_CHECKSUM_MISMATCH");
 }
 
-TEST(AppViewModelRoute, GoneViewModelIgnoresTheLateResult) {
+TEST(AppViewModelRoute, goneViewModelIgnoresTheLateResult) {
     auto fake = makeBundle(false);
     auto* viewModel = new AppViewModel(repository, std::make_shared<ADBIntegrityChecker>(fake->bundle()));
     viewModel->start();
@@ -92,8 +94,8 @@ TEST(AppViewModelRoute, GoneViewModelIgnoresTheLateResult) {
 // Loads the real window over a view model and waits for the route's screen.
 class WindowTest : public testing::Test {
 protected:
-    QQuickWindow* load(bool alteredAdb) {
-        bundle_ = makeBundle(alteredAdb);
+    QQuickWindow* load(bool alteredADB) {
+        bundle_ = makeBundle(alteredADB);
         viewModel_ = std::make_unique<AppViewModel>(repository_, std::make_shared<ADBIntegrityChecker>(bundle_->bundle()));
         installQmlEnvironment(engine_);
         engine_.setInitialProperties(
@@ -138,13 +140,13 @@ protected:
     QQmlApplicationEngine engine_;
 };
 
-TEST_F(WindowTest, FailureScreenShowsTheDiagnosticCodeInBothLanguages) {
+TEST_F(WindowTest, failureScreenShowsTheDiagnosticCodeInBothLanguages) {
     QQuickWindow* window = load(true);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->width(), 1120);
     EXPECT_EQ(window->height(), 720);
     EXPECT_EQ(window->minimumSize(), QSize(940, 620));
-    ASSERT_TRUE(waitForRoute(*viewModel_, "integrityFailure"));
+    ASSERT_TRUE(waitForRoute(*viewModel_, Route::IntegrityFailure));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !textOf(window, "diagnosticCode").isEmpty(); }, 5000));
 
     AppLanguageManager::shared().setCurrent(AppLanguage::russian);
@@ -156,20 +158,12 @@ TEST_F(WindowTest, FailureScreenShowsTheDiagnosticCodeInBothLanguages) {
     saveScreenshot(window, QStringLiteral("integrity-failure-en"));
 }
 
-TEST_F(WindowTest, ValidAdbShowsTheConnectionScreen) {
+TEST_F(WindowTest, validADBShowsTheConnectionScreen) {
     QQuickWindow* window = load(false);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitForRoute(*viewModel_, "connection"));
+    ASSERT_TRUE(waitForRoute(*viewModel_, Route::Connection));
     ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(window->contentItem(), "connectionScreen") != nullptr; }, 5000));
-    saveScreenshot(window, QStringLiteral("connection"));
+    saveScreenshot(window, QStringLiteral(Route::Connection));
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    QGuiApplication application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

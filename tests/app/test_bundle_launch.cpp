@@ -1,6 +1,6 @@
 // The assembled Pavrel.app as a user gets it: its adb resources, and a first launch offscreen
 // with an empty home folder.
-#include "adb/ADBDistributionInfo.h"
+#include "platform/ADBDistributionInfo.h"
 #include "platform/AppBundle.h"
 #include "platform/PropertyList.h"
 
@@ -23,7 +23,7 @@ QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TEST(Bundle, RecordsTheDigestAndVersionOfItsAdb) {
+TEST(Bundle, recordsTheDigestAndVersionOfItsADB) {
     const QByteArray adb = readAll(bundle.filePath(QStringLiteral("Contents/Helpers/adb")));
     ASSERT_FALSE(adb.isEmpty());
     const QByteArray digest = QCryptographicHash::hash(adb, QCryptographicHash::Sha256).toHex();
@@ -47,7 +47,7 @@ TEST(Bundle, RecordsTheDigestAndVersionOfItsAdb) {
     EXPECT_TRUE(QFile::exists(bundle.filePath(QStringLiteral("Contents/Frameworks/libPavrelUnwind.so"))));
 }
 
-TEST(Bundle, FirstLaunchWritesTheSessionHeaderThenTheLaunchEvent) {
+TEST(Bundle, firstLaunchWritesTheSessionHeaderThenTheLaunchEvent) {
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
@@ -97,9 +97,3 @@ TEST(Bundle, FirstLaunchWritesTheSessionHeaderThenTheLaunchEvent) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

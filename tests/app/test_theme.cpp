@@ -207,11 +207,3 @@ TEST(AppTheme, pickerLabelsFollowTheInterfaceLanguage) {
     EXPECT_EQ(labels(), QStringList({"system=Системная", "light=Светлая", "dark=Тёмная"}));
     EXPECT_EQ(choicesChanged.count(), 2);
 }
-
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

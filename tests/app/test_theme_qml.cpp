@@ -18,22 +18,23 @@ namespace {
 
 const char* const probeSource = R"(
 import QtQml
-import Probe
+import Pavrel.Interface
 QtObject {
-    property var accent: AppThemeManager.palette.accent
-    property var invoked: AppThemeManager.themeColor("accent")
-    property bool dark: AppThemeManager.dark
-    property string title: AppLanguageManager.current === "english" ? "Copying" : "Копирование"
-    property string themeLabel: AppThemeManager.choices[2].label
-    property url folderIcon: SymbolIcons.source("folder.fill")
-    function chooseTheme(value) { AppThemeManager.current = value }
-    function chooseLanguage(value) { AppLanguageManager.current = value }
+    property var accent: Theme.palette.accent
+    property var invoked: Theme.themeColor("accent")
+    property bool dark: Theme.dark
+    property string title: LanguageManager.current === "english" ? "Copying" : "Копирование"
+    property string themeLabel: Theme.choices[2].label
+    property url folderIcon: Icons.source("folder.fill")
+    function chooseTheme(value) { Theme.current = value }
+    function chooseLanguage(value) { LanguageManager.current = value }
 }
 )";
 
 class QmlProbe {
 public:
     QmlProbe() {
+        engine_.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(&engine_);
         component.setData(probeSource, QUrl());
         object_.reset(component.create());
@@ -86,16 +87,4 @@ TEST(ThemeInQml, bindingsFollowTheThemeTheLanguageAndTheSystem) {
 
     EXPECT_EQ(probe.read("folderIcon").toUrl(), iconSource(QStringLiteral("folder.fill")));
     AppLanguageManager::shared().setCurrent(AppLanguage::russian);
-}
-
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    qmlRegisterSingletonInstance("Probe", 1, 0, "AppThemeManager", &AppThemeManager::shared());
-    qmlRegisterSingletonInstance("Probe", 1, 0, "AppLanguageManager",
-                                 &AppLanguageManager::shared());
-    qmlRegisterSingletonInstance("Probe", 1, 0, "SymbolIcons", &SymbolIcons::shared());
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }
