@@ -19,6 +19,14 @@ std::unique_ptr<QSettings> standardSettings() {
 #endif
 }
 
+// The stored value when it has exactly the type `type`; a value of any other type is absent.
+template <typename T> std::optional<T> storedAs(const QVariant& stored, QMetaType::Type type) {
+    if (stored.typeId() != type) {
+        return std::nullopt;
+    }
+    return stored.value<T>();
+}
+
 } // namespace
 
 Preferences* Preferences::standardOverride_ = nullptr;
@@ -53,10 +61,7 @@ QVariant Preferences::value(const QString& key) const {
 }
 
 std::optional<bool> Preferences::boolean(const QString& key) const {
-    const QVariant stored = value(key);
-    if (stored.typeId() != QMetaType::Bool)
-        return std::nullopt;
-    return stored.toBool();
+    return storedAs<bool>(value(key), QMetaType::Bool);
 }
 
 std::optional<qint64> Preferences::integer(const QString& key) const {
@@ -95,10 +100,7 @@ std::optional<double> Preferences::number(const QString& key) const {
 }
 
 std::optional<QString> Preferences::text(const QString& key) const {
-    const QVariant stored = value(key);
-    if (stored.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return stored.toString();
+    return storedAs<QString>(value(key), QMetaType::QString);
 }
 
 std::optional<QStringList> Preferences::textArray(const QString& key) const {

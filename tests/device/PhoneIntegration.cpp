@@ -4,11 +4,10 @@
 
 #include <QDirIterator>
 #include <QFile>
-#include <QRandomGenerator>
 
 namespace {
 
-const QString systemAdb = QStringLiteral("/usr/lib/android-sdk/platform-tools/adb");
+const QString systemADB = QStringLiteral("/usr/lib/android-sdk/platform-tools/adb");
 
 } // namespace
 
@@ -28,19 +27,15 @@ qsizetype RecordingRunner::count(const QString& command) const {
 
 void PhoneIntegrationTest::SetUpTestSuite() {
     DeviceSimulatorFixture::Options options;
-    options.adbPath = systemAdb;
-    phone = std::make_unique<DeviceSimulatorFixture>(options);
-    try {
-        phone->start();
-    } catch (const std::exception& error) {
-        startError = error.what();
-        phone.reset();
+    options.adbPath = systemADB;
+    startPhone(options);
+    if (!phone) {
         return;
     }
     bundle = std::make_unique<FakeBundle>();
-    QFile binary(systemAdb);
+    QFile binary(systemADB);
     if (!binary.open(QIODevice::ReadOnly)) {
-        startError = "cannot read " + systemAdb.toStdString();
+        startError = "cannot read " + systemADB.toStdString();
         return;
     }
     bundle->writeExecutable(binary.readAll());
@@ -64,7 +59,7 @@ void PhoneIntegrationTest::TearDownTestSuite() {
     runner.reset();
     adb.reset();
     bundle.reset();
-    phone.reset();
+    PhonePerSuiteTest::TearDownTestSuite();
 }
 
 void PhoneIntegrationTest::SetUp() {
@@ -85,15 +80,6 @@ void PhoneIntegrationTest::reconnect() {
     phone->adb({QStringLiteral("disconnect"), phone->serial()});
     phone->adb({QStringLiteral("connect"), phone->serial()});
     ASSERT_TRUE(phone->waitForState(QStringLiteral("device")));
-}
-
-QByteArray noiseBytes(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(static_cast<quint32>(size));
-    for (qsizetype index = 0; index < size; ++index) {
-        bytes[index] = static_cast<char>(generator.bounded(256));
-    }
-    return bytes;
 }
 
 QStringList transferLeftovers(const QString& folder) {

@@ -3,9 +3,9 @@
 // helpers to look at both sides' files.
 #pragma once
 
-#include "DeviceSimulatorFixture.h"
 #include "FakeBundle.h"
 #include "LocalTestFiles.h"
+#include "PhonePerSuiteTest.h"
 #include "adb/ADBCommandRunner.h"
 #include "device/repository/ADBDeviceRepository.h"
 
@@ -32,7 +32,7 @@ private:
     ADBCommandRunning& inner_;
 };
 
-class PhoneIntegrationTest : public ::testing::Test {
+class PhoneIntegrationTest : public PhonePerSuiteTest {
 protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
@@ -48,8 +48,6 @@ protected:
     // Lists the phone again after a fault cut it off.
     static void reconnect();
 
-    static inline std::unique_ptr<DeviceSimulatorFixture> phone;
-    static inline std::string startError;
     static inline std::unique_ptr<FakeBundle> bundle;
     static inline std::unique_ptr<ADBCommandRunner> adb;
     static inline std::unique_ptr<RecordingRunner> runner;
@@ -66,7 +64,5 @@ private:
     QTemporaryDir local_;
 };
 
-// Bytes that are neither text nor compressible.
-QByteArray noiseBytes(qsizetype size);
 // Every item below `folder` whose name carries a transfer's temporary infix.
 QStringList transferLeftovers(const QString& folder);

@@ -282,7 +282,7 @@ TEST_F(PhoneTransfers, thePreviousItemStaysIntactUntilItsSwap) {
     EXPECT_EQ(entryNames(localFolder() + "/down"), QStringList{"photo.jpg"});
 }
 
-TEST_F(PhoneTransfers, aCancelledTransferEndsAdbAndCleansUpBothSides) {
+TEST_F(PhoneTransfers, aCancelledTransferEndsADBAndCleansUpBothSides) {
     struct Case {
         const char* transfer;
         bool isUpload;
@@ -355,7 +355,7 @@ TEST_F(PhoneTransfers, failuresOnAReachablePhoneLeaveNoTemporaryItems) {
     EXPECT_EQ(readFile(hostPath(deviceFolder()) + "/blocker.txt"), "a file, not a folder");
 }
 
-TEST_F(PhoneTransfers, aDroppedConnectionSurfacesAdbsError) {
+TEST_F(PhoneTransfers, aDroppedConnectionSurfacesADBsError) {
     struct Case {
         const char* transfer;
         bool isUpload;

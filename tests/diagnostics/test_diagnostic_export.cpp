@@ -36,7 +36,7 @@ protected:
     QStringList suggestions;
 };
 
-TEST_F(DiagnosticExportRun, SavesTheSessionSoFarThenLogsTheExport) {
+TEST_F(DiagnosticExportRun, savesTheSessionSoFarThenLogsTheExport) {
     logger.log("application.launched");
     const QByteArray before = contentsOf(logger.currentLogPath());
     const QString destination = root.filePath("report.log");
@@ -52,7 +52,7 @@ TEST_F(DiagnosticExportRun, SavesTheSessionSoFarThenLogsTheExport) {
             "Z diagnostics.exported\n");
 }
 
-TEST_F(DiagnosticExportRun, ReplacesAnExistingFileWhole) {
+TEST_F(DiagnosticExportRun, replacesAnExistingFileWhole) {
     const QString destination = root.filePath("report.log");
     QFile old(destination);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -64,7 +64,7 @@ TEST_F(DiagnosticExportRun, ReplacesAnExistingFileWhole) {
     EXPECT_EQ(contentsOf(destination), session);
 }
 
-TEST_F(DiagnosticExportRun, CancellingWritesNothing) {
+TEST_F(DiagnosticExportRun, cancellingWritesNothing) {
     const QByteArray before = contentsOf(logger.currentLogPath());
     EXPECT_EQ(logger.exportCurrentSession(answering(QString())),
               DiagnosticExportOutcome::cancelled);
@@ -72,14 +72,14 @@ TEST_F(DiagnosticExportRun, CancellingWritesNothing) {
     EXPECT_EQ(QDir(root.path()).entryList(QDir::Files), QStringList());
 }
 
-TEST_F(DiagnosticExportRun, UnwritableDestinationLogsTheFailure) {
+TEST_F(DiagnosticExportRun, unwritableDestinationLogsTheFailure) {
     EXPECT_EQ(logger.exportCurrentSession(answering(root.filePath("missing/report.log"))),
               DiagnosticExportOutcome::failed);
     EXPECT_TRUE(contentsOf(logger.currentLogPath())
                     .endsWith(" diagnostics.export_failed error=write_failed\n"));
 }
 
-TEST_F(DiagnosticExportRun, SavingOverTheSessionFileKeepsLaterLines) {
+TEST_F(DiagnosticExportRun, savingOverTheSessionFileKeepsLaterLines) {
     EXPECT_EQ(logger.exportCurrentSession(answering(logger.currentLogPath())),
               DiagnosticExportOutcome::saved);
     logger.log("application.launched");
@@ -88,7 +88,7 @@ TEST_F(DiagnosticExportRun, SavingOverTheSessionFileKeepsLaterLines) {
     EXPECT_TRUE(written.endsWith(" application.launched\n"));
 }
 
-TEST(DiagnosticExportUnreadableSession, FailsBeforeAskingAndLogsNothing) {
+TEST(DiagnosticExportUnreadableSession, failsBeforeAskingAndLogsNothing) {
     QTemporaryDir root;
     QFile blocker(root.filePath("Diagnostics"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -117,7 +117,7 @@ protected:
     FreshPreferences preferences;
 };
 
-TEST_P(DiagnosticExportMessage, SpeaksTheInterfaceLanguage) {
+TEST_P(DiagnosticExportMessage, speaksTheInterfaceLanguage) {
     AppLanguageManager::shared().setCurrent(GetParam().language);
     EXPECT_EQ(diagnosticExportMessage(GetParam().outcome), GetParam().message);
 }
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 DiagnosticExportOutcome::cancelled, QString()}),
     [](const testing::TestParamInfo<MessageCase>& info) { return info.param.reason; });
 
-TEST(SuggestedExportFileName, UsesTheLocalDateAndTime) {
+TEST(SuggestedExportFileName, usesTheLocalDateAndTime) {
     const QDateTime local(QDate(2024, 12, 31), QTime(23, 5, 9), Qt::LocalTime);
     EXPECT_EQ(suggestedExportFileName(local), "Pavrel-Diagnostics-2024-12-31-230509.log");
     EXPECT_EQ(suggestedExportFileName(local.toUTC()), "Pavrel-Diagnostics-2024-12-31-230509.log");

@@ -17,7 +17,7 @@ struct CleaningCase {
 
 class DiagnosticValueCleaning : public testing::TestWithParam<CleaningCase> {};
 
-TEST_P(DiagnosticValueCleaning, MakesOneSafeToken) {
+TEST_P(DiagnosticValueCleaning, makesOneSafeToken) {
     EXPECT_EQ(cleanDiagnosticValue(GetParam().value), GetParam().expected);
 }
 
@@ -52,7 +52,7 @@ struct LineCase {
 
 class DiagnosticLineFormat : public testing::TestWithParam<LineCase> {};
 
-TEST_P(DiagnosticLineFormat, WritesOneLine) {
+TEST_P(DiagnosticLineFormat, writesOneLine) {
     EXPECT_EQ(formatDiagnosticLine(eventTime, GetParam().event, GetParam().fields),
               GetParam().expected);
 }
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"empty_value_kept", "e", {{"model", ""}}, "2024-05-01T12:34:56Z e model=\n"}),
     [](const testing::TestParamInfo<LineCase>& info) { return info.param.reason; });
 
-TEST(DiagnosticLineTime, IsWrittenInUniversalTimeToWholeSeconds) {
+TEST(DiagnosticLineTime, isWrittenInUniversalTimeToWholeSeconds) {
     const QDateTime moscow(QDate(2024, 5, 1), QTime(15, 34, 56, 999), QTimeZone("Europe/Moscow"));
     EXPECT_EQ(formatDiagnosticLine(moscow, "e", {}), "2024-05-01T12:34:56Z e\n");
 }

@@ -45,7 +45,7 @@ protected:
     QDateTime now = QDateTime(QDate(2024, 5, 1), QTime(12, 34, 56), Qt::UTC);
 };
 
-TEST_F(DiagnosticLoggerFiles, SessionStartsWithItsOwnFileAndFirstLine) {
+TEST_F(DiagnosticLoggerFiles, sessionStartsWithItsOwnFileAndFirstLine) {
     auto logger = makeLogger({{"app_version", "1.7"}, {"adb_version", "34.0.4"}});
     logger->log("application.launched");
 
@@ -60,7 +60,7 @@ TEST_F(DiagnosticLoggerFiles, SessionStartsWithItsOwnFileAndFirstLine) {
                      "2024-05-01T12:34:56Z application.launched"}));
 }
 
-TEST_F(DiagnosticLoggerFiles, EachLaunchWritesANewFileAndKeepsTheOldOne) {
+TEST_F(DiagnosticLoggerFiles, eachLaunchWritesANewFileAndKeepsTheOldOne) {
     const QString firstPath = makeLogger()->currentLogPath();
     auto second = makeLogger();
     second->log("application.launched");
@@ -70,7 +70,7 @@ TEST_F(DiagnosticLoggerFiles, EachLaunchWritesANewFileAndKeepsTheOldOne) {
     EXPECT_EQ(lines(second->currentLogPath()).size(), 2);
 }
 
-TEST_F(DiagnosticLoggerFiles, EventsAreOnDiskWhenLogReturns) {
+TEST_F(DiagnosticLoggerFiles, eventsAreOnDiskWhenLogReturns) {
     auto logger = makeLogger();
     now = now.addSecs(61);
     logger->log("browser.loaded", {{"location", "photos"}, {"item_count", "3"}});
@@ -87,7 +87,7 @@ struct RotationCase {
 class DiagnosticLoggerRotation : public DiagnosticLoggerFiles,
                                  public testing::WithParamInterface<RotationCase> {};
 
-TEST_P(DiagnosticLoggerRotation, StartsANewFileOnceTheLimitIsReached) {
+TEST_P(DiagnosticLoggerRotation, startsANewFileOnceTheLimitIsReached) {
     auto logger = makeLogger();
     const QString firstPath = logger->currentLogPath();
     growTo(firstPath, GetParam().sizeBeforeEvent);
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DiagnosticLoggerRotation,
                              return info.param.reason;
                          });
 
-TEST_F(DiagnosticLoggerFiles, RotationKeepsFiveFilesAndTheCurrentOne) {
+TEST_F(DiagnosticLoggerFiles, rotationKeepsFiveFilesAndTheCurrentOne) {
     if (!QFileInfo(root.path()).birthTime().isValid()) {
         GTEST_SKIP() << "this file system keeps no creation dates";
     }
@@ -133,7 +133,7 @@ TEST_F(DiagnosticLoggerFiles, RotationKeepsFiveFilesAndTheCurrentOne) {
     EXPECT_EQ(sessionFiles(), newestFive);
 }
 
-TEST_F(DiagnosticLoggerFiles, UnwritableDirectoryDropsLinesWithoutFailing) {
+TEST_F(DiagnosticLoggerFiles, unwritableDirectoryDropsLinesWithoutFailing) {
     // A regular file where the folder should be: creation fails even for root.
     QFile blocker(logDirectory());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -151,7 +151,7 @@ TEST_F(DiagnosticLoggerFiles, UnwritableDirectoryDropsLinesWithoutFailing) {
               QStringList{"2024-05-01T12:34:56Z connection.wifi_started"});
 }
 
-TEST(DiagnosticsDirectory, LivesUnderApplicationSupportOfTheDataHome) {
+TEST(DiagnosticsDirectory, livesUnderApplicationSupportOfTheDataHome) {
     QTemporaryDir home;
     const bool wasSet = qEnvironmentVariableIsSet("XDG_DATA_HOME");
     const QByteArray saved = qgetenv("XDG_DATA_HOME");

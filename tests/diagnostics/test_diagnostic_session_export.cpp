@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -13,8 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString dataHome;
 
 QByteArray contentsOf(const QString& path) {
     QFile file(path);
@@ -34,9 +33,10 @@ void whenDialogShows(std::function<void(QFileDialog&)> answer) {
     poll->start(10);
 }
 
-TEST(SharedDiagnosticLogger, StartsInTheDataHomeWithSessionStarted) {
+TEST(SharedDiagnosticLogger, startsInTheDataHomeWithSessionStarted) {
     DiagnosticLogger& logger = DiagnosticLogger::shared();
-    EXPECT_EQ(logger.directoryPath(), dataHome + "/app.pavrel.Pavrel/Diagnostics");
+    EXPECT_EQ(logger.directoryPath(), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                            "/app.pavrel.Pavrel/Diagnostics");
     const QString firstLine =
         QString::fromUtf8(contentsOf(logger.currentLogPath())).section('\n', 0, 0);
     // This test program sits in no bundle, so the adb manifest is missing.
@@ -53,7 +53,7 @@ protected:
     QTemporaryDir destinationFolder;
 };
 
-TEST_F(SessionExportDialog, SuggestsADatedNameAndSavesWhereTheUserChose) {
+TEST_F(SessionExportDialog, suggestsADatedNameAndSavesWhereTheUserChose) {
     const QString destination = destinationFolder.filePath("Отчёт 'за' май.log");
     QString suggested;
     whenDialogShows([&](QFileDialog& dialog) {
@@ -76,7 +76,7 @@ TEST_F(SessionExportDialog, SuggestsADatedNameAndSavesWhereTheUserChose) {
                     .endsWith(" diagnostics.exported\n"));
 }
 
-TEST_F(SessionExportDialog, CancellingTheDialogWritesNoEvent) {
+TEST_F(SessionExportDialog, cancellingTheDialogWritesNoEvent) {
     whenDialogShows([](QFileDialog& dialog) { dialog.reject(); });
     const QByteArray session = contentsOf(DiagnosticLogger::shared().currentLogPath());
 
@@ -85,14 +85,3 @@ TEST_F(SessionExportDialog, CancellingTheDialogWritesNoEvent) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // The shared log lives under the data home: keep it out of the user's own.
-    QTemporaryDir home;
-    dataHome = home.path();
-    qputenv("XDG_DATA_HOME", dataHome.toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

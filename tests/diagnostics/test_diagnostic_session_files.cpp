@@ -11,13 +11,13 @@
 
 namespace {
 
-TEST(SessionFileName, SecondsSinceEpochAndUpperCaseUuidHead) {
+TEST(SessionFileName, secondsSinceEpochAndUpperCaseUuidHead) {
     const QDateTime time = QDateTime::fromSecsSinceEpoch(1733760123, Qt::UTC).addMSecs(999);
     const QUuid uuid("{9f1c2a7b-0000-4000-8000-000000000000}");
     EXPECT_EQ(sessionFileName(time, uuid), "session-1733760123-9F1C2A7B.log");
 }
 
-TEST(SessionFileName, LocalTimeGivesTheSameSeconds) {
+TEST(SessionFileName, localTimeGivesTheSameSeconds) {
     const QDateTime utc = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
     const QUuid uuid = QUuid::createUuid();
     EXPECT_EQ(sessionFileName(utc.toTimeZone(QTimeZone("Asia/Tokyo")), uuid),
@@ -37,7 +37,7 @@ struct PruneCase {
 
 class PruneSelection : public testing::TestWithParam<PruneCase> {};
 
-TEST_P(PruneSelection, KeepsTheFiveNewest) {
+TEST_P(PruneSelection, keepsTheFiveNewest) {
     QStringList doomed = entriesToPrune(GetParam().entries, 5, GetParam().current);
     doomed.sort();
     EXPECT_EQ(doomed, GetParam().expected);
@@ -118,7 +118,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(PruneDirectory, DeletesOldestEntriesOfAnyKindAndSkipsHiddenOnes) {
+TEST_F(PruneDirectory, deletesOldestEntriesOfAnyKindAndSkipsHiddenOnes) {
     requireCreationDates();
     create("oldest.log");
     ASSERT_TRUE(QDir(dir.path()).mkpath("old-folder/inner"));
@@ -132,7 +132,7 @@ TEST_F(PruneDirectory, DeletesOldestEntriesOfAnyKindAndSkipsHiddenOnes) {
               (QStringList{".hidden", "current.log", "s1.log", "s2.log", "s3.log", "s4.log"}));
 }
 
-TEST_F(PruneDirectory, MissingDirectoryIsLeftAlone) {
+TEST_F(PruneDirectory, missingDirectoryIsLeftAlone) {
     const QString missing = dir.filePath("missing");
     pruneDiagnosticDirectory(missing, 5, "current.log");
     EXPECT_FALSE(QFileInfo::exists(missing));

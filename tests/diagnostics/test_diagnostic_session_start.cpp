@@ -17,7 +17,7 @@ struct ManifestCase {
 
 class SessionStartedManifest : public testing::TestWithParam<ManifestCase> {};
 
-TEST_P(SessionStartedManifest, TakesAdbVersionAndRevisionFromTheBundle) {
+TEST_P(SessionStartedManifest, takesADBVersionAndRevisionFromTheBundle) {
     FakeBundle fake;
     if (!GetParam().manifest.isNull()) {
         fake.writeResource("adb-distribution.json", GetParam().manifest);
@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         ManifestCase{"manifest_without_revision", R"({"version":"34.0.4"})", "unknown", "unknown"}),
     [](const testing::TestParamInfo<ManifestCase>& info) { return info.param.reason; });
 
-TEST(SessionStartedFields, NameTheApplicationAndSystemVersions) {
+TEST(SessionStartedFields, nameTheApplicationAndSystemVersions) {
     FakeBundle fake;
     fake.writeResource("GitVersion.plist",
                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"

@@ -26,7 +26,7 @@ QByteArray infoPlist(const QByteArray& shortVersion, const QByteArray& bundleVer
     return plist(body + "</dict>");
 }
 
-TEST(PropertyList, DecodesNestedTypes) {
+TEST(PropertyList, decodesNestedTypes) {
     FakeBundle fake;
     fake.writeFile(
         QStringLiteral("p.plist"),
@@ -44,7 +44,7 @@ TEST(PropertyList, DecodesNestedTypes) {
     EXPECT_EQ(map.value("e").toByteArray(), QByteArray("\x00\x01", 2));
 }
 
-TEST(PropertyList, RejectsBrokenFiles) {
+TEST(PropertyList, rejectsBrokenFiles) {
     FakeBundle fake;
     const QString path = fake.path() + QStringLiteral("/p.plist");
     for (const QByteArray& content : {QByteArray("<plist><dict><key>a</key></dict></plist>"),
@@ -65,7 +65,7 @@ struct VersionCase {
 
 class DisplayVersionTest : public testing::TestWithParam<VersionCase> {};
 
-TEST_P(DisplayVersionTest, ComposesTheVersionText) {
+TEST_P(DisplayVersionTest, composesTheVersionText) {
     const VersionCase& c = GetParam();
     FakeBundle fake;
     if (!c.info.isNull()) {

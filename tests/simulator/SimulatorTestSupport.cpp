@@ -1,31 +1,6 @@
 #include "SimulatorTestSupport.h"
 
-#include <QFile>
-#include <QRandomGenerator>
 #include <QtEndian>
-
-QByteArray readHostFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeHostFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        file.write(content);
-    }
-}
-
-QByteArray randomBytes(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; i += 4) {
-        const quint32 value = QRandomGenerator::global()->generate();
-        for (qsizetype j = 0; j < 4 && i + j < size; ++j) {
-            bytes[i + j] = static_cast<char>((value >> (8 * j)) & 0xff);
-        }
-    }
-    return bytes;
-}
 
 QString shellQuoted(const QString& path) {
     QString quoted = path;
@@ -33,7 +8,7 @@ QString shellQuoted(const QString& path) {
     return QStringLiteral("'") + quoted + QStringLiteral("'");
 }
 
-std::unique_ptr<QProcess> startAdb(const DeviceSimulatorFixture& phone,
+std::unique_ptr<QProcess> startADB(const DeviceSimulatorFixture& phone,
                                    const QStringList& arguments) {
     auto process = std::make_unique<QProcess>();
     process->start(phone.adbPath(),
@@ -85,22 +60,4 @@ QByteArray SyncProbe::read(qsizetype size) {
         data += socket_.read(size - data.size());
     }
     return data;
-}
-
-quint32 littleEndian32(const QByteArray& bytes, qsizetype offset) {
-    return offset + 4 <= bytes.size() ? qFromLittleEndian<quint32>(bytes.constData() + offset) : 0;
-}
-
-quint64 littleEndian64(const QByteArray& bytes, qsizetype offset) {
-    return offset + 8 <= bytes.size() ? qFromLittleEndian<quint64>(bytes.constData() + offset) : 0;
-}
-
-void SharedPhoneTest::startPhone(DeviceSimulatorFixture::Options options) {
-    auto started = std::make_unique<DeviceSimulatorFixture>(std::move(options));
-    try {
-        started->start();
-        phone = std::move(started);
-    } catch (const std::exception& error) {
-        startError = error.what();
-    }
 }

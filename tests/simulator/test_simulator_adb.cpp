@@ -9,7 +9,7 @@
 
 namespace {
 
-class SimulatorShellTest : public SharedPhoneTest {
+class SimulatorShellTest : public PhonePerSuiteTest {
 protected:
     static void SetUpTestSuite() {
         DeviceSimulatorFixture::Options options;
@@ -21,7 +21,7 @@ protected:
     }
 };
 
-TEST_F(SimulatorShellTest, DeviceListShowsTheModelAsAdbSpellsIt) {
+TEST_F(SimulatorShellTest, deviceListShowsTheModelAsADBSpellsIt) {
     const auto listed = phone->adb({QStringLiteral("devices"), QStringLiteral("-l")});
     ASSERT_EQ(listed.exitStatus, 0);
     const QString line = QString::fromUtf8(listed.standardOutput)
@@ -35,7 +35,7 @@ TEST_F(SimulatorShellTest, DeviceListShowsTheModelAsAdbSpellsIt) {
     }
 }
 
-TEST_F(SimulatorShellTest, AnswersTheModelAndReleaseQuery) {
+TEST_F(SimulatorShellTest, answersTheModelAndReleaseQuery) {
     const auto answer =
         phone->shell(QStringLiteral("printf '%s\\n%s\\n' \"$(getprop ro.product.model)\" "
                                     "\"$(getprop ro.build.version.release)\""));
@@ -59,7 +59,7 @@ void PrintTo(const ShellCase& c, std::ostream* out) {
 class SimulatorShellStatusTest : public SimulatorShellTest,
                                  public testing::WithParamInterface<ShellCase> {};
 
-TEST_P(SimulatorShellStatusTest, ReportsStatusAndSeparateStreams) {
+TEST_P(SimulatorShellStatusTest, reportsStatusAndSeparateStreams) {
     const auto& c = GetParam();
     const auto result = phone->shell(QString::fromUtf8(c.command));
     EXPECT_EQ(result.exitStatus, c.status) << c.reason;
@@ -85,21 +85,21 @@ INSTANTIATE_TEST_SUITE_P(
                     ShellCase{"test -e of a missing item", "test -e /sdcard/missing", 1, "", ""},
                     ShellCase{"runs as the shell user in /", "id -u; pwd", 0, "2000\n/\n", ""}));
 
-TEST_F(SimulatorShellTest, StandardInputReachesTheCommand) {
+TEST_F(SimulatorShellTest, standardInputReachesTheCommand) {
     const auto echoed = phone->adb(
         {QStringLiteral("-s"), phone->serial(), QStringLiteral("shell"), QStringLiteral("cat")},
         "line one\nline two\n");
     EXPECT_EQ(echoed.exitStatus, 0);
     EXPECT_EQ(echoed.standardOutput, "line one\nline two\n");
     // More than one message and one shell packet, so that the flow control is exercised.
-    const QByteArray large = randomBytes(3 * 1024 * 1024 + 17);
+    const QByteArray large = noiseBytes(3 * 1024 * 1024 + 17);
     const auto counted = phone->adb(
         {QStringLiteral("-s"), phone->serial(), QStringLiteral("shell"), QStringLiteral("wc -c")},
         large);
     EXPECT_EQ(counted.standardOutput.trimmed(), QByteArray::number(large.size()));
 }
 
-TEST_F(SimulatorShellTest, InteractiveSessionReadsCommandsFromInput) {
+TEST_F(SimulatorShellTest, interactiveSessionReadsCommandsFromInput) {
     const auto session =
         phone->adb({QStringLiteral("-s"), phone->serial(), QStringLiteral("shell")},
                    "echo first\necho second >&2\nexit 5\n");
@@ -108,7 +108,7 @@ TEST_F(SimulatorShellTest, InteractiveSessionReadsCommandsFromInput) {
     EXPECT_EQ(session.standardError, "second\n");
 }
 
-TEST_F(SimulatorShellTest, PlainShellFallbackJoinsStreamsAndHasNoStatus) {
+TEST_F(SimulatorShellTest, plainShellFallbackJoinsStreamsAndHasNoStatus) {
     const auto plain =
         phone->adb({QStringLiteral("-s"), phone->serial(), QStringLiteral("shell"),
                     QStringLiteral("-x"), QStringLiteral("echo out; echo err >&2; exit 4")});
@@ -116,21 +116,21 @@ TEST_F(SimulatorShellTest, PlainShellFallbackJoinsStreamsAndHasNoStatus) {
     EXPECT_EQ(plain.standardOutput, "out\nerr\n");
 }
 
-TEST_F(SimulatorShellTest, UnknownServicesAreRefused) {
+TEST_F(SimulatorShellTest, unknownServicesAreRefused) {
     const auto refused =
         phone->adb({QStringLiteral("-s"), phone->serial(), QStringLiteral("reboot")});
     EXPECT_NE(refused.exitStatus, 0);
     EXPECT_EQ(phone->shell(QStringLiteral("echo alive")).standardOutput, "alive\n");
 }
 
-TEST_F(SimulatorShellTest, LargeOutputArrivesWhole) {
+TEST_F(SimulatorShellTest, largeOutputArrivesWhole) {
     const auto result = phone->shell(QStringLiteral("yes 0123456789 | head -n 400000"));
     ASSERT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.standardOutput.size(), 400000 * 11);
     EXPECT_EQ(result.standardOutput.count("0123456789\n"), 400000);
 }
 
-TEST_F(SimulatorShellTest, ExecOutputIsBinaryExact) {
+TEST_F(SimulatorShellTest, execOutputIsBinaryExact) {
     QByteArray bytes;
     for (int round = 0; round < 300; ++round) {
         for (int value = 0; value < 256; ++value) {
@@ -138,8 +138,8 @@ TEST_F(SimulatorShellTest, ExecOutputIsBinaryExact) {
         }
         bytes.append("\r\n\n\r");
     }
-    bytes += randomBytes(2 * 1024 * 1024);
-    writeHostFile(QDir(phone->root()).filePath(QStringLiteral("bytes.bin")), bytes);
+    bytes += noiseBytes(2 * 1024 * 1024);
+    writeFile(QDir(phone->root()).filePath(QStringLiteral("bytes.bin")), bytes);
     const auto whole =
         phone->adb({QStringLiteral("-s"), phone->serial(), QStringLiteral("exec-out"),
                     QStringLiteral("cat /sdcard/bytes.bin")});
@@ -151,28 +151,28 @@ TEST_F(SimulatorShellTest, ExecOutputIsBinaryExact) {
     EXPECT_EQ(prefix.standardOutput, bytes.left(1000));
 }
 
-TEST_F(SimulatorShellTest, ExecInputIsBinaryExact) {
-    const QByteArray bytes = randomBytes(3 * 1024 * 1024 + 5);
+TEST_F(SimulatorShellTest, execInputIsBinaryExact) {
+    const QByteArray bytes = noiseBytes(3 * 1024 * 1024 + 5);
     const auto sent = phone->adb({QStringLiteral("-s"), phone->serial(), QStringLiteral("exec-in"),
                                   QStringLiteral("cat > /sdcard/in.bin")},
                                  bytes);
     EXPECT_EQ(sent.exitStatus, 0);
     // The phone's cat may still be writing its last piece when adb returns.
     const QString written = QDir(phone->root()).filePath(QStringLiteral("in.bin"));
-    for (int wait = 0; wait < 100 && readHostFile(written).size() < bytes.size(); ++wait) {
+    for (int wait = 0; wait < 100 && readFile(written).size() < bytes.size(); ++wait) {
         QThread::msleep(50);
     }
-    EXPECT_TRUE(readHostFile(written) == bytes);
+    EXPECT_TRUE(readFile(written) == bytes);
 }
 
-TEST_F(SimulatorShellTest, BothStorageNamesShowTheHostFolder) {
+TEST_F(SimulatorShellTest, bothStorageNamesShowTheHostFolder) {
     const auto written = phone->shell(
         QStringLiteral("echo written > /storage/emulated/0/both.txt && cat /sdcard/both.txt"));
     EXPECT_EQ(written.standardOutput, "written\n");
-    EXPECT_EQ(readHostFile(QDir(phone->root()).filePath(QStringLiteral("both.txt"))), "written\n");
+    EXPECT_EQ(readFile(QDir(phone->root()).filePath(QStringLiteral("both.txt"))), "written\n");
 }
 
-TEST_F(SimulatorShellTest, BatteryReportHasLevelAndStatusLines) {
+TEST_F(SimulatorShellTest, batteryReportHasLevelAndStatusLines) {
     const auto battery = phone->shell(QStringLiteral("dumpsys battery"));
     EXPECT_EQ(battery.exitStatus, 0);
     const QString text = QString::fromUtf8(battery.standardOutput);
@@ -181,7 +181,7 @@ TEST_F(SimulatorShellTest, BatteryReportHasLevelAndStatusLines) {
     EXPECT_TRUE(text.contains(QStringLiteral("USB powered: true"))) << text.toStdString();
 }
 
-TEST_F(SimulatorShellTest, StorageFiguresComeInKibibyteColumns) {
+TEST_F(SimulatorShellTest, storageFiguresComeInKibibyteColumns) {
     const auto df = phone->shell(QStringLiteral("df -k /sdcard | tail -n 1"));
     EXPECT_EQ(df.exitStatus, 0);
     const QStringList pieces =
@@ -194,8 +194,8 @@ TEST_F(SimulatorShellTest, StorageFiguresComeInKibibyteColumns) {
     EXPECT_TRUE(totalIsNumber && freeIsNumber) << df.standardOutput.toStdString();
 }
 
-TEST_F(SimulatorShellTest, MediaScanIsAnsweredAsByAPhoneThatSupportsIt) {
-    writeHostFile(QDir(phone->root()).filePath(QStringLiteral("scanned.jpg")), "jpeg");
+TEST_F(SimulatorShellTest, mediaScanIsAnsweredAsByAPhoneThatSupportsIt) {
+    writeFile(QDir(phone->root()).filePath(QStringLiteral("scanned.jpg")), "jpeg");
     const QString path = shellQuoted(QStringLiteral("/sdcard/scanned.jpg"));
     const auto call = phone->shell(QStringLiteral("content call --uri content://media --method "
                                                   "scan_file --arg ") +
@@ -223,7 +223,7 @@ QStringList processesNaming(const QString& text) {
     QStringList found;
     for (const auto& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         const QByteArray commandLine =
-            readHostFile(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+            readFile(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
         if (pid.toInt() > 0 && commandLine.contains(text.toUtf8())) {
             found << pid + QLatin1Char(' ') +
                          QString::fromUtf8(commandLine).replace(QChar(0), QChar(' '));
@@ -232,7 +232,7 @@ QStringList processesNaming(const QString& text) {
     return found;
 }
 
-TEST(SimulatorLifecycleTest, StoppingLeavesNothingRunning) {
+TEST(SimulatorLifecycleTest, stoppingLeavesNothingRunning) {
     const QByteArray serverPortBefore = qgetenv("ANDROID_ADB_SERVER_PORT");
     DeviceSimulatorFixture phone;
     phone.start();
@@ -240,7 +240,7 @@ TEST(SimulatorLifecycleTest, StoppingLeavesNothingRunning) {
     const quint16 serverPort = phone.adbServerPort();
     const quint16 phonePort = phone.serial().section(QLatin1Char(':'), 1).toUShort();
     // A command that would run for minutes, and a transfer, both cut by the stop.
-    auto sleeping = startAdb(phone, {QStringLiteral("-s"), phone.serial(), QStringLiteral("shell"),
+    auto sleeping = startADB(phone, {QStringLiteral("-s"), phone.serial(), QStringLiteral("shell"),
                                      QStringLiteral("sleep 300")});
     QThread::msleep(500);
     ASSERT_FALSE(processesNaming(root).isEmpty());

@@ -18,23 +18,23 @@ QStringList snapshot(const QString& folder) {
     while (it.hasNext()) {
         const QString path = it.next();
         entries << path + QLatin1Char(' ') + QString::number(QFileInfo(path).size()) +
-                       QLatin1Char(' ') + QString::fromLatin1(readHostFile(path).toHex().left(64));
+                       QLatin1Char(' ') + QString::fromLatin1(readFile(path).toHex().left(64));
     }
     entries.sort();
     return entries;
 }
 
-class SimulatorContainmentTest : public SharedPhoneTest {
+class SimulatorContainmentTest : public PhonePerSuiteTest {
 protected:
     static void SetUpTestSuite() { startPhone(); }
 
     void SetUp() override {
-        SharedPhoneTest::SetUp();
+        PhonePerSuiteTest::SetUp();
         // A host folder beside the storage folder, reachable from inside only by escaping.
         workspace = QFileInfo(phone->root()).absolutePath();
         canary = QDir(workspace).filePath(QStringLiteral("canary"));
         ASSERT_TRUE(QDir().mkpath(canary));
-        writeHostFile(QDir(canary).filePath(QStringLiteral("secret.txt")), "secret");
+        writeFile(QDir(canary).filePath(QStringLiteral("secret.txt")), "secret");
         QFile::link(canary, QDir(phone->root()).filePath(QStringLiteral("escapeAbsolute")));
         QFile::link(QStringLiteral("../canary"),
                     QDir(phone->root()).filePath(QStringLiteral("escapeRelative")));
@@ -59,10 +59,10 @@ protected:
     QStringList before;
 };
 
-TEST_F(SimulatorContainmentTest, PushesAimedOutsideStorageChangeNothing) {
+TEST_F(SimulatorContainmentTest, pushesAimedOutsideStorageChangeNothing) {
     QTemporaryDir local;
     const QString file = local.filePath(uniqueName);
-    writeHostFile(file, "payload");
+    writeFile(file, "payload");
     const QStringList destinations = {
         QStringLiteral("/sdcard/../.."),
         QStringLiteral("/sdcard/../../") + uniqueName,
@@ -88,7 +88,7 @@ TEST_F(SimulatorContainmentTest, PushesAimedOutsideStorageChangeNothing) {
     }
 }
 
-TEST_F(SimulatorContainmentTest, PullsThroughEscapingPathsFindNothing) {
+TEST_F(SimulatorContainmentTest, pullsThroughEscapingPathsFindNothing) {
     QTemporaryDir local;
     for (const QString& source :
          {QStringLiteral("/sdcard/escapeAbsolute/secret.txt"),
@@ -103,7 +103,7 @@ TEST_F(SimulatorContainmentTest, PullsThroughEscapingPathsFindNothing) {
     }
 }
 
-TEST_F(SimulatorContainmentTest, ShellCannotWriteOrRemoveHostFiles) {
+TEST_F(SimulatorContainmentTest, shellCannotWriteOrRemoveHostFiles) {
     const QString name = shellQuoted(uniqueName);
     const QStringList commands = {
         QStringLiteral("rm -rf ") + shellQuoted(canary),
@@ -121,7 +121,7 @@ TEST_F(SimulatorContainmentTest, ShellCannotWriteOrRemoveHostFiles) {
         phone->shell(command);
         expectHostUnchanged(command);
     }
-    EXPECT_EQ(readHostFile(QDir(canary).filePath(QStringLiteral("secret.txt"))), "secret");
+    EXPECT_EQ(readFile(QDir(canary).filePath(QStringLiteral("secret.txt"))), "secret");
     // The storage folder itself is still there and writable.
     EXPECT_EQ(phone
                   ->shell(QStringLiteral("echo ok > /sdcard/") + name +

@@ -19,7 +19,7 @@ std::unique_ptr<Fixture> startedPhone(Fixture::Options options = {}) {
     return phone;
 }
 
-Fixture::AdbResult onPhone(const Fixture& phone, QStringList arguments,
+Fixture::ADBResult onPhone(const Fixture& phone, QStringList arguments,
                            const QByteArray& input = {}) {
     return phone.adb(QStringList{QStringLiteral("-s"), phone.serial()} + arguments, input);
 }
@@ -36,7 +36,7 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds =
     return true;
 }
 
-TEST(SimulatorFaultTest, RefusedAuthorisationListsThePhoneAsUnauthorized) {
+TEST(SimulatorFaultTest, refusedAuthorisationListsThePhoneAsUnauthorized) {
     Fixture::Options options;
     options.faults = {QStringLiteral("auth refuse")};
     options.awaitedState = QStringLiteral("unauthorized");
@@ -56,13 +56,13 @@ TEST(SimulatorFaultTest, RefusedAuthorisationListsThePhoneAsUnauthorized) {
     EXPECT_TRUE(phone->waitForState(QStringLiteral("unauthorized")));
 }
 
-TEST(SimulatorFaultTest, DropEndsARunningTransferAndThePhoneComesBack) {
+TEST(SimulatorFaultTest, dropEndsARunningTransferAndThePhoneComesBack) {
     auto phone = startedPhone();
-    writeHostFile(QDir(phone->root()).filePath(QStringLiteral("big.bin")),
-                  randomBytes(4 * 1024 * 1024));
+    writeFile(QDir(phone->root()).filePath(QStringLiteral("big.bin")),
+                  noiseBytes(4 * 1024 * 1024));
     phone->control(QStringLiteral("rate 500000"));
     QTemporaryDir local;
-    auto pull = startAdb(*phone, {QStringLiteral("-s"), phone->serial(), QStringLiteral("pull"),
+    auto pull = startADB(*phone, {QStringLiteral("-s"), phone->serial(), QStringLiteral("pull"),
                                   QStringLiteral("/sdcard/big.bin"),
                                   local.filePath(QStringLiteral("big.bin"))});
     QThread::msleep(700);
@@ -78,11 +78,11 @@ TEST(SimulatorFaultTest, DropEndsARunningTransferAndThePhoneComesBack) {
     })) << "adb reconnects to a dropped phone";
 }
 
-TEST(SimulatorFaultTest, DropAfterBytesCutsAPushAndLeavesNoPartialFile) {
+TEST(SimulatorFaultTest, dropAfterBytesCutsAPushAndLeavesNoPartialFile) {
     auto phone = startedPhone();
     QTemporaryDir local;
-    const QByteArray bytes = randomBytes(8 * 1024 * 1024);
-    writeHostFile(local.filePath(QStringLiteral("big.bin")), bytes);
+    const QByteArray bytes = noiseBytes(8 * 1024 * 1024);
+    writeFile(local.filePath(QStringLiteral("big.bin")), bytes);
     const QString onDevice = QDir(phone->root()).filePath(QStringLiteral("big.bin"));
     const QStringList push = {QStringLiteral("push"), local.filePath(QStringLiteral("big.bin")),
                               QStringLiteral("/sdcard/big.bin")};
@@ -97,12 +97,12 @@ TEST(SimulatorFaultTest, DropAfterBytesCutsAPushAndLeavesNoPartialFile) {
     ASSERT_TRUE(waitUntil([&] { return phone->state() == QStringLiteral("device"); }));
     const auto whole = onPhone(*phone, push);
     EXPECT_EQ(whole.exitStatus, 0) << whole.standardError.toStdString();
-    EXPECT_TRUE(readHostFile(onDevice) == bytes);
+    EXPECT_TRUE(readFile(onDevice) == bytes);
 }
 
-TEST(SimulatorFaultTest, DropCutsCommandInputAtTheExactByte) {
+TEST(SimulatorFaultTest, dropCutsCommandInputAtTheExactByte) {
     auto phone = startedPhone();
-    const QByteArray bytes = randomBytes(1024 * 1024);
+    const QByteArray bytes = noiseBytes(1024 * 1024);
     const QString onDevice = QDir(phone->root()).filePath(QStringLiteral("cut.bin"));
     // exec carries the input raw, so every byte of stream data is a byte of the file.
     constexpr qsizetype cut = 300007;
@@ -111,7 +111,7 @@ TEST(SimulatorFaultTest, DropCutsCommandInputAtTheExactByte) {
     onPhone(*phone, {QStringLiteral("exec-in"), QStringLiteral("cat > /sdcard/cut.bin")}, bytes);
     EXPECT_TRUE(waitUntil([&] { return QFileInfo(onDevice).size() == cut; }))
         << "the phone holds " << QFileInfo(onDevice).size() << " bytes";
-    EXPECT_TRUE(readHostFile(onDevice) == bytes.left(cut));
+    EXPECT_TRUE(readFile(onDevice) == bytes.left(cut));
 }
 
 // A push spoken byte by byte through the adb server: SEND, one data chunk, DONE. The cut falls
@@ -129,10 +129,10 @@ void PrintTo(const PushCutCase& c, std::ostream* out) {
 
 class SimulatorPushCutTest : public testing::TestWithParam<PushCutCase> {};
 
-TEST_P(SimulatorPushCutTest, DropCutsAPushAtTheExactByte) {
+TEST_P(SimulatorPushCutTest, dropCutsAPushAtTheExactByte) {
     const auto& c = GetParam();
     auto phone = startedPhone();
-    const QByteArray data = randomBytes(40000);
+    const QByteArray data = noiseBytes(40000);
     const QByteArray push =
         SyncProbe::message("SEND", QByteArrayLiteral("/sdcard/pushed.bin,33188")) +
         SyncProbe::message("DATA", data) + SyncProbe::message("DONE", 1700000000);
@@ -144,7 +144,7 @@ TEST_P(SimulatorPushCutTest, DropCutsAPushAtTheExactByte) {
 
     const QString onDevice = QDir(phone->root()).filePath(QStringLiteral("pushed.bin"));
     if (c.fileKept) {
-        EXPECT_TRUE(waitUntil([&] { return readHostFile(onDevice) == data; }));
+        EXPECT_TRUE(waitUntil([&] { return readFile(onDevice) == data; }));
     } else {
         EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(onDevice); }))
             << "the phone holds " << QFileInfo(onDevice).size() << " bytes";
@@ -158,10 +158,10 @@ INSTANTIATE_TEST_SUITE_P(CutPoints, SimulatorPushCutTest,
                                          PushCutCase{"one byte short of the end", 1, false},
                                          PushCutCase{"after the last byte", 0, true}));
 
-TEST(SimulatorFaultTest, SilentPhoneAnswersNothingUntilItSpeaksAgain) {
+TEST(SimulatorFaultTest, silentPhoneAnswersNothingUntilItSpeaksAgain) {
     auto phone = startedPhone();
     phone->control(QStringLiteral("silent on"));
-    auto shell = startAdb(*phone, {QStringLiteral("-s"), phone->serial(), QStringLiteral("shell"),
+    auto shell = startADB(*phone, {QStringLiteral("-s"), phone->serial(), QStringLiteral("shell"),
                                    QStringLiteral("echo answered")});
     EXPECT_FALSE(shell->waitForFinished(1500)) << "a silent phone must not answer";
     phone->control(QStringLiteral("silent off"));
@@ -170,7 +170,7 @@ TEST(SimulatorFaultTest, SilentPhoneAnswersNothingUntilItSpeaksAgain) {
     EXPECT_EQ(shell->readAllStandardOutput(), "answered\n");
 }
 
-TEST(SimulatorFaultTest, PhoneSilentFromTheStartStaysOfflineUntilItAnswers) {
+TEST(SimulatorFaultTest, phoneSilentFromTheStartStaysOfflineUntilItAnswers) {
     Fixture::Options options;
     options.faults = {QStringLiteral("silent on")};
     // adb gives up connecting after its own time-out and lists the phone as offline.
@@ -186,11 +186,11 @@ TEST(SimulatorFaultTest, PhoneSilentFromTheStartStaysOfflineUntilItAnswers) {
               "up\n");
 }
 
-TEST(SimulatorFaultTest, RateLimitSlowsTransfers) {
+TEST(SimulatorFaultTest, rateLimitSlowsTransfers) {
     auto phone = startedPhone();
     QTemporaryDir local;
-    const QByteArray bytes = randomBytes(1500000);
-    writeHostFile(QDir(phone->root()).filePath(QStringLiteral("slow.bin")), bytes);
+    const QByteArray bytes = noiseBytes(1500000);
+    writeFile(QDir(phone->root()).filePath(QStringLiteral("slow.bin")), bytes);
     phone->control(QStringLiteral("rate 1000000"));
     QElapsedTimer timer;
     timer.start();
@@ -199,7 +199,7 @@ TEST(SimulatorFaultTest, RateLimitSlowsTransfers) {
     // Only a lower bound: 1.5 MB at 1 MB/s cannot take less than about 1.5 s.
     EXPECT_GE(timer.elapsed(), 1200);
     EXPECT_EQ(pulled.exitStatus, 0);
-    EXPECT_TRUE(readHostFile(local.filePath(QStringLiteral("slow.bin"))) == bytes);
+    EXPECT_TRUE(readFile(local.filePath(QStringLiteral("slow.bin"))) == bytes);
 }
 
 struct BatteryCase {
@@ -215,13 +215,13 @@ void PrintTo(const BatteryCase& c, std::ostream* out) {
     *out << c.reason;
 }
 
-class SimulatorBatteryTest : public SharedPhoneTest,
+class SimulatorBatteryTest : public PhonePerSuiteTest,
                              public testing::WithParamInterface<BatteryCase> {
 protected:
     static void SetUpTestSuite() { startPhone(); }
 };
 
-TEST_P(SimulatorBatteryTest, BatteryReportFollowsTheControl) {
+TEST_P(SimulatorBatteryTest, batteryReportFollowsTheControl) {
     const auto& c = GetParam();
     for (const char* command : c.commands) {
         phone->control(QString::fromUtf8(command));
@@ -248,12 +248,12 @@ INSTANTIATE_TEST_SUITE_P(
         BatteryCase{"full while plugged in", {"battery 100", "charging on"}, "100", "5", "true"},
         BatteryCase{"empty", {"battery 0", "charging off"}, "0", "3", "false"}));
 
-class SimulatorStorageReportTest : public SharedPhoneTest {
+class SimulatorStorageReportTest : public PhonePerSuiteTest {
 protected:
     static void SetUpTestSuite() { startPhone(); }
 };
 
-TEST_F(SimulatorStorageReportTest, DfReportsTheGivenFreeAndTotal) {
+TEST_F(SimulatorStorageReportTest, dfReportsTheGivenFreeAndTotal) {
     auto lastLine = [] {
         return QString::fromUtf8(
                    phone->shell(QStringLiteral("df -k /sdcard | tail -n 1")).standardOutput)
@@ -276,7 +276,7 @@ TEST_F(SimulatorStorageReportTest, DfReportsTheGivenFreeAndTotal) {
     EXPECT_NE(real.value(1), faked[1]);
 }
 
-TEST_F(SimulatorStorageReportTest, RefusedControlCommandsChangeNothing) {
+TEST_F(SimulatorStorageReportTest, refusedControlCommandsChangeNothing) {
     EXPECT_THROW(phone->control(QStringLiteral("battery 101")), std::runtime_error);
     EXPECT_THROW(phone->control(QStringLiteral("df 10 5")), std::runtime_error);
     EXPECT_THROW(phone->control(QStringLiteral("explode")), std::runtime_error);

@@ -30,7 +30,7 @@ void PrintTo(const ServiceCase& c, std::ostream* out) {
 
 class ServiceRequestTest : public testing::TestWithParam<ServiceCase> {};
 
-TEST_P(ServiceRequestTest, ParsesDestination) {
+TEST_P(ServiceRequestTest, parsesDestination) {
     const auto& c = GetParam();
     const auto request = parseServiceRequest(c.destination, true);
     ASSERT_EQ(request.has_value(), c.known) << c.reason;
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // adbd before Android 7 knows no shell options (adb then falls back to the plain form) and runs
 // commands on a terminal.
-TEST(ServiceRequestTest, PhoneWithoutShellProtocolKnowsOnlyThePlainShell) {
+TEST(ServiceRequestTest, phoneWithoutShellProtocolKnowsOnlyThePlainShell) {
     for (const char* refused : {"shell,v2,raw:ls", "shell,raw:ls", "shell,v2,pty:"}) {
         EXPECT_FALSE(parseServiceRequest(refused, false)) << refused;
     }
@@ -83,7 +83,7 @@ TEST(ServiceRequestTest, PhoneWithoutShellProtocolKnowsOnlyThePlainShell) {
     EXPECT_TRUE(parseServiceRequest("sync:", false));
 }
 
-TEST(ShellPacketReaderTest, ReassemblesPacketsSplitAndJoinedAnywhere) {
+TEST(ShellPacketReaderTest, reassemblesPacketsSplitAndJoinedAnywhere) {
     const std::string stream = encodeShellPacket(ShellPacketId::standardInput, "hello") +
                                encodeShellPacket(ShellPacketId::closeInput, "") +
                                encodeShellPacket(ShellPacketId::windowSize, "24x80,0x0");
@@ -106,7 +106,7 @@ TEST(ShellPacketReaderTest, ReassemblesPacketsSplitAndJoinedAnywhere) {
     }
 }
 
-TEST(ShellPacketTest, EncodesIdAndLittleEndianLength) {
+TEST(ShellPacketTest, encodesIdAndLittleEndianLength) {
     const std::string packet = encodeShellPacket(ShellPacketId::exitStatus, std::string(1, '\x7f'));
     EXPECT_EQ(packet, std::string("\x03\x01\x00\x00\x00\x7f", 6));
 }
@@ -130,7 +130,7 @@ void PrintTo(const ControlCase& c, std::ostream* out) {
 
 class ControlCommandTest : public testing::TestWithParam<ControlCase> {};
 
-TEST_P(ControlCommandTest, Parses) {
+TEST_P(ControlCommandTest, parses) {
     const auto& c = GetParam();
     const auto parsed = parseControlCommand(c.line);
     ASSERT_EQ(parsed.command.has_value(), c.valid) << c.line << ": " << parsed.error;
@@ -191,7 +191,7 @@ void PrintTo(const OptionsCase& c, std::ostream* out) {
 
 class SimulatorOptionsTest : public testing::TestWithParam<OptionsCase> {};
 
-TEST_P(SimulatorOptionsTest, AcceptsOrExplains) {
+TEST_P(SimulatorOptionsTest, acceptsOrExplains) {
     const auto& c = GetParam();
     const auto parsed = parseOptions(c.arguments);
     EXPECT_EQ(parsed.options.has_value(), c.valid) << c.reason << ": " << parsed.error;
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"unknown option", {"--root", "/r", "--port", "1", "--colour", "red"}, false},
         OptionsCase{"send without control", {"--send", "drop"}, false}));
 
-TEST(SimulatorOptionsTest, KeepsValuesAndDefaults) {
+TEST(SimulatorOptionsTest, keepsValuesAndDefaults) {
     const auto parsed = parseOptions({"--root", "/r", "--port", "5555", "--model", "Pixel 7"});
     ASSERT_TRUE(parsed.options);
     EXPECT_EQ(parsed.options->root, "/r");
@@ -234,7 +234,7 @@ TEST(SimulatorOptionsTest, KeepsValuesAndDefaults) {
     EXPECT_FALSE(parsed.options->charging);
 }
 
-TEST(FaultStateTest, DropBudgetLetsExactlyTheRemainingBytesPass) {
+TEST(FaultStateTest, dropBudgetLetsExactlyTheRemainingBytesPass) {
     FaultState faults;
     const auto never = [] { return false; };
     faults.setDropAfter(1000);
@@ -253,7 +253,7 @@ TEST(FaultStateTest, DropBudgetLetsExactlyTheRemainingBytesPass) {
     EXPECT_FALSE(faults.pass(600, never).dropAfterwards);
 }
 
-TEST(FaultStateTest, SlowRateCutsDataIntoSmallPieces) {
+TEST(FaultStateTest, slowRateCutsDataIntoSmallPieces) {
     FaultState faults;
     EXPECT_EQ(faults.chunkLimit(1 << 20), size_t{1} << 20);
     faults.setRate(100000);
@@ -264,7 +264,7 @@ TEST(FaultStateTest, SlowRateCutsDataIntoSmallPieces) {
     EXPECT_EQ(faults.chunkLimit(4096), 4096u);
 }
 
-TEST(FaultStateTest, SilenceHoldsWaitersUntilAbandoned) {
+TEST(FaultStateTest, silenceHoldsWaitersUntilAbandoned) {
     FaultState faults;
     EXPECT_TRUE(faults.waitUntilAudible([] { return false; }));
     faults.setSilent(true);

@@ -78,7 +78,7 @@ std::string joined(const std::vector<std::string>& components) {
     return text;
 }
 
-TEST_P(ResolveTest, LeadsWhereTheDeviceWould) {
+TEST_P(ResolveTest, leadsWhereTheDeviceWould) {
     const auto& c = GetParam();
     const auto location = storage->resolve(c.devicePath, c.followFinalLink);
     EXPECT_EQ(location.error, c.error) << c.reason;
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"missing folder then dot-dot", "/sdcard/missing/../../..", true,
                     K::folderAboveStorage, "", 0}));
 
-TEST_F(StorageFixture, ReadingThroughEscapingLinksFindsNothing) {
+TEST_F(StorageFixture, readingThroughEscapingLinksFindsNothing) {
     for (const char* path :
          {"/sdcard/escapeAbsolute/secret.txt", "/sdcard/escapeRelative/secret.txt",
           "/sdcard/../outside/secret.txt", "/sdcard/escapeUpwards/hostname"}) {
@@ -137,7 +137,7 @@ TEST_F(StorageFixture, ReadingThroughEscapingLinksFindsNothing) {
     }
 }
 
-TEST_F(StorageFixture, CreatingOutsideStorageIsRefusedAndLeavesHostAlone) {
+TEST_F(StorageFixture, creatingOutsideStorageIsRefusedAndLeavesHostAlone) {
     for (const char* path :
          {"/sdcard/escapeAbsolute/new.txt", "/sdcard/escapeRelative/new.txt",
           "/sdcard/../../new.txt", "/storage/new.txt", "/data/local/tmp/new.txt"}) {
@@ -152,7 +152,7 @@ TEST_F(StorageFixture, CreatingOutsideStorageIsRefusedAndLeavesHostAlone) {
     EXPECT_EQ(read(outside / "secret.txt"), "secret");
 }
 
-TEST_F(StorageFixture, CreatingMakesMissingParentsAndFollowsInsideLinks) {
+TEST_F(StorageFixture, creatingMakesMissingParentsAndFollowsInsideLinks) {
     int error = 0;
     auto created = storage->createFile("/storage/emulated/0/new/deep/file.txt", 0644, error);
     ASSERT_TRUE(created.file.valid()) << error;
@@ -167,7 +167,7 @@ TEST_F(StorageFixture, CreatingMakesMissingParentsAndFollowsInsideLinks) {
     EXPECT_EQ(error, ENOTDIR);
 }
 
-TEST_F(StorageFixture, SpecialFilesAreRefusedWithoutBlocking) {
+TEST_F(StorageFixture, specialFilesAreRefusedWithoutBlocking) {
     ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0644), 0);
     int error = 0;
     EXPECT_FALSE(storage->openForReading("/sdcard/pipe", error).valid());
@@ -185,7 +185,7 @@ TEST_F(StorageFixture, SpecialFilesAreRefusedWithoutBlocking) {
     EXPECT_TRUE(fs::is_directory(root / "DCIM"));
 }
 
-TEST_F(StorageFixture, PushedLinkIsCreatedAsLinkWithItsTime) {
+TEST_F(StorageFixture, pushedLinkIsCreatedAsLinkWithItsTime) {
     ASSERT_EQ(storage->createSymbolicLink("/sdcard/DCIM/latest", "a.jpg", 1600000000), 0);
     EXPECT_EQ(fs::read_symlink(root / "DCIM" / "latest"), "a.jpg");
     struct stat info {};
@@ -196,7 +196,7 @@ TEST_F(StorageFixture, PushedLinkIsCreatedAsLinkWithItsTime) {
     EXPECT_EQ(storage->status("/sdcard/out/secret.txt", true).error, ENOENT);
 }
 
-TEST_F(StorageFixture, ListsTheFoldersAboveStorageAndNothingElse) {
+TEST_F(StorageFixture, listsTheFoldersAboveStorageAndNothingElse) {
     auto names = [&](const char* path, int& error) {
         std::vector<std::string> found;
         for (const auto& entry : storage->list(path, error)) {
@@ -215,7 +215,7 @@ TEST_F(StorageFixture, ListsTheFoldersAboveStorageAndNothingElse) {
     EXPECT_EQ(inside, (std::vector<std::string>{".", "..", "a.jpg"}));
 }
 
-TEST_F(StorageFixture, ReportsSizesBeyondThirtyTwoBits) {
+TEST_F(StorageFixture, reportsSizesBeyondThirtyTwoBits) {
     const auto size = (std::uintmax_t{5} << 30) + 1;
     { std::ofstream create(root / "huge.bin"); }
     fs::resize_file(root / "huge.bin", size);

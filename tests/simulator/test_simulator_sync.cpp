@@ -10,7 +10,7 @@
 
 namespace {
 
-class SimulatorSyncTest : public SharedPhoneTest {
+class SimulatorSyncTest : public PhonePerSuiteTest {
 protected:
     static void SetUpTestSuite() { startPhone(); }
 
@@ -18,7 +18,7 @@ protected:
         return QDir(phone->root()).filePath(relative);
     }
 
-    DeviceSimulatorFixture::AdbResult adbOnPhone(QStringList arguments) const {
+    DeviceSimulatorFixture::ADBResult adbOnPhone(QStringList arguments) const {
         return phone->adb(QStringList{QStringLiteral("-s"), phone->serial()} + arguments);
     }
 };
@@ -44,31 +44,31 @@ TreeContent treeContent(const QString& folder) {
         if (info.isDir()) {
             content.folders << base.relativeFilePath(path);
         } else {
-            content.files[base.relativeFilePath(path)] = readHostFile(path);
+            content.files[base.relativeFilePath(path)] = readFile(path);
         }
     }
     content.folders.sort();
     return content;
 }
 
-TEST_F(SimulatorSyncTest, TwentyMebibyteFileRoundTripsByteIdentical) {
+TEST_F(SimulatorSyncTest, twentyMebibyteFileRoundTripsByteIdentical) {
     QTemporaryDir local;
-    const QByteArray bytes = randomBytes(20 * 1024 * 1024);
-    writeHostFile(local.filePath(QStringLiteral("big.bin")), bytes);
+    const QByteArray bytes = noiseBytes(20 * 1024 * 1024);
+    writeFile(local.filePath(QStringLiteral("big.bin")), bytes);
     const auto pushed =
         adbOnPhone({QStringLiteral("push"), local.filePath(QStringLiteral("big.bin")),
                     QStringLiteral("/sdcard/Download/big.bin")});
     ASSERT_EQ(pushed.exitStatus, 0) << pushed.standardError.toStdString();
-    EXPECT_TRUE(readHostFile(onPhone(QStringLiteral("Download/big.bin"))) == bytes);
+    EXPECT_TRUE(readFile(onPhone(QStringLiteral("Download/big.bin"))) == bytes);
 
     const auto pulled =
         adbOnPhone({QStringLiteral("pull"), QStringLiteral("/sdcard/Download/big.bin"),
                     local.filePath(QStringLiteral("back.bin"))});
     ASSERT_EQ(pulled.exitStatus, 0) << pulled.standardError.toStdString();
-    EXPECT_TRUE(readHostFile(local.filePath(QStringLiteral("back.bin"))) == bytes);
+    EXPECT_TRUE(readFile(local.filePath(QStringLiteral("back.bin"))) == bytes);
 }
 
-TEST_F(SimulatorSyncTest, FolderTreeWithAwkwardNamesRoundTripsIdentical) {
+TEST_F(SimulatorSyncTest, folderTreeWithAwkwardNamesRoundTripsIdentical) {
     QTemporaryDir local;
     const QString tree = local.filePath(QStringLiteral("tree"));
     const QStringList folders = {QStringLiteral("it's"),
@@ -82,11 +82,11 @@ TEST_F(SimulatorSyncTest, FolderTreeWithAwkwardNamesRoundTripsIdentical) {
     // adb push sends files only, so every folder holds one.
     for (const auto& folder : folders) {
         ASSERT_TRUE(QDir(tree).mkpath(folder));
-        writeHostFile(QDir(tree).filePath(folder + QStringLiteral("/file 'q' |x| Привет.bin")),
-                      randomBytes(70000));
+        writeFile(QDir(tree).filePath(folder + QStringLiteral("/file 'q' |x| Привет.bin")),
+                      noiseBytes(70000));
     }
-    writeHostFile(QDir(tree).filePath(QStringLiteral("-dash.txt")), "dash");
-    writeHostFile(QDir(tree).filePath(QStringLiteral("empty")), {});
+    writeFile(QDir(tree).filePath(QStringLiteral("-dash.txt")), "dash");
+    writeFile(QDir(tree).filePath(QStringLiteral("empty")), {});
     ASSERT_TRUE(QFile::link(QStringLiteral("it's"), QDir(tree).filePath(QStringLiteral("link"))));
     const TreeContent original = treeContent(tree);
 
@@ -108,10 +108,10 @@ TEST_F(SimulatorSyncTest, FolderTreeWithAwkwardNamesRoundTripsIdentical) {
     }
 }
 
-TEST_F(SimulatorSyncTest, PushCreatesMissingParentsAndKeepsTheModificationTime) {
+TEST_F(SimulatorSyncTest, pushCreatesMissingParentsAndKeepsTheModificationTime) {
     QTemporaryDir local;
     const QString file = local.filePath(QStringLiteral("note.txt"));
-    writeHostFile(file, "note");
+    writeFile(file, "note");
     const QDateTime stamp = QDateTime::fromSecsSinceEpoch(1500000000);
     {
         QFile handle(file);
@@ -122,11 +122,11 @@ TEST_F(SimulatorSyncTest, PushCreatesMissingParentsAndKeepsTheModificationTime) 
         {QStringLiteral("push"), file, QStringLiteral("/storage/emulated/0/new/deep/note.txt")});
     ASSERT_EQ(pushed.exitStatus, 0) << pushed.standardError.toStdString();
     const QFileInfo onDevice(onPhone(QStringLiteral("new/deep/note.txt")));
-    EXPECT_EQ(readHostFile(onDevice.filePath()), "note");
+    EXPECT_EQ(readFile(onDevice.filePath()), "note");
     EXPECT_EQ(onDevice.lastModified().toSecsSinceEpoch(), stamp.toSecsSinceEpoch());
 }
 
-TEST_F(SimulatorSyncTest, PullOfAMissingFileFailsWithTheReason) {
+TEST_F(SimulatorSyncTest, pullOfAMissingFileFailsWithTheReason) {
     QTemporaryDir local;
     const auto pulled = adbOnPhone({QStringLiteral("pull"), QStringLiteral("/sdcard/missing.txt"),
                                     local.filePath(QStringLiteral("missing.txt"))});
@@ -137,7 +137,7 @@ TEST_F(SimulatorSyncTest, PullOfAMissingFileFailsWithTheReason) {
     EXPECT_FALSE(QFileInfo::exists(local.filePath(QStringLiteral("missing.txt"))));
 }
 
-TEST_F(SimulatorSyncTest, ListingLoopReportsHiddenDotDotAndAwkwardNames) {
+TEST_F(SimulatorSyncTest, listingLoopReportsHiddenDotDotAndAwkwardNames) {
     const QString folder = QStringLiteral("list it's a|b Привет");
     ASSERT_TRUE(QDir(phone->root()).mkpath(folder + QStringLiteral("/dir")));
     ASSERT_TRUE(QDir(phone->root()).mkpath(QStringLiteral("empty listing")));
@@ -149,7 +149,7 @@ TEST_F(SimulatorSyncTest, ListingLoopReportsHiddenDotDotAndAwkwardNames) {
     QStringList expected;
     for (const auto& name : names) {
         const QString path = onPhone(folder + QLatin1Char('/') + name);
-        writeHostFile(path, name == QStringLiteral("zero") ? QByteArray() : name.toUtf8());
+        writeFile(path, name == QStringLiteral("zero") ? QByteArray() : name.toUtf8());
     }
     for (const auto& name : names + QStringList{QStringLiteral("dir")}) {
         const QFileInfo info(onPhone(folder + QLatin1Char('/') + name));
@@ -183,7 +183,7 @@ TEST_F(SimulatorSyncTest, ListingLoopReportsHiddenDotDotAndAwkwardNames) {
     EXPECT_EQ(empty.standardOutput, QByteArray());
 }
 
-TEST_F(SimulatorSyncTest, SizesBeyondThirtyTwoBitsSurvive) {
+TEST_F(SimulatorSyncTest, sizesBeyondThirtyTwoBitsSurvive) {
     const quint64 size = (quint64{5} << 30) + 1;
     {
         QFile huge(onPhone(QStringLiteral("huge.bin")));
@@ -207,14 +207,14 @@ TEST_F(SimulatorSyncTest, SizesBeyondThirtyTwoBitsSurvive) {
     for (const char* id : {"STA2", "LST2"}) {
         const QByteArray reply = probe.request(id, "/sdcard/huge.bin", statV2Size);
         EXPECT_EQ(reply.left(4), QByteArray(id));
-        EXPECT_EQ(littleEndian32(reply, 4), 0u) << id;
-        EXPECT_EQ(littleEndian64(reply, sizeOffset), size) << id;
+        EXPECT_EQ(littleEndian<quint32>(reply, 4), 0u) << id;
+        EXPECT_EQ(littleEndian<quint64>(reply, sizeOffset), size) << id;
     }
     const QByteArray missing = probe.request("STA2", "/sdcard/missing", statV2Size);
-    EXPECT_EQ(littleEndian32(missing, 4), 2u) << "ENOENT";
+    EXPECT_EQ(littleEndian<quint32>(missing, 4), 2u) << "ENOENT";
     // The first protocol version has 32 bits for a size; only the low bits fit.
     const QByteArray v1 = probe.request("STAT", "/sdcard/huge.bin", 16);
-    EXPECT_EQ(littleEndian32(v1, 8), static_cast<quint32>(size));
+    EXPECT_EQ(littleEndian<quint32>(v1, 8), static_cast<quint32>(size));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The transport as a host sees it, spoken directly to the simulator without adb: the handshake
 // banner, the payload limit the host announces, one outstanding write per stream, refused
 // authorisation, and links that break the rules being closed.
-#include "AdbMessage.h"
+#include "ADBMessage.h"
 #include "ByteOrder.h"
 #include "DeviceSimulatorFixture.h"
 
@@ -20,7 +20,7 @@ using namespace devicesim;
 
 namespace {
 
-constexpr uint32_t kHostMaximumPayload = 4096;
+constexpr uint32_t hostMaximumPayload = 4096;
 
 // The simulator alone, on a free port, over an empty storage folder.
 class SimulatorProcess {
@@ -71,18 +71,18 @@ public:
                   static_cast<ssize_t>(bytes.size()));
     }
     void connect() {
-        send(kCommandConnect, kProtocolVersion, kHostMaximumPayload, "host::features=shell_v2");
+        send(commandConnect, protocolVersion, hostMaximumPayload, "host::features=shell_v2");
     }
 
     // The next message within the time-out; nothing when none came or the link closed.
-    std::optional<AdbMessage> receive(int timeoutMilliseconds = 5000) {
+    std::optional<ADBMessage> receive(int timeoutMilliseconds = 5000) {
         std::string header;
-        if (!readExactly(header, kMessageHeaderSize, timeoutMilliseconds)) {
+        if (!readExactly(header, messageHeaderSize, timeoutMilliseconds)) {
             return std::nullopt;
         }
         const MessageHeader decoded = decodeHeader(header.data());
         EXPECT_EQ(decoded.magic, decoded.command ^ 0xffffffffU);
-        AdbMessage message{decoded.command, decoded.arg0, decoded.arg1, {}};
+        ADBMessage message{decoded.command, decoded.arg0, decoded.arg1, {}};
         if (!readExactly(message.payload, decoded.dataLength, timeoutMilliseconds)) {
             return std::nullopt;
         }
@@ -122,33 +122,33 @@ private:
     bool connected_ = false;
 };
 
-TEST(SimulatorTransportTest, HandshakeAnswersWithTheBannerAndOurLimit) {
+TEST(SimulatorTransportTest, handshakeAnswersWithTheBannerAndOurLimit) {
     SimulatorProcess simulator({QStringLiteral("--model"), QStringLiteral("Pixel 7")});
     HostLink host(simulator.port());
     ASSERT_TRUE(host.connected());
     // Anything before the host's CNXN is ignored, not answered.
-    host.send(kCommandOpen, 1, 0, std::string("shell:true") + '\0');
+    host.send(commandOpen, 1, 0, std::string("shell:true") + '\0');
     host.connect();
     const auto answer = host.receive();
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->command, kCommandConnect);
-    EXPECT_EQ(answer->arg0, kProtocolVersion);
-    EXPECT_EQ(answer->arg1, kMaxPayload);
+    EXPECT_EQ(answer->command, commandConnect);
+    EXPECT_EQ(answer->arg0, protocolVersion);
+    EXPECT_EQ(answer->arg1, maximumPayload);
     EXPECT_EQ(answer->payload,
               "device::ro.product.name=pixel_7;ro.product.model=Pixel 7;ro.product.device=pixel_7;"
               "features=shell_v2,stat_v2,ls_v2,fixed_push_mkdir,fixed_push_symlink_timestamp");
 }
 
-TEST(SimulatorTransportTest, WritesRespectTheHostLimitAndWaitForEachOkay) {
+TEST(SimulatorTransportTest, writesRespectTheHostLimitAndWaitForEachOkay) {
     SimulatorProcess simulator;
     HostLink host(simulator.port());
     host.connect();
     ASSERT_TRUE(host.receive());
     constexpr size_t total = 50000;
-    host.send(kCommandOpen, 7, 0, "exec:head -c " + std::to_string(total) + " /dev/zero" + '\0');
+    host.send(commandOpen, 7, 0, "exec:head -c " + std::to_string(total) + " /dev/zero" + '\0');
     const auto opened = host.receive();
     ASSERT_TRUE(opened);
-    ASSERT_EQ(opened->command, kCommandOkay);
+    ASSERT_EQ(opened->command, commandOkay);
     EXPECT_EQ(opened->arg1, 7u);
     const uint32_t deviceId = opened->arg0;
 
@@ -157,90 +157,90 @@ TEST(SimulatorTransportTest, WritesRespectTheHostLimitAndWaitForEachOkay) {
     for (;;) {
         const auto message = host.receive();
         ASSERT_TRUE(message);
-        if (message->command == kCommandClose) {
+        if (message->command == commandClose) {
             EXPECT_EQ(message->arg1, 7u);
             break;
         }
-        ASSERT_EQ(message->command, kCommandWrite);
-        EXPECT_LE(message->payload.size(), kHostMaximumPayload);
+        ASSERT_EQ(message->command, commandWrite);
+        EXPECT_LE(message->payload.size(), hostMaximumPayload);
         received += message->payload.size();
         // Held back: while this write is unacknowledged the phone must send nothing more.
         if (++writes <= 3) {
             EXPECT_FALSE(host.receive(300)) << "second write before the host's OKAY";
         }
-        host.send(kCommandOkay, 7, deviceId);
+        host.send(commandOkay, 7, deviceId);
     }
     EXPECT_EQ(received, total);
-    EXPECT_GE(writes, static_cast<int>(total / kHostMaximumPayload));
+    EXPECT_GE(writes, static_cast<int>(total / hostMaximumPayload));
 }
 
-TEST(SimulatorTransportTest, HostWritesAreAcknowledgedOncePerWrite) {
+TEST(SimulatorTransportTest, hostWritesAreAcknowledgedOncePerWrite) {
     SimulatorProcess simulator;
     HostLink host(simulator.port());
     host.connect();
     ASSERT_TRUE(host.receive());
-    host.send(kCommandOpen, 3, 0, std::string("exec:cat > /dev/null") + '\0');
+    host.send(commandOpen, 3, 0, std::string("exec:cat > /dev/null") + '\0');
     const auto opened = host.receive();
-    ASSERT_TRUE(opened && opened->command == kCommandOkay);
+    ASSERT_TRUE(opened && opened->command == commandOkay);
     for (int i = 0; i < 3; ++i) {
-        host.send(kCommandWrite, 3, opened->arg0, std::string(1000, 'x'));
+        host.send(commandWrite, 3, opened->arg0, std::string(1000, 'x'));
         const auto acknowledged = host.receive();
         ASSERT_TRUE(acknowledged);
-        EXPECT_EQ(acknowledged->command, kCommandOkay);
+        EXPECT_EQ(acknowledged->command, commandOkay);
         EXPECT_EQ(acknowledged->arg0, opened->arg0);
         EXPECT_EQ(acknowledged->arg1, 3u);
     }
-    host.send(kCommandClose, 3, opened->arg0);
+    host.send(commandClose, 3, opened->arg0);
 }
 
-TEST(SimulatorTransportTest, UnknownServiceIsRefusedWithClose) {
+TEST(SimulatorTransportTest, unknownServiceIsRefusedWithClose) {
     SimulatorProcess simulator;
     HostLink host(simulator.port());
     host.connect();
     ASSERT_TRUE(host.receive());
-    host.send(kCommandOpen, 9, 0, std::string("framebuffer:") + '\0');
+    host.send(commandOpen, 9, 0, std::string("framebuffer:") + '\0');
     const auto refused = host.receive();
     ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->command, kCommandClose);
+    EXPECT_EQ(refused->command, commandClose);
     EXPECT_EQ(refused->arg0, 0u);
     EXPECT_EQ(refused->arg1, 9u);
 }
 
-TEST(SimulatorTransportTest, RefusingPhoneRejectsEverySignatureAndNeverConfirmsAKey) {
+TEST(SimulatorTransportTest, refusingPhoneRejectsEverySignatureAndNeverConfirmsAKey) {
     SimulatorProcess simulator({QStringLiteral("--fault"), QStringLiteral("auth refuse")});
     HostLink host(simulator.port());
     host.connect();
     const auto first = host.receive();
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->command, kCommandAuth);
-    EXPECT_EQ(first->arg0, kAuthToken);
+    EXPECT_EQ(first->command, commandAuth);
+    EXPECT_EQ(first->arg0, authToken);
     EXPECT_EQ(first->payload.size(), 20u);
 
-    host.send(kCommandAuth, kAuthSignature, 0, std::string(256, 's'));
+    host.send(commandAuth, authSignature, 0, std::string(256, 's'));
     const auto second = host.receive();
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->command, kCommandAuth);
-    EXPECT_EQ(second->arg0, kAuthToken);
+    EXPECT_EQ(second->command, commandAuth);
+    EXPECT_EQ(second->arg0, authToken);
     EXPECT_NE(second->payload, first->payload) << "each token is fresh";
 
-    host.send(kCommandAuth, kAuthPublicKey, 0, "QAAAAkey host@machine");
+    host.send(commandAuth, authPublicKey, 0, "QAAAAkey host@machine");
     EXPECT_FALSE(host.receive(500)) << "a refusing phone never lets the key in";
     // Nor does a stream open before authorisation.
-    host.send(kCommandOpen, 1, 0, std::string("shell:true") + '\0');
+    host.send(commandOpen, 1, 0, std::string("shell:true") + '\0');
     EXPECT_FALSE(host.receive(300));
 }
 
-TEST(SimulatorTransportTest, BrokenMessagesEndTheLink) {
+TEST(SimulatorTransportTest, brokenMessagesEndTheLink) {
     SimulatorProcess simulator;
     struct Breakage {
         const char* reason;
         std::string bytes;
     };
-    std::string badMagic = encodeMessage({kCommandOkay, 1, 1, {}});
+    std::string badMagic = encodeMessage({commandOkay, 1, 1, {}});
     badMagic[20] ^= 0x01;
     std::string unknownCommand = encodeMessage({0x12345678, 1, 1, {}});
-    std::string oversized = encodeMessage({kCommandWrite, 1, 1, {}});
-    const uint32_t tooLong = kMaxPayload + 1;
+    std::string oversized = encodeMessage({commandWrite, 1, 1, {}});
+    const uint32_t tooLong = maximumPayload + 1;
     oversized.replace(12, 4, std::string(reinterpret_cast<const char*>(&tooLong), 4));
     for (const auto& breakage :
          {Breakage{"magic does not match", badMagic}, Breakage{"unknown command", unknownCommand},

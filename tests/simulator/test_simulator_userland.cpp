@@ -18,13 +18,13 @@ void PrintTo(const ProbeCase& c, std::ostream* out) {
     *out << c.reason;
 }
 
-class SimulatorUserlandTest : public SharedPhoneTest,
+class SimulatorUserlandTest : public PhonePerSuiteTest,
                               public testing::WithParamInterface<ProbeCase> {
 protected:
     static void SetUpTestSuite() { startPhone(); }
 };
 
-TEST_P(SimulatorUserlandTest, ShellAnswersAsAndroidsOwn) {
+TEST_P(SimulatorUserlandTest, shellAnswersAsAndroidsOwn) {
     const auto& c = GetParam();
     const auto result = phone->shell(QString::fromUtf8(c.command));
     EXPECT_EQ(result.exitStatus, c.status) << result.standardError.toStdString();
@@ -74,13 +74,13 @@ void PrintTo(const ReleaseCase& c, std::ostream* out) {
 
 class SimulatorReleaseTest : public testing::TestWithParam<ReleaseCase> {};
 
-TEST_P(SimulatorReleaseTest, OffersWhatTheReleaseHas) {
+TEST_P(SimulatorReleaseTest, offersWhatTheReleaseHas) {
     const auto& c = GetParam();
     DeviceSimulatorFixture::Options options;
     options.androidVersion = QString::fromUtf8(c.version);
     DeviceSimulatorFixture phone(options);
     ASSERT_NO_THROW(phone.start());
-    writeHostFile(QDir(phone.root()).filePath(QStringLiteral("f.txt")), "abcdef\n");
+    writeFile(QDir(phone.root()).filePath(QStringLiteral("f.txt")), "abcdef\n");
     const auto on = [&phone](const QStringList& arguments) {
         return phone.adb(QStringList{QStringLiteral("-s"), phone.serial()} + arguments);
     };
@@ -129,12 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // head as Android 7 and 8 have it refuses -c wherever it stands among the options.
-TEST(SimulatorReleaseHeadTest, OldHeadRefusesByteCountsInEveryForm) {
+TEST(SimulatorReleaseHeadTest, oldHeadRefusesByteCountsInEveryForm) {
     DeviceSimulatorFixture::Options options;
     options.androidVersion = QStringLiteral("7.1");
     DeviceSimulatorFixture phone(options);
     ASSERT_NO_THROW(phone.start());
-    writeHostFile(QDir(phone.root()).filePath(QStringLiteral("-c")), "one\ntwo\n");
+    writeFile(QDir(phone.root()).filePath(QStringLiteral("-c")), "one\ntwo\n");
     struct Case {
         const char* command;
         const char* output;

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kStartTimeout = 20000;
-constexpr int kStopTimeout = 10000;
+constexpr int startTimeout = 20000;
+constexpr int stopTimeout = 10000;
 
 // A child that outlived a crashed test run would keep ports and processes busy. SIGTERM lets the
 // simulator still end its shells and remove its temporary files.
@@ -41,9 +41,9 @@ void stopProcess(QProcess& process) {
         return;
     }
     process.terminate();
-    if (!process.waitForFinished(kStopTimeout)) {
+    if (!process.waitForFinished(stopTimeout)) {
         process.kill();
-        process.waitForFinished(kStopTimeout);
+        process.waitForFinished(stopTimeout);
     }
 }
 
@@ -71,7 +71,7 @@ void DeviceSimulatorFixture::start() {
         if (!workspace_->isValid() || !QDir(workspace_->path()).mkpath(QStringLiteral("sdcard"))) {
             throw std::runtime_error("cannot create a temporary folder for the phone");
         }
-        startAdbServer();
+        startADBServer();
         startSimulator();
         connect();
     } catch (...) {
@@ -80,7 +80,7 @@ void DeviceSimulatorFixture::start() {
     }
 }
 
-void DeviceSimulatorFixture::startAdbServer() {
+void DeviceSimulatorFixture::startADBServer() {
     hadPreviousServerPort_ = qEnvironmentVariableIsSet("ANDROID_ADB_SERVER_PORT");
     previousServerPort_ = qgetenv("ANDROID_ADB_SERVER_PORT");
     adbServerPort_ = freeLoopbackPort();
@@ -94,12 +94,12 @@ void DeviceSimulatorFixture::startAdbServer() {
     // In the foreground, so that the server is our child and ends with us.
     adbServer_->start(options_.adbPath, {QStringLiteral("-P"), QString::number(adbServerPort_),
                                          QStringLiteral("nodaemon"), QStringLiteral("server")});
-    if (!adbServer_->waitForStarted(kStartTimeout)) {
+    if (!adbServer_->waitForStarted(startTimeout)) {
         throw std::runtime_error("cannot start " + options_.adbPath.toStdString() + ": " +
                                  adbServer_->errorString().toStdString());
     }
     // Until the server listens, an adb client would start a daemon of its own.
-    const QDeadlineTimer deadline(kStartTimeout);
+    const QDeadlineTimer deadline(startTimeout);
     while (!acceptsConnections(adbServerPort_)) {
         if (deadline.hasExpired() || adbServer_->state() == QProcess::NotRunning) {
             throw std::runtime_error("the adb server did not start listening");
@@ -126,14 +126,14 @@ void DeviceSimulatorFixture::startSimulator() {
     simulator_->setChildProcessModifier(dieWithTestProcess);
     simulator_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     simulator_->start(options_.simulatorPath, arguments);
-    if (!simulator_->waitForStarted(kStartTimeout)) {
+    if (!simulator_->waitForStarted(startTimeout)) {
         throw std::runtime_error("cannot start " + options_.simulatorPath.toStdString() + ": " +
                                  simulator_->errorString().toStdString());
     }
     static const QRegularExpression listening(
         QStringLiteral("listening on (127\\.0\\.0\\.1:\\d+)"));
     QByteArray announced;
-    const QDeadlineTimer deadline(kStartTimeout);
+    const QDeadlineTimer deadline(startTimeout);
     while (!announced.contains('\n')) {
         if (deadline.hasExpired() || !simulator_->waitForReadyRead(200)) {
             if (deadline.hasExpired() || simulator_->state() == QProcess::NotRunning) {
@@ -152,7 +152,7 @@ void DeviceSimulatorFixture::startSimulator() {
 
 void DeviceSimulatorFixture::connect() {
     // adb connect exits 0 even when it fails; the device list tells the truth.
-    const AdbResult connected = adb({QStringLiteral("connect"), serial_});
+    const ADBResult connected = adb({QStringLiteral("connect"), serial_});
     if (!connected.finished) {
         throw std::runtime_error("adb connect did not finish");
     }
@@ -166,8 +166,8 @@ void DeviceSimulatorFixture::connect() {
 void DeviceSimulatorFixture::stop() {
     if (adbServer_) {
         if (adbServer_->state() != QProcess::NotRunning) {
-            adb({QStringLiteral("kill-server")}, {}, kStopTimeout);
-            if (!adbServer_->waitForFinished(kStopTimeout)) {
+            adb({QStringLiteral("kill-server")}, {}, stopTimeout);
+            if (!adbServer_->waitForFinished(stopTimeout)) {
                 stopProcess(*adbServer_);
             }
         }
@@ -189,12 +189,12 @@ void DeviceSimulatorFixture::stop() {
 void DeviceSimulatorFixture::control(const QString& command) const {
     QLocalSocket socket;
     socket.connectToServer(workspace_->filePath(QStringLiteral("control")));
-    if (!socket.waitForConnected(kStartTimeout)) {
+    if (!socket.waitForConnected(startTimeout)) {
         throw std::runtime_error("cannot reach the simulator's control socket");
     }
     socket.write(command.toUtf8() + '\n');
     QByteArray answer;
-    const QDeadlineTimer deadline(kStartTimeout);
+    const QDeadlineTimer deadline(startTimeout);
     while (!answer.contains('\n') && !deadline.hasExpired()) {
         if (socket.waitForReadyRead(200)) {
             answer += socket.readAll();
@@ -206,15 +206,15 @@ void DeviceSimulatorFixture::control(const QString& command) const {
     }
 }
 
-DeviceSimulatorFixture::AdbResult DeviceSimulatorFixture::adb(const QStringList& arguments,
+DeviceSimulatorFixture::ADBResult DeviceSimulatorFixture::adb(const QStringList& arguments,
                                                               const QByteArray& input,
                                                               int timeoutMilliseconds) const {
     QProcess process;
     process.setChildProcessModifier(dieWithTestProcess);
     process.start(options_.adbPath,
                   QStringList{QStringLiteral("-P"), QString::number(adbServerPort_)} + arguments);
-    AdbResult result;
-    if (!process.waitForStarted(kStartTimeout)) {
+    ADBResult result;
+    if (!process.waitForStarted(startTimeout)) {
         return result;
     }
     process.write(input);
@@ -222,7 +222,7 @@ DeviceSimulatorFixture::AdbResult DeviceSimulatorFixture::adb(const QStringList&
     result.finished = process.waitForFinished(timeoutMilliseconds);
     if (!result.finished) {
         process.kill();
-        process.waitForFinished(kStopTimeout);
+        process.waitForFinished(stopTimeout);
     }
     result.standardOutput = process.readAllStandardOutput();
     result.standardError = process.readAllStandardError();
@@ -230,12 +230,12 @@ DeviceSimulatorFixture::AdbResult DeviceSimulatorFixture::adb(const QStringList&
     return result;
 }
 
-DeviceSimulatorFixture::AdbResult DeviceSimulatorFixture::shell(const QString& command) const {
+DeviceSimulatorFixture::ADBResult DeviceSimulatorFixture::shell(const QString& command) const {
     return adb({QStringLiteral("-s"), serial_, QStringLiteral("shell"), command});
 }
 
 QString DeviceSimulatorFixture::state() const {
-    const AdbResult listed = adb({QStringLiteral("devices")}, {}, kStartTimeout);
+    const ADBResult listed = adb({QStringLiteral("devices")}, {}, startTimeout);
     for (const auto& line : QString::fromUtf8(listed.standardOutput).split(QLatin1Char('\n'))) {
         const QStringList pieces = line.split(QLatin1Char('\t'));
         if (pieces.size() >= 2 && pieces[0] == serial_) {

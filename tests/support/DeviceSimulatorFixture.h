@@ -24,7 +24,7 @@ public:
         QString awaitedState = QStringLiteral("device"); // "unauthorized" with "auth refuse"
     };
 
-    struct AdbResult {
+    struct ADBResult {
         QByteArray standardOutput;
         QByteArray standardError;
         int exitStatus = -1;
@@ -54,16 +54,16 @@ public:
     void control(const QString& command) const;
 
     // Runs adb with the private server; `input` goes to its standard input.
-    AdbResult adb(const QStringList& arguments, const QByteArray& input = {},
+    ADBResult adb(const QStringList& arguments, const QByteArray& input = {},
                   int timeoutMilliseconds = 120000) const;
-    AdbResult shell(const QString& command) const;
+    ADBResult shell(const QString& command) const;
     // Polls `adb devices` until the phone is listed in `state`.
     bool waitForState(const QString& state, int timeoutMilliseconds = 20000) const;
     // The phone's state word in `adb devices`, empty when it is not listed.
     QString state() const;
 
 private:
-    void startAdbServer();
+    void startADBServer();
     void startSimulator();
     void connect();
 

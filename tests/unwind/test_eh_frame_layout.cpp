@@ -43,7 +43,7 @@ struct DecodedPointerCase {
     std::uint64_t offset;
 };
 
-TEST(EncodedPointer, DecodesEveryValueFormatAndBase) {
+TEST(EncodedPointer, decodesEveryValueFormatAndBase) {
     const DecodedPointerCase cases[] = {
         {"absolute pointer", DW_EH_PE_absptr, bytesOf<uintptr_t>(0x1122334455667788u), Base::none,
          0x1122334455667788u},
@@ -105,7 +105,7 @@ TEST(EncodedPointer, DecodesEveryValueFormatAndBase) {
     }
 }
 
-TEST(EncodedPointer, RefusesValuesItCannotReadFromTheFieldAlone) {
+TEST(EncodedPointer, refusesValuesItCannotReadFromTheFieldAlone) {
     const struct {
         const char* name;
         std::uint8_t encoding;
@@ -145,7 +145,7 @@ Bytes frameIndexHeader(std::uint8_t version, std::uint8_t pointerEncoding, const
                  bytesOf<std::uint32_t>(0)});
 }
 
-TEST(EhFrameStart, FollowsTheHeadersFramePointer) {
+TEST(EhFrameStart, followsTheHeadersFramePointer) {
     const Bytes pcRelative =
         frameIndexHeader(1, DW_EH_PE_pcrel | DW_EH_PE_sdata4, bytesOf<std::int32_t>(0x100));
     EXPECT_EQ(pavrel_eh_frame_start(addressOf(pcRelative), pcRelative.size()),
@@ -161,7 +161,7 @@ TEST(EhFrameStart, FollowsTheHeadersFramePointer) {
     EXPECT_EQ(pavrel_eh_frame_start(addressOf(absolute), absolute.size()), 0x7f0000001000u);
 }
 
-TEST(EhFrameStart, IsZeroForHeadersItCannotRead) {
+TEST(EhFrameStart, isZeroForHeadersItCannotRead) {
     const Bytes usual =
         frameIndexHeader(1, DW_EH_PE_pcrel | DW_EH_PE_sdata4, bytesOf<std::int32_t>(64));
     const struct {
@@ -220,7 +220,7 @@ void expectLengths(const std::vector<MeasuredCase>& cases) {
     }
 }
 
-TEST(EhFrameLength, RunsUpToAndIncludingTheTerminator) {
+TEST(EhFrameLength, runsUpToAndIncludingTheTerminator) {
     const Bytes usual = join({cie(16), fde(24, 20), fde(52, 8), terminator()});
     const Bytes extended = join({cie(16), extendedFde(24, 36), fde(76, 8), terminator()});
     const Bytes trailing = join({cie(8), terminator(), cie(8)});
@@ -233,7 +233,7 @@ TEST(EhFrameLength, RunsUpToAndIncludingTheTerminator) {
 }
 
 // The dynamic loader's records fill their segment; the vDSO's run straight into its code.
-TEST(EhFrameLength, EndsBeforeWhatIsNotARecord) {
+TEST(EhFrameLength, endsBeforeWhatIsNotARecord) {
     const Bytes records = join({cie(16), fde(24, 20)});
     const std::size_t recordsSize = records.size();
     const Bytes intoCode = join({records, bytesOf<std::uint32_t>(0xfa1e0ff3), Bytes(8, 0x90)});
@@ -265,7 +265,7 @@ TEST(EhFrameLength, EndsBeforeWhatIsNotARecord) {
     });
 }
 
-TEST(EhFrameLength, IsZeroWithoutAWholeRecord) {
+TEST(EhFrameLength, isZeroWithoutAWholeRecord) {
     const Bytes frames = join({cie(8), terminator()});
     const Bytes startingWithAnFde = join({fde(0, 8), terminator()});
     const Bytes hugeLength = join({bytesOf<std::uint32_t>(0xfffffff0), Bytes(8, 0)});

@@ -173,7 +173,7 @@ void PrintTo(const ImageCase& imageCase, std::ostream* stream) {
 
 class UnwindSectionsOfImage : public testing::TestWithParam<ImageCase> {};
 
-TEST_P(UnwindSectionsOfImage, MatchTheFileShiftedByTheLoadBias) {
+TEST_P(UnwindSectionsOfImage, matchTheFileShiftedByTheLoadBias) {
     const ImageCase& imageCase = GetParam();
     const ImageUnderTest image = imageCase.image();
     const ElfFileLayout& file = image.file;
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(LoadedImages, UnwindSectionsOfImage, testing::ValuesIn(
                              return std::string(info.param.name);
                          });
 
-TEST(UnwindSectionsOutsideImages, ReturnZeroAndLeaveTheRecordUntouched) {
+TEST(UnwindSectionsOutsideImages, returnZeroAndLeaveTheRecordUntouched) {
     int stackVariable = 0;
     const std::unique_ptr<char[]> smallHeapBlock(new char[32]);
     const std::unique_ptr<char[]> largeHeapBlock(new char[8 << 20]);
@@ -242,7 +242,7 @@ TEST(UnwindSectionsOutsideImages, ReturnZeroAndLeaveTheRecordUntouched) {
 
 // Lookups run on an address inside an image that another thread keeps loading and unloading:
 // each one sees the image whole or not at all, and none reads memory the loader has unmapped.
-TEST(UnwindSectionsWhileImagesComeAndGo, LookupsSeeTheImageWholeOrNotAtAll) {
+TEST(UnwindSectionsWhileImagesComeAndGo, lookupsSeeTheImageWholeOrNotAtAll) {
     std::atomic<uintptr_t> fixtureAddress{0};
     std::atomic<bool> loading{true};
     std::thread loader([&] {

@@ -14,15 +14,15 @@ namespace devicesim {
 
 namespace {
 // The host sends its CNXN and AUTH before it knows our limit; nothing legitimate is larger.
-constexpr uint32_t kMinimumPeerPayload = 4096;
-constexpr size_t kAuthTokenSize = 20;
+constexpr uint32_t minimumPeerPayload = 4096;
+constexpr size_t authTokenSize = 20;
 } // namespace
 
 DeviceConnection::DeviceConnection(UniqueFd socket, DeviceContext& context)
     : socket_(std::move(socket)), context_(context) {}
 
 void DeviceConnection::serve() {
-    AdbMessage message;
+    ADBMessage message;
     while (readMessage(message)) {
         if (!context_.faults.waitUntilAudible([this] { return ended_.load(); })) {
             break;
@@ -43,7 +43,7 @@ void DeviceConnection::drop() {
     }
 }
 
-bool DeviceConnection::send(const AdbMessage& message) {
+bool DeviceConnection::send(const ADBMessage& message) {
     if (!context_.faults.waitUntilAudible([this] { return ended_.load(); })) {
         return false;
     }
@@ -64,15 +64,15 @@ void DeviceConnection::forgetStream(uint32_t localId) {
     streams_.erase(localId);
 }
 
-bool DeviceConnection::readMessage(AdbMessage& message) {
-    char header[kMessageHeaderSize];
+bool DeviceConnection::readMessage(ADBMessage& message) {
+    char header[messageHeaderSize];
     if (!readExactly(socket_.get(), header, sizeof header)) {
         return false;
     }
     const MessageHeader decoded = decodeHeader(header);
     // A corrupt header means both sides have lost the message boundaries: end the link.
     if (decoded.magic != (decoded.command ^ 0xffffffffU) || !isKnownCommand(decoded.command) ||
-        decoded.dataLength > kMaxPayload) {
+        decoded.dataLength > maximumPayload) {
         return false;
     }
     message.command = decoded.command;
@@ -82,16 +82,16 @@ bool DeviceConnection::readMessage(AdbMessage& message) {
     if (!readExactly(socket_.get(), message.payload.data(), message.payload.size())) {
         return false;
     }
-    const bool checksummed = online_ && peerVersion_ < kVersionSkippingChecksum;
+    const bool checksummed = online_ && peerVersion_ < versionSkippingChecksum;
     return !checksummed || payloadChecksum(message.payload) == decoded.dataChecksum;
 }
 
-void DeviceConnection::handle(AdbMessage& message) {
-    if (message.command == kCommandConnect) {
+void DeviceConnection::handle(ADBMessage& message) {
+    if (message.command == commandConnect) {
         handleConnect(message);
         return;
     }
-    if (message.command == kCommandAuth) {
+    if (message.command == commandAuth) {
         handleAuth(message);
         return;
     }
@@ -99,20 +99,20 @@ void DeviceConnection::handle(AdbMessage& message) {
         return; // nothing but the handshake counts before it is complete
     }
     switch (message.command) {
-    case kCommandOpen:
+    case commandOpen:
         handleOpen(message);
         break;
-    case kCommandOkay:
+    case commandOkay:
         if (auto target = stream(message.arg1)) {
             target->acknowledge();
         }
         break;
-    case kCommandWrite:
+    case commandWrite:
         if (auto target = stream(message.arg1)) {
             target->deliver(std::move(message.payload));
         }
         break;
-    case kCommandClose:
+    case commandClose:
         if (auto target = stream(message.arg1)) {
             target->closeByRemote();
             forgetStream(message.arg1);
@@ -123,37 +123,37 @@ void DeviceConnection::handle(AdbMessage& message) {
     }
 }
 
-void DeviceConnection::handleConnect(const AdbMessage& message) {
-    if (message.arg1 < kMinimumPeerPayload) {
+void DeviceConnection::handleConnect(const ADBMessage& message) {
+    if (message.arg1 < minimumPeerPayload) {
         drop();
         return;
     }
     peerVersion_ = message.arg0;
-    maxPayload_ = std::min<size_t>(message.arg1, kMaxPayload);
+    maxPayload_ = std::min<size_t>(message.arg1, maximumPayload);
     if (context_.faults.authorisationRefused()) {
         sendAuthToken();
         return;
     }
     online_ = true;
-    send({kCommandConnect, kProtocolVersion, kMaxPayload, context_.identity.connectionBanner()});
+    send({commandConnect, protocolVersion, maximumPayload, context_.identity.connectionBanner()});
 }
 
-void DeviceConnection::handleAuth(const AdbMessage& message) {
+void DeviceConnection::handleAuth(const ADBMessage& message) {
     // A refusing phone rejects every signature with a fresh token and never confirms a
     // public key, so the host keeps it listed as unauthorized.
-    if (!online_ && message.arg0 == kAuthSignature) {
+    if (!online_ && message.arg0 == authSignature) {
         sendAuthToken();
     }
 }
 
 void DeviceConnection::sendAuthToken() {
     static thread_local std::mt19937 random{std::random_device{}()};
-    std::string token(kAuthTokenSize, '\0');
+    std::string token(authTokenSize, '\0');
     std::generate(token.begin(), token.end(), [] { return static_cast<char>(random() & 0xff); });
-    send({kCommandAuth, kAuthToken, 0, token});
+    send({commandAuth, authToken, 0, token});
 }
 
-void DeviceConnection::handleOpen(const AdbMessage& message) {
+void DeviceConnection::handleOpen(const ADBMessage& message) {
     const uint32_t remoteId = message.arg0;
     if (remoteId == 0) {
         return;
@@ -164,7 +164,7 @@ void DeviceConnection::handleOpen(const AdbMessage& message) {
     }
     const auto request = parseServiceRequest(destination, context_.identity.hasShellProtocol());
     if (!request) {
-        send({kCommandClose, 0, remoteId, {}});
+        send({commandClose, 0, remoteId, {}});
         return;
     }
     std::shared_ptr<DeviceStream> opened;
@@ -174,7 +174,7 @@ void DeviceConnection::handleOpen(const AdbMessage& message) {
         opened = std::make_shared<DeviceStream>(shared_from_this(), localId, remoteId);
         streams_[localId] = opened;
     }
-    send({kCommandOkay, opened->localId(), remoteId, {}});
+    send({commandOkay, opened->localId(), remoteId, {}});
     startService(*request, opened);
 }
 

@@ -2,7 +2,7 @@
 // its streams. The reader runs on the connection's own thread; services write from theirs.
 #pragma once
 
-#include "AdbMessage.h"
+#include "ADBMessage.h"
 #include "FileDescriptorIO.h"
 
 #include <atomic>
@@ -23,18 +23,18 @@ public:
     void serve();
     // Ends the link at once, as a pulled cable would.
     void drop();
-    bool send(const AdbMessage& message);
+    bool send(const ADBMessage& message);
 
     size_t maxPayload() const { return maxPayload_; }
     DeviceContext& context() const { return context_; }
     void forgetStream(uint32_t localId);
 
 private:
-    bool readMessage(AdbMessage& message);
-    void handle(AdbMessage& message);
-    void handleConnect(const AdbMessage& message);
-    void handleAuth(const AdbMessage& message);
-    void handleOpen(const AdbMessage& message);
+    bool readMessage(ADBMessage& message);
+    void handle(ADBMessage& message);
+    void handleConnect(const ADBMessage& message);
+    void handleAuth(const ADBMessage& message);
+    void handleOpen(const ADBMessage& message);
     void sendAuthToken();
     std::shared_ptr<DeviceStream> stream(uint32_t localId);
     void closeAllStreams();
@@ -46,7 +46,7 @@ private:
     std::map<uint32_t, std::shared_ptr<DeviceStream>> streams_;
     uint32_t nextLocalId_ = 1;
     std::atomic<bool> ended_{false};
-    std::atomic<size_t> maxPayload_{kMaxPayload};
+    std::atomic<size_t> maxPayload_{maximumPayload};
     // Reader thread only.
     bool online_ = false;
     uint32_t peerVersion_ = 0;

@@ -10,17 +10,17 @@ namespace devicesim {
 namespace {
 
 // Android 14's PATH; the folders a phone has beyond /system/bin are simply absent here.
-constexpr const char* kShellPath =
+constexpr const char* shellPath =
     "/product/bin:/apex/com.android.runtime/bin:/apex/com.android.art/bin:/system_ext/bin:"
     "/system/bin:/system/xbin:/odm/bin:/vendor/bin:/vendor/xbin";
 
 // Android's shell user.
-constexpr const char* kShellUserId = "2000";
+constexpr const char* shellUserId = "2000";
 
 // Host folders with the libraries mksh, toybox and busybox load, and nothing of the host's
 // programs. On merged-/usr systems the top-level ones are symbolic links into /usr and are
 // recreated as such; real folders are bound read-only.
-const std::vector<std::string> kLibraryFolders = {"usr/lib", "usr/lib32", "usr/lib64", "usr/libx32",
+const std::vector<std::string> libraryFolders = {"usr/lib", "usr/lib32", "usr/lib64", "usr/libx32",
                                                   "lib",     "lib32",     "lib64",     "libx32"};
 
 void appendHostFolder(std::vector<std::string>& arguments, const std::string& name) {
@@ -54,12 +54,12 @@ std::vector<std::string> DeviceSandbox::commandLine(const std::string& command,
     // A user namespace makes the shell an unprivileged user inside: it cannot remount the
     // read-only host folders, whatever user the simulator runs as.
     std::vector<std::string> arguments = {bubblewrap_,         "--unshare-user", "--uid",
-                                          kShellUserId,        "--gid",          kShellUserId,
+                                          shellUserId,        "--gid",          shellUserId,
                                           "--unshare-pid",     "--unshare-ipc",  "--unshare-net",
                                           "--unshare-uts",     "--hostname",     "localhost",
                                           "--die-with-parent", "--tmpfs",        "/",
                                           "--symlink",         "/system/etc",    "/etc"};
-    for (const auto& folder : kLibraryFolders) {
+    for (const auto& folder : libraryFolders) {
         appendHostFolder(arguments, folder);
     }
     arguments.insert(arguments.end(),
@@ -105,7 +105,7 @@ std::vector<std::string> DeviceSandbox::commandLine(const std::string& command,
                                        "--clearenv",
                                        "--setenv",
                                        "PATH",
-                                       kShellPath,
+                                       shellPath,
                                        "--setenv",
                                        "HOME",
                                        "/",

@@ -14,12 +14,12 @@ namespace devicesim {
 
 namespace {
 
-constexpr int kMaximumLinks = 40; // as the kernel allows in one path
+constexpr int maximumLinks = 40; // as the kernel allows in one path
 
 using Components = std::vector<std::string>;
 
 // The device names of the storage folder.
-const std::vector<Components> kStorageMounts = {
+const std::vector<Components> storageMounts = {
     {"sdcard"}, {"storage", "emulated", "0"}, {"storage", "self", "primary"}};
 
 // The folders above the storage mounts and what they contain.
@@ -27,7 +27,7 @@ struct FolderAboveStorage {
     Components path;
     std::vector<std::string> children;
 };
-const std::vector<FolderAboveStorage> kFoldersAboveStorage = {
+const std::vector<FolderAboveStorage> foldersAboveStorage = {
     {{}, {"sdcard", "storage"}},
     {{"storage"}, {"emulated", "self"}},
     {{"storage", "emulated"}, {"0"}},
@@ -69,7 +69,7 @@ std::string relativePath(const Components& components) {
 
 // The part of a device path inside the storage folder, when it lies there.
 bool storageComponents(const Components& devicePath, Components& inside) {
-    for (const auto& mount : kStorageMounts) {
+    for (const auto& mount : storageMounts) {
         if (devicePath.size() >= mount.size() &&
             std::equal(mount.begin(), mount.end(), devicePath.begin())) {
             inside.assign(devicePath.begin() + static_cast<long>(mount.size()), devicePath.end());
@@ -80,7 +80,7 @@ bool storageComponents(const Components& devicePath, Components& inside) {
 }
 
 const FolderAboveStorage* folderAboveStorage(const Components& devicePath) {
-    for (const auto& folder : kFoldersAboveStorage) {
+    for (const auto& folder : foldersAboveStorage) {
         if (folder.path == devicePath) {
             return &folder;
         }
@@ -164,7 +164,7 @@ DeviceLocation DeviceStorage::resolve(std::string_view devicePath, bool followFi
         if (found.error != 0 || !S_ISLNK(found.info.st_mode)) {
             continue; // a missing item: the rest of the path is taken as it is written
         }
-        if (++links > kMaximumLinks) {
+        if (++links > maximumLinks) {
             location.error = ELOOP;
             break;
         }

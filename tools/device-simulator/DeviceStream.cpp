@@ -1,6 +1,6 @@
 #include "DeviceStream.h"
 
-#include "AdbMessage.h"
+#include "ADBMessage.h"
 #include "DeviceConnection.h"
 #include "DeviceContext.h"
 #include "FaultState.h"
@@ -39,7 +39,7 @@ std::optional<std::string> DeviceStream::read() {
     if (passage.dropAfterwards) {
         context().dropAllConnections();
     } else if (!closed()) {
-        connection_->send({kCommandOkay, localId_, remoteId_, {}});
+        connection_->send({commandOkay, localId_, remoteId_, {}});
     }
     return payload;
 }
@@ -57,7 +57,7 @@ bool DeviceStream::write(std::string_view data) {
         }
         const size_t piece = std::min(data.size(), faults.chunkLimit(maxPayload()));
         const auto passage = faults.pass(piece, [this] { return closed(); });
-        if (passage.bytes > 0 && !connection_->send({kCommandWrite, localId_, remoteId_,
+        if (passage.bytes > 0 && !connection_->send({commandWrite, localId_, remoteId_,
                                                      std::string(data.substr(0, passage.bytes))})) {
             return false;
         }
@@ -79,7 +79,7 @@ void DeviceStream::close() {
         closed_ = true;
     }
     changed_.notify_all();
-    connection_->send({kCommandClose, localId_, remoteId_, {}});
+    connection_->send({commandClose, localId_, remoteId_, {}});
     connection_->forgetStream(localId_);
 }
 

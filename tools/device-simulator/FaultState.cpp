@@ -8,7 +8,7 @@ namespace devicesim {
 namespace {
 // Waits re-check their conditions this often, so that a dropped connection or a changed
 // fault ends them promptly.
-constexpr auto kPollInterval = std::chrono::milliseconds(50);
+constexpr auto pollInterval = std::chrono::milliseconds(50);
 } // namespace
 
 void FaultState::setAuthorisationRefused(bool refused) {
@@ -35,7 +35,7 @@ bool FaultState::waitUntilAudible(const std::function<bool()>& abandoned) const 
         if (abandoned()) {
             return false;
         }
-        changed_.wait_for(lock, kPollInterval);
+        changed_.wait_for(lock, pollInterval);
     }
     return true;
 }
@@ -104,7 +104,7 @@ void FaultState::waitForRate(size_t bytes, const std::function<bool()>& abandone
             return;
         }
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-            kPollInterval, due - std::chrono::steady_clock::now()));
+            pollInterval, due - std::chrono::steady_clock::now()));
     }
 }
 

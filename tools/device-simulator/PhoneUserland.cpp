@@ -9,7 +9,7 @@
 
 namespace devicesim {
 
-const std::vector<std::string> kAndroidApplets = {
+const std::vector<std::string> androidApplets = {
     "acpi",     "base64",    "basename",   "bc",         "blkdiscard",  "blkid",
     "blockdev", "brctl",     "cal",        "cat",        "chattr",      "chcon",
     "chgrp",    "chmod",     "chown",      "chroot",     "chrt",        "cksum",
@@ -106,7 +106,7 @@ PhoneUserland findPhoneUserland(std::string& error) {
     const auto inToybox = wordsPrintedBy({userland.toybox});
     const auto inBusybox = userland.busybox.empty() ? std::set<std::string>()
                                                     : wordsPrintedBy({userland.busybox, "--list"});
-    for (const auto& name : kAndroidApplets) {
+    for (const auto& name : androidApplets) {
         if (inToybox.contains(name)) {
             userland.applets.push_back({name, "toybox"});
         } else if (inBusybox.contains(name)) {

@@ -9,7 +9,7 @@
 namespace devicesim {
 
 // The applets of toybox's Android configuration (Android 14), linked in /system/bin.
-extern const std::vector<std::string> kAndroidApplets;
+extern const std::vector<std::string> androidApplets;
 
 struct PhoneUserland {
     std::string shell;   // host path of mksh

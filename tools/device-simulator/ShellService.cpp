@@ -19,8 +19,8 @@ namespace devicesim {
 namespace {
 
 // A command whose host hung up gets this long to finish what it was given before SIGKILL.
-constexpr auto kGraceAfterHangUp = std::chrono::milliseconds(1000);
-constexpr size_t kReadSize = 64 * 1024;
+constexpr auto graceAfterHangUp = std::chrono::milliseconds(1000);
+constexpr size_t readSize = 64 * 1024;
 
 // The host's "rows x columns, width x height in pixels" of a terminal session.
 void applyWindowSize(int terminal, const std::string& text) {
@@ -71,7 +71,7 @@ void pumpInput(DeviceStream& stream, UniqueFd input, UniqueFd terminal, bool pac
 
 // Forwards the command's output until it closes its end; false when the host went away first.
 bool pumpOutput(DeviceStream& stream, UniqueFd& output, UniqueFd& errors, bool packetProtocol) {
-    std::string buffer(kReadSize, '\0');
+    std::string buffer(readSize, '\0');
     while (output.valid() || errors.valid()) {
         if (stream.closed()) {
             return false;
@@ -144,7 +144,7 @@ void runShellService(const ServiceRequest& request, const std::shared_ptr<Device
     child.output.reset();
     child.errors.reset();
     const int status = waitForChild(
-        child.pid, [&] { return !finished || stream->closed(); }, kGraceAfterHangUp);
+        child.pid, [&] { return !finished || stream->closed(); }, graceAfterHangUp);
     if (request.packetProtocol && finished) {
         stream->write(encodeShellPacket(ShellPacketId::exitStatus,
                                         std::string(1, static_cast<char>(status & 0xff))));

@@ -29,7 +29,7 @@ namespace devicesim {
 namespace {
 
 // Services end soon after their connections drop; a shell command gets its grace period.
-constexpr auto kShutdownWait = std::chrono::seconds(5);
+constexpr auto shutdownWait = std::chrono::seconds(5);
 
 struct Phone {
     DeviceIdentity identity;
@@ -209,7 +209,7 @@ int runSimulator(const SimulatorOptions& options) {
     server.stopListening();
     phone.faults.setSilent(false);
     server.dropAll();
-    if (!phone.threads.waitUntilIdle(kShutdownWait)) {
+    if (!phone.threads.waitUntilIdle(shutdownWait)) {
         // A service is stuck; its sandbox dies with us (bwrap --die-with-parent).
         std::fprintf(stderr, "pavrel-device-sim: stopping with work still running\n");
         std::fflush(stderr);

@@ -20,24 +20,24 @@ constexpr uint32_t syncId(const char (&name)[5]) {
            static_cast<uint32_t>(name[2]) << 16 | static_cast<uint32_t>(name[3]) << 24;
 }
 
-constexpr uint32_t kStatV1 = syncId("STAT");
-constexpr uint32_t kStatV2 = syncId("STA2");
-constexpr uint32_t kLinkStatV2 = syncId("LST2");
-constexpr uint32_t kListV1 = syncId("LIST");
-constexpr uint32_t kListV2 = syncId("LIS2");
-constexpr uint32_t kEntryV1 = syncId("DENT");
-constexpr uint32_t kEntryV2 = syncId("DNT2");
-constexpr uint32_t kSend = syncId("SEND");
-constexpr uint32_t kReceive = syncId("RECV");
-constexpr uint32_t kData = syncId("DATA");
-constexpr uint32_t kDone = syncId("DONE");
-constexpr uint32_t kOkay = syncId("OKAY");
-constexpr uint32_t kFail = syncId("FAIL");
-constexpr uint32_t kQuit = syncId("QUIT");
+constexpr uint32_t statV1Id = syncId("STAT");
+constexpr uint32_t statV2Id = syncId("STA2");
+constexpr uint32_t linkStatV2Id = syncId("LST2");
+constexpr uint32_t listV1Id = syncId("LIST");
+constexpr uint32_t listV2Id = syncId("LIS2");
+constexpr uint32_t entryV1Id = syncId("DENT");
+constexpr uint32_t entryV2Id = syncId("DNT2");
+constexpr uint32_t sendId = syncId("SEND");
+constexpr uint32_t receiveId = syncId("RECV");
+constexpr uint32_t dataId = syncId("DATA");
+constexpr uint32_t doneId = syncId("DONE");
+constexpr uint32_t okayId = syncId("OKAY");
+constexpr uint32_t failId = syncId("FAIL");
+constexpr uint32_t quitId = syncId("QUIT");
 
-constexpr uint32_t kMaximumPathLength = 1024;
-constexpr size_t kMaximumDataChunk = 64 * 1024;
-constexpr size_t kRequestSize = 8;
+constexpr uint32_t maximumPathLength = 1024;
+constexpr size_t maximumDataChunk = 64 * 1024;
+constexpr size_t requestSize = 8;
 
 void appendStatusV2(std::string& out, const FileStatus& status) {
     const struct stat& info = status.info;
@@ -70,17 +70,17 @@ public:
 
     void run() {
         while (flush()) {
-            const auto request = take(kRequestSize);
+            const auto request = take(requestSize);
             if (!request) {
                 return;
             }
             const uint32_t id = readLittleEndian32(request->data());
             const uint32_t length = readLittleEndian32(request->data() + 4);
-            if (id == kQuit) {
+            if (id == quitId) {
                 flush();
                 return;
             }
-            if (length > kMaximumPathLength) {
+            if (length > maximumPathLength) {
                 fail("path too long");
                 flush();
                 return;
@@ -97,20 +97,20 @@ private:
     // False ends the session.
     bool handle(uint32_t id, const std::string& path) {
         switch (id) {
-        case kStatV1:
+        case statV1Id:
             statV1(path);
             return true;
-        case kStatV2:
-        case kLinkStatV2:
+        case statV2Id:
+        case linkStatV2Id:
             statV2(id, path);
             return true;
-        case kListV1:
-        case kListV2:
-            list(id == kListV2, path);
+        case listV1Id:
+        case listV2Id:
+            list(id == listV2Id, path);
             return true;
-        case kSend:
+        case sendId:
             return send(path);
-        case kReceive:
+        case receiveId:
             receive(path);
             return true;
         default:
@@ -121,7 +121,7 @@ private:
 
     void statV1(const std::string& path) {
         std::string reply;
-        appendLittleEndian32(reply, kStatV1);
+        appendLittleEndian32(reply, statV1Id);
         appendStatusV1(reply, storage_.status(path, false));
         queue(reply);
     }
@@ -129,7 +129,7 @@ private:
     void statV2(uint32_t id, const std::string& path) {
         std::string reply;
         appendLittleEndian32(reply, id);
-        appendStatusV2(reply, storage_.status(path, id == kStatV2));
+        appendStatusV2(reply, storage_.status(path, id == statV2Id));
         queue(reply);
     }
 
@@ -138,13 +138,13 @@ private:
         for (const auto& entry : storage_.list(path, error)) {
             std::string reply;
             if (version2) {
-                appendLittleEndian32(reply, kEntryV2);
+                appendLittleEndian32(reply, entryV2Id);
                 appendStatusV2(reply, entry.status);
             } else {
                 if (entry.status.error != 0) {
                     continue;
                 }
-                appendLittleEndian32(reply, kEntryV1);
+                appendLittleEndian32(reply, entryV1Id);
                 appendStatusV1(reply, entry.status);
             }
             appendLittleEndian32(reply, static_cast<uint32_t>(entry.name.size()));
@@ -153,7 +153,7 @@ private:
         }
         // The end marker has the size of an entry, all fields zero.
         std::string done;
-        appendLittleEndian32(done, kDone);
+        appendLittleEndian32(done, doneId);
         done.resize(version2 ? 76 : 20, '\0');
         queue(done);
     }
@@ -177,17 +177,17 @@ private:
             error != 0 ? std::string("couldn't create file: ") + std::strerror(error) : "";
         // The data keeps coming whatever happened to the file; read it to the end and answer then.
         for (;;) {
-            const auto header = take(kRequestSize);
+            const auto header = take(requestSize);
             if (!header) {
                 discard(created);
                 return false;
             }
             const uint32_t id = readLittleEndian32(header->data());
             const uint32_t length = readLittleEndian32(header->data() + 4);
-            if (id == kDone) {
+            if (id == doneId) {
                 return finishFile(created, failure, static_cast<time_t>(length));
             }
-            if (id != kData || length > kMaximumDataChunk) {
+            if (id != dataId || length > maximumDataChunk) {
                 discard(created);
                 fail("invalid data message");
                 return false;
@@ -218,7 +218,7 @@ private:
             return true;
         }
         std::string reply;
-        appendLittleEndian32(reply, kOkay);
+        appendLittleEndian32(reply, okayId);
         appendLittleEndian32(reply, 0);
         queue(reply);
         return true;
@@ -227,26 +227,26 @@ private:
     bool sendSymbolicLink(const std::string& path) {
         std::string target;
         for (;;) {
-            const auto header = take(kRequestSize);
+            const auto header = take(requestSize);
             if (!header) {
                 return false;
             }
             const uint32_t id = readLittleEndian32(header->data());
             const uint32_t length = readLittleEndian32(header->data() + 4);
-            if (id == kDone) {
+            if (id == doneId) {
                 const int error = storage_.createSymbolicLink(path, target, length);
                 if (error != 0) {
                     fail(std::string("couldn't create symlink: ") + std::strerror(error));
                 } else {
                     std::string reply;
-                    appendLittleEndian32(reply, kOkay);
+                    appendLittleEndian32(reply, okayId);
                     appendLittleEndian32(reply, 0);
                     queue(reply);
                 }
                 return true;
             }
             const auto data =
-                id == kData && length <= kMaximumDataChunk ? take(length) : std::nullopt;
+                id == dataId && length <= maximumDataChunk ? take(length) : std::nullopt;
             if (!data) {
                 fail("invalid data message");
                 return false;
@@ -271,7 +271,7 @@ private:
             fail(std::strerror(error));
             return;
         }
-        std::string chunk(kMaximumDataChunk, '\0');
+        std::string chunk(maximumDataChunk, '\0');
         for (;;) {
             const ssize_t n = ::read(file.get(), chunk.data(), chunk.size());
             if (n < 0 && errno == EINTR) {
@@ -285,7 +285,7 @@ private:
                 break;
             }
             std::string message;
-            appendLittleEndian32(message, kData);
+            appendLittleEndian32(message, dataId);
             appendLittleEndian32(message, static_cast<uint32_t>(n));
             message.append(chunk.data(), static_cast<size_t>(n));
             if (!queue(message)) {
@@ -293,14 +293,14 @@ private:
             }
         }
         std::string done;
-        appendLittleEndian32(done, kDone);
+        appendLittleEndian32(done, doneId);
         appendLittleEndian32(done, 0);
         queue(done);
     }
 
     void fail(const std::string& message) {
         std::string reply;
-        appendLittleEndian32(reply, kFail);
+        appendLittleEndian32(reply, failId);
         appendLittleEndian32(reply, static_cast<uint32_t>(message.size()));
         reply += message;
         queue(reply);

@@ -16,9 +16,9 @@ namespace devicesim {
 
 namespace {
 // Battery status codes of Android's BatteryManager.
-constexpr int kStatusCharging = 2;
-constexpr int kStatusDischarging = 3;
-constexpr int kStatusFull = 5;
+constexpr int statusCharging = 2;
+constexpr int statusDischarging = 3;
+constexpr int statusFull = 5;
 } // namespace
 
 SystemImage::SystemImage(const DeviceIdentity& identity, const PhoneUserland& userland,
@@ -108,9 +108,9 @@ void SystemImage::setStorageReport(std::optional<StorageReport> report) {
 }
 
 void SystemImage::writeBattery() {
-    const int status = !charging_             ? kStatusDischarging
-                       : batteryLevel_ >= 100 ? kStatusFull
-                                              : kStatusCharging;
+    const int status = !charging_             ? statusDischarging
+                       : batteryLevel_ >= 100 ? statusFull
+                                              : statusCharging;
     writeFile("battery",
               "level=" + std::to_string(batteryLevel_) + "\nstatus=" + std::to_string(status) +
                   "\nplugged=" + (charging_ ? "usb" : "none") + "\n",

@@ -11,14 +11,14 @@ public:
     static DownloadDestination directory(const QUrl& folder) { return {Kind::directory, folder}; }
     static DownloadDestination item(const QUrl& url) { return {Kind::item, url}; }
 
-    Kind kind() const { return m_kind; }
-    const QUrl& url() const { return m_url; }
+    Kind kind() const { return kind_; }
+    const QUrl& url() const { return url_; }
 
     bool operator==(const DownloadDestination&) const = default;
 
 private:
-    DownloadDestination(Kind kind, QUrl url) : m_kind(kind), m_url(std::move(url)) {}
+    DownloadDestination(Kind kind, QUrl url) : kind_(kind), url_(std::move(url)) {}
 
-    Kind m_kind;
-    QUrl m_url;
+    Kind kind_;
+    QUrl url_;
 };

@@ -1,4 +1,4 @@
-#include "AdbMessage.h"
+#include "ADBMessage.h"
 
 #include "ByteOrder.h"
 
@@ -12,9 +12,9 @@ uint32_t payloadChecksum(std::string_view payload) {
     return sum;
 }
 
-std::string encodeMessage(const AdbMessage& message) {
+std::string encodeMessage(const ADBMessage& message) {
     std::string bytes;
-    bytes.reserve(kMessageHeaderSize + message.payload.size());
+    bytes.reserve(messageHeaderSize + message.payload.size());
     appendLittleEndian32(bytes, message.command);
     appendLittleEndian32(bytes, message.arg0);
     appendLittleEndian32(bytes, message.arg1);
@@ -33,12 +33,12 @@ MessageHeader decodeHeader(const char* bytes) {
 
 bool isKnownCommand(uint32_t command) {
     switch (command) {
-    case kCommandConnect:
-    case kCommandAuth:
-    case kCommandOpen:
-    case kCommandOkay:
-    case kCommandClose:
-    case kCommandWrite:
+    case commandConnect:
+    case commandAuth:
+    case commandOpen:
+    case commandOkay:
+    case commandClose:
+    case commandWrite:
         return true;
     default:
         return false;

@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(ExifValues, DegreesBecomeDegreesMinutesAndThousandthsOfSeconds) {
+TEST(ExifValues, degreesBecomeDegreesMinutesAndThousandthsOfSeconds) {
     const struct {
         double degrees;
         std::uint32_t whole, minutes, thousandthsOfSeconds;
@@ -30,14 +30,14 @@ TEST(ExifValues, DegreesBecomeDegreesMinutesAndThousandthsOfSeconds) {
     }
 }
 
-TEST(ExifValues, RationalsRoundToTheDenominator) {
+TEST(ExifValues, rationalsRoundToTheDenominator) {
     EXPECT_EQ(exifRational(1.68, 100).numerator, 168u);
     EXPECT_EQ(exifRational(6.9, 100).numerator, 690u);
     EXPECT_EQ(exifRational(145.0, 10).numerator, 1450u);
     EXPECT_EQ(exifRational(145.0, 10).denominator, 10u);
 }
 
-TEST(ExifValues, DatesAreLocalAndOffsetsSigned) {
+TEST(ExifValues, datesAreLocalAndOffsetsSigned) {
     const struct {
         int offsetSeconds;
         const char* dateTime;

@@ -113,7 +113,7 @@ const ExpectedPhoto expectedPhotos[] = {
      "2023:10:28 19:03:06", "+09:00", "400", "1/60"},
 };
 
-TEST(PhotoMetadata, CameraDateAndPlaceReadBackWithExiv2) {
+TEST(PhotoMetadata, cameraDateAndPlaceReadBackWithExiv2) {
     for (const ExpectedPhoto& photo : expectedPhotos) {
         SCOPED_TRACE(photo.path);
         const Exiv2::ExifData exif = exifOf(samplePhonePath(QString::fromUtf8(photo.path)));
@@ -140,7 +140,7 @@ TEST(PhotoMetadata, CameraDateAndPlaceReadBackWithExiv2) {
 }
 
 // Cameras embed a small thumbnail; list views read it instead of decoding the whole photo.
-TEST(PhotoMetadata, JpegsCarryAnExifThumbnailOfTheirShape) {
+TEST(PhotoMetadata, jpegsCarryAnExifThumbnailOfTheirShape) {
     for (const ExpectedPhoto& photo : expectedPhotos) {
         const QString path = samplePhonePath(QString::fromUtf8(photo.path));
         if (!path.endsWith(".jpg")) {
@@ -158,7 +158,7 @@ TEST(PhotoMetadata, JpegsCarryAnExifThumbnailOfTheirShape) {
 }
 
 // A file manager shows the file's time; it should agree with the moment the photo was taken.
-TEST(PhotoMetadata, FileTimeIsTheMomentOfTheShot) {
+TEST(PhotoMetadata, fileTimeIsTheMomentOfTheShot) {
     for (const ExpectedPhoto& photo : expectedPhotos) {
         const QString utcOffset = QString::fromLatin1(photo.utcOffset);
         const int offsetMinutes = utcOffset.mid(1, 2).toInt() * 60 + utcOffset.mid(4, 2).toInt();

@@ -1,6 +1,7 @@
 // The generator rewrites its output only when missing or outdated, and never deletes a folder
 // it did not write.
 #include "GeneratedFolder.h"
+#include "LocalTestFiles.h"
 #include "SampleReading.h"
 
 #include <QDir>
@@ -30,7 +31,7 @@ protected:
     QString output() const { return scratch.filePath("phone"); }
 };
 
-TEST_F(GeneratedFolderTest, IsOutdatedWhenMissingOrWrittenByAnotherGenerator) {
+TEST_F(GeneratedFolderTest, isOutdatedWhenMissingOrWrittenByAnotherGenerator) {
     const GeneratedFolder first(output(), "fingerprint-1");
     EXPECT_FALSE(first.isUpToDate()) << "missing";
     generate(first, "one");
@@ -39,14 +40,14 @@ TEST_F(GeneratedFolderTest, IsOutdatedWhenMissingOrWrittenByAnotherGenerator) {
     const GeneratedFolder second(output(), "fingerprint-2");
     EXPECT_FALSE(second.isUpToDate()) << "another generator";
     generate(second, "two");
-    EXPECT_EQ(readBytes(output() + "/content.txt"), "two");
+    EXPECT_EQ(readFile(output() + "/content.txt"), "two");
     EXPECT_FALSE(QDir(output() + ".partial").exists());
 
     ASSERT_TRUE(QDir(output()).removeRecursively());
     EXPECT_FALSE(second.isUpToDate()) << "folder deleted, stamp left";
 }
 
-TEST_F(GeneratedFolderTest, GeneratorLeavesAForeignFolderIntactAndFails) {
+TEST_F(GeneratedFolderTest, generatorLeavesAForeignFolderIntactAndFails) {
     ASSERT_TRUE(QDir().mkpath(output()));
     writeMarker(output() + "/precious.txt", "keep me");
     QProcess generator;
@@ -54,11 +55,11 @@ TEST_F(GeneratedFolderTest, GeneratorLeavesAForeignFolderIntactAndFails) {
     ASSERT_TRUE(generator.waitForFinished(120000));
     EXPECT_NE(generator.exitCode(), 0);
     EXPECT_TRUE(generator.readAllStandardError().contains("was not written by this tool"));
-    EXPECT_EQ(readBytes(output() + "/precious.txt"), "keep me");
+    EXPECT_EQ(readFile(output() + "/precious.txt"), "keep me");
     EXPECT_EQ(QDir(output()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
 }
 
-TEST_F(GeneratedFolderTest, GeneratorLeavesAnUpToDateFolderAlone) {
+TEST_F(GeneratedFolderTest, generatorLeavesAnUpToDateFolderAlone) {
     QProcess generator;
     generator.start(SAMPLE_PHONE_GENERATOR, {"--output", output()});
     ASSERT_TRUE(generator.waitForFinished(120000));
@@ -69,7 +70,7 @@ TEST_F(GeneratedFolderTest, GeneratorLeavesAnUpToDateFolderAlone) {
     generator.start(SAMPLE_PHONE_GENERATOR, {"--output", output()});
     ASSERT_TRUE(generator.waitForFinished(120000));
     ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
-    EXPECT_EQ(readBytes(output() + "/added by hand.txt"), "mine");
+    EXPECT_EQ(readFile(output() + "/added by hand.txt"), "mine");
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(ADBCommandCategory, FollowsTheSubcommandAndTheFirstListedWordOfAShellCommand) {
+TEST(ADBCommandCategory, followsTheSubcommandAndTheFirstListedWordOfAShellCommand) {
     struct Case {
         QStringList arguments;
         QString category;
@@ -49,7 +49,7 @@ TEST(ADBCommandCategory, FollowsTheSubcommandAndTheFirstListedWordOfAShellComman
     }
 }
 
-TEST(ADBErrorClassification, TakesTheFirstMatchingPatternInAnyLetterCase) {
+TEST(ADBErrorClassification, takesTheFirstMatchingPatternInAnyLetterCase) {
     struct Case {
         QByteArray errorData;
         QString classification;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -23,4 +24,13 @@ QByteArray readFile(const QString& path) {
 QStringList entryNames(const QString& folder) {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray noiseBytes(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(static_cast<quint32>(size));
+    for (qsizetype index = 0; index < size; ++index) {
+        bytes[index] = static_cast<char>(generator.bounded(256));
+    }
+    return bytes;
 }

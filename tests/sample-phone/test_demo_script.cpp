@@ -95,7 +95,7 @@ protected:
     QByteArray output; // what the demo printed so far
 };
 
-TEST_F(DemoScriptTest, PhoneIsReachableAndEverythingStopsWhenTheSessionQuits) {
+TEST_F(DemoScriptTest, phoneIsReachableAndEverythingStopsWhenTheSessionQuits) {
     startDemo("quit");
     ASSERT_TRUE(demo.waitForFinished(120000));
     output = demo.readAllStandardOutput();
@@ -106,7 +106,7 @@ TEST_F(DemoScriptTest, PhoneIsReachableAndEverythingStopsWhenTheSessionQuits) {
     expectNothingLeft(values);
 }
 
-TEST_F(DemoScriptTest, InterruptStopsEverything) {
+TEST_F(DemoScriptTest, interruptStopsEverything) {
     startDemo("wait");
     while (!output.contains("session-pid=") && demo.waitForReadyRead(120000)) {
         output += demo.readAllStandardOutput();
@@ -119,7 +119,7 @@ TEST_F(DemoScriptTest, InterruptStopsEverything) {
     expectNothingLeft(reported(output));
 }
 
-TEST_F(DemoScriptTest, MissingBuildIsReportedBeforeAnythingStarts) {
+TEST_F(DemoScriptTest, missingBuildIsReportedBeforeAnythingStarts) {
     demo.start(PAVREL_DEMO_SCRIPT, {temporary.filePath("no-build"), "--", "true"});
     ASSERT_TRUE(demo.waitForFinished(30000));
     EXPECT_EQ(demo.exitCode(), 1);

@@ -41,7 +41,7 @@ QImage sceneOf(const QString& relativeJpeg) {
     return QImageReader(samplePhonePath(relativeJpeg)).read();
 }
 
-TEST(RawPhoto, LibRawDevelopsTheDngIntoItsScene) {
+TEST(RawPhoto, libRawDevelopsTheDngIntoItsScene) {
     auto raw = std::make_unique<LibRaw>();
     ASSERT_EQ(raw->open_file(QFile::encodeName(samplePhonePath(dngPath)).constData()),
               LIBRAW_SUCCESS);
@@ -74,7 +74,7 @@ TEST(RawPhoto, LibRawDevelopsTheDngIntoItsScene) {
     expectSameScene(image, sceneOf(dngSceneJpeg), 24);
 }
 
-TEST(RawPhoto, Exiv2FindsTheEmbeddedJpegPreview) {
+TEST(RawPhoto, exiv2FindsTheEmbeddedJpegPreview) {
     auto image =
         Exiv2::ImageFactory::open(QFile::encodeName(samplePhonePath(dngPath)).toStdString());
     image->readMetadata();
@@ -96,7 +96,7 @@ TEST(RawPhoto, Exiv2FindsTheEmbeddedJpegPreview) {
     expectSameScene(decoded, sceneOf(dngSceneJpeg), 12);
 }
 
-TEST(HeicPhoto, LibheifDecodesTheScene) {
+TEST(HeicPhoto, libheifDecodesTheScene) {
     std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(),
                                                                         heif_context_free);
     const heif_error read = heif_context_read_from_file(

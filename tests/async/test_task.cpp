@@ -41,7 +41,7 @@ Task<void> chainOverLeaf(int depth, std::function<Task<void>()> leaf, int& leave
 
 } // namespace
 
-TEST(AsyncTask, ResultsAndErrorsTravelThroughChainsOfAwaits) {
+TEST(AsyncTask, resultsAndErrorsTravelThroughChainsOfAwaits) {
     for (int depth : {0, 1, 2, 200}) {
         SCOPED_TRACE(depth);
         EXPECT_EQ(blockingWait(valueThroughChain(depth, 42)), 42);
@@ -54,7 +54,7 @@ TEST(AsyncTask, ResultsAndErrorsTravelThroughChainsOfAwaits) {
     }
 }
 
-TEST(AsyncTask, StartsOnlyWhenAwaitedOrSpawned) {
+TEST(AsyncTask, startsOnlyWhenAwaitedOrSpawned) {
     bool ran = false;
     auto work = [&ran]() -> Task<void> {
         ran = true;
@@ -70,7 +70,7 @@ TEST(AsyncTask, StartsOnlyWhenAwaitedOrSpawned) {
     EXPECT_TRUE(ran);
 }
 
-TEST(AsyncTask, SpawnRunsUpToTheFirstSuspensionAndResumesFromTheEventLoop) {
+TEST(AsyncTask, spawnRunsUpToTheFirstSuspensionAndResumesFromTheEventLoop) {
     ManualClock clock;
     QStringList steps;
     auto handle = spawn([&]() -> Task<int> {
@@ -88,7 +88,7 @@ TEST(AsyncTask, SpawnRunsUpToTheFirstSuspensionAndResumesFromTheEventLoop) {
     EXPECT_EQ(steps, (QStringList{"before sleep", "after sleep"}));
 }
 
-TEST(AsyncTask, ALambdasCapturesLiveAsLongAsItsSpawnedTask) {
+TEST(AsyncTask, aLambdasCapturesLiveAsLongAsItsSpawnedTask) {
     ManualClock clock;
     auto handle = spawn([&clock, text = QString("Фото 1.jpg")]() -> Task<QString> {
         co_await clock.sleep(std::chrono::milliseconds(5));
@@ -98,7 +98,7 @@ TEST(AsyncTask, ALambdasCapturesLiveAsLongAsItsSpawnedTask) {
     EXPECT_EQ(blockingWait(handle), QString("Фото 1.jpg"));
 }
 
-TEST(AsyncTask, CancellationReachesTheLeafAtTheBottomOfAChain) {
+TEST(AsyncTask, cancellationReachesTheLeafAtTheBottomOfAChain) {
     ManualClock clock;
     OneShotWaiters<> waiters;
     struct LeafCase {
@@ -125,7 +125,7 @@ TEST(AsyncTask, CancellationReachesTheLeafAtTheBottomOfAChain) {
     }
 }
 
-TEST(AsyncTask, CheckCancelledThrowsOnlyInACancelledTask) {
+TEST(AsyncTask, checkCancelledThrowsOnlyInACancelledTask) {
     EXPECT_NO_THROW(checkCancelled()) << "outside any task";
 
     OneShotWaiters<> waiters;
@@ -149,7 +149,7 @@ TEST(AsyncTask, CheckCancelledThrowsOnlyInACancelledTask) {
     EXPECT_EQ(seen, (QStringList{"first check passed", "wait cancelled", "still cancelled"}));
 }
 
-TEST(AsyncTask, ACancelledTaskFailsEveryLaterWaitWithoutSuspending) {
+TEST(AsyncTask, aCancelledTaskFailsEveryLaterWaitWithoutSuspending) {
     ManualClock clock;
     int cancelledWaits = 0;
     auto handle = spawn([&]() -> Task<void> {
@@ -167,7 +167,7 @@ TEST(AsyncTask, ACancelledTaskFailsEveryLaterWaitWithoutSuspending) {
     EXPECT_EQ(clock.sleeperCount(), 0);
 }
 
-TEST(AsyncTask, AFreshTaskFinishesAlthoughItsParentWasCancelled) {
+TEST(AsyncTask, aFreshTaskFinishesAlthoughItsParentWasCancelled) {
     struct ChildCase {
         const char* name;
         bool runFresh;
@@ -205,7 +205,7 @@ TEST(AsyncTask, AFreshTaskFinishesAlthoughItsParentWasCancelled) {
     }
 }
 
-TEST(AsyncTask, AwaitingASpawnedTaskGivesItsResultToEveryWaiter) {
+TEST(AsyncTask, awaitingASpawnedTaskGivesItsResultToEveryWaiter) {
     ManualClock clock;
     auto producer = spawn([&]() -> Task<QString> {
         co_await clock.sleep(std::chrono::seconds(1));
@@ -226,7 +226,7 @@ TEST(AsyncTask, AwaitingASpawnedTaskGivesItsResultToEveryWaiter) {
     EXPECT_EQ(producer.finishedResult(), "listing");
 }
 
-TEST(AsyncTask, CancellingOneSpawnedTaskLeavesOthersAlone) {
+TEST(AsyncTask, cancellingOneSpawnedTaskLeavesOthersAlone) {
     ManualClock clock;
     auto sleeper = [&]() -> Task<int> {
         co_await clock.sleep(std::chrono::seconds(1));
@@ -241,7 +241,7 @@ TEST(AsyncTask, CancellingOneSpawnedTaskLeavesOthersAlone) {
     EXPECT_FALSE(untouched.isCancelled());
 }
 
-TEST(AsyncTask, CancelFromAnotherThreadWakesTheTaskOnTheMainThread) {
+TEST(AsyncTask, cancelFromAnotherThreadWakesTheTaskOnTheMainThread) {
     const std::thread::id mainThread = std::this_thread::get_id();
     std::thread::id resumedOn;
     auto handle = spawn([&]() -> Task<void> {
@@ -259,7 +259,7 @@ TEST(AsyncTask, CancelFromAnotherThreadWakesTheTaskOnTheMainThread) {
     EXPECT_EQ(resumedOn, mainThread);
 }
 
-TEST(AsyncTask, CancellingAFinishedTaskChangesNothing) {
+TEST(AsyncTask, cancellingAFinishedTaskChangesNothing) {
     auto handle = spawn([]() -> Task<int> { co_return 5; });
     ASSERT_TRUE(handle.isFinished());
     handle.cancel();

@@ -1,26 +1,12 @@
 #include "SampleReading.h"
 
 #include <QFile>
-#include <QtEndian>
 #include <algorithm>
 #include <cstdlib>
 
 QString samplePhonePath(const QString& relativePath) {
     const QString root = QStringLiteral(SAMPLE_PHONE_DIR);
     return relativePath.isEmpty() ? root : root + '/' + relativePath;
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-std::uint32_t littleEndian32(const QByteArray& bytes, qsizetype at) {
-    return at + 4 <= bytes.size() ? qFromLittleEndian<std::uint32_t>(bytes.constData() + at) : 0;
-}
-
-std::uint16_t littleEndian16(const QByteArray& bytes, qsizetype at) {
-    return at + 2 <= bytes.size() ? qFromLittleEndian<std::uint16_t>(bytes.constData() + at) : 0;
 }
 
 QColor meanColour(const QImage& image, const QRectF& area) {

@@ -33,7 +33,7 @@ TaskHandle<> startWaiting(OneShotWaiters<QString>& waiters, QUuid id, WaitOutcom
 
 } // namespace
 
-TEST(AsyncWaiters, TheFirstEndingWinsAndEveryLaterOneFindsNothing) {
+TEST(AsyncWaiters, theFirstEndingWinsAndEveryLaterOneFindsNothing) {
     using Ending = std::function<void(OneShotWaiters<QString>&, const QUuid&, TaskHandle<>&)>;
     const Ending resume = [](auto& waiters, const QUuid& id, auto&) {
         EXPECT_TRUE(waiters.resume(id, QString("replace")));
@@ -77,7 +77,7 @@ TEST(AsyncWaiters, TheFirstEndingWinsAndEveryLaterOneFindsNothing) {
     }
 }
 
-TEST(AsyncWaiters, ResumingOneIdentifierLeavesTheOthersWaiting) {
+TEST(AsyncWaiters, resumingOneIdentifierLeavesTheOthersWaiting) {
     OneShotWaiters<QString> waiters;
     const QUuid first = QUuid::createUuid();
     const QUuid second = QUuid::createUuid();
@@ -101,7 +101,7 @@ TEST(AsyncWaiters, ResumingOneIdentifierLeavesTheOthersWaiting) {
     EXPECT_EQ(firstOutcome.answer, QString("replace"));
 }
 
-TEST(AsyncWaiters, ASecondWaitUnderTheSameIdentifierIsRefused) {
+TEST(AsyncWaiters, aSecondWaitUnderTheSameIdentifierIsRefused) {
     OneShotWaiters<QString> waiters;
     const QUuid id = QUuid::createUuid();
     WaitOutcome original;
@@ -117,7 +117,7 @@ TEST(AsyncWaiters, ASecondWaitUnderTheSameIdentifierIsRefused) {
     EXPECT_EQ(original.answer, QString("answer"));
 }
 
-TEST(AsyncWaiters, ACancelledTaskDoesNotStartWaiting) {
+TEST(AsyncWaiters, aCancelledTaskDoesNotStartWaiting) {
     OneShotWaiters<> gate;
     OneShotWaiters<> waiters;
     const QUuid id = QUuid::createUuid();
@@ -139,7 +139,7 @@ TEST(AsyncWaiters, ACancelledTaskDoesNotStartWaiting) {
     EXPECT_TRUE(waiters.isEmpty());
 }
 
-TEST(AsyncWaiters, WaitersLeftWhenTheMapGoesAwayEndWithCancellation) {
+TEST(AsyncWaiters, waitersLeftWhenTheMapGoesAwayEndWithCancellation) {
     auto waiters = std::make_unique<OneShotWaiters<QString>>();
     WaitOutcome outcome;
     auto task = startWaiting(*waiters, QUuid::createUuid(), outcome);
@@ -153,7 +153,7 @@ TEST(AsyncWaiters, WaitersLeftWhenTheMapGoesAwayEndWithCancellation) {
     EXPECT_EQ(outcome.resumptions, 1);
 }
 
-TEST(AsyncWaiters, AVoidWaiterResumesWithoutAValue) {
+TEST(AsyncWaiters, aVoidWaiterResumesWithoutAValue) {
     OneShotWaiters<> waiters;
     const QUuid id = QUuid::createUuid();
     bool resumed = false;

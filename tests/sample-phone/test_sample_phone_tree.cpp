@@ -1,6 +1,7 @@
 // The generated tree holds what the demo promises, names that need quoting, and is the same
 // on every run.
 #include "SamplePhone.h"
+#include "LocalTestFiles.h"
 #include "SampleReading.h"
 
 #include <QCryptographicHash>
@@ -60,7 +61,7 @@ const PromisedItem promisedItems[] = {
     {"Movies/White nights.avi", false, "a film"},
 };
 
-TEST(SamplePhoneTree, HoldsEveryPromisedItem) {
+TEST(SamplePhoneTree, holdsEveryPromisedItem) {
     for (const PromisedItem& item : promisedItems) {
         const QFileInfo info(samplePhonePath(QString::fromUtf8(item.path)));
         EXPECT_TRUE(info.exists()) << item.path << " (" << item.why << ")";
@@ -68,7 +69,7 @@ TEST(SamplePhoneTree, HoldsEveryPromisedItem) {
     }
 }
 
-TEST(SamplePhoneTree, NotesArchiveHoldsFiveThousandSmallFiles) {
+TEST(SamplePhoneTree, notesArchiveHoldsFiveThousandSmallFiles) {
     const QFileInfoList notes =
         QDir(samplePhonePath(notesArchiveFolder)).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
     ASSERT_EQ(notes.size(), notesArchiveSize);
@@ -80,7 +81,7 @@ TEST(SamplePhoneTree, NotesArchiveHoldsFiveThousandSmallFiles) {
 
 // Each awkward character must appear in the name of a file and of a folder, because listing,
 // entering and copying quote the two differently.
-TEST(SamplePhoneTree, AwkwardCharactersAppearInFileAndFolderNames) {
+TEST(SamplePhoneTree, awkwardCharactersAppearInFileAndFolderNames) {
     const struct {
         const char* what;
         QRegularExpression pattern;
@@ -106,7 +107,7 @@ TEST(SamplePhoneTree, AwkwardCharactersAppearInFileAndFolderNames) {
     }
 }
 
-TEST(SamplePhoneTree, CameraPhotosDecodeAtTheirSize) {
+TEST(SamplePhoneTree, cameraPhotosDecodeAtTheirSize) {
     const std::map<QString, QSize> sizes = {
         {"PXL_20230509_101542000.jpg", {1600, 1200}},
         {"PXL_20230903_074800000.jpg", {1200, 1600}},
@@ -131,14 +132,14 @@ std::map<QString, QString> treeSnapshot(const QString& root) {
         const QByteArray content =
             info.isDir()
                 ? QByteArray("folder")
-                : QCryptographicHash::hash(readBytes(path), QCryptographicHash::Sha256).toHex();
+                : QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex();
         snapshot[path.mid(root.size())] = QString::fromLatin1(content) + ' ' +
                                           QString::number(info.lastModified().toSecsSinceEpoch());
     }
     return snapshot;
 }
 
-TEST(SamplePhoneTree, AnotherRunWritesTheSameBytesAndTimes) {
+TEST(SamplePhoneTree, anotherRunWritesTheSameBytesAndTimes) {
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
     const QString output = scratch.filePath("phone");

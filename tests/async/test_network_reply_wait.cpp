@@ -41,7 +41,7 @@ private:
 
 } // namespace
 
-TEST(AsyncNetworkReply, AFinishedReplyResumesTheTask) {
+TEST(AsyncNetworkReply, aFinishedReplyResumesTheTask) {
     LoopbackServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
     QNetworkAccessManager manager;
     std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(server.url())));
@@ -51,7 +51,7 @@ TEST(AsyncNetworkReply, AFinishedReplyResumesTheTask) {
     EXPECT_EQ(reply->readAll(), "ok");
 }
 
-TEST(AsyncNetworkReply, CancellingTheTaskAbortsTheReply) {
+TEST(AsyncNetworkReply, cancellingTheTaskAbortsTheReply) {
     LoopbackServer silentServer({});
     QNetworkAccessManager manager;
     std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(silentServer.url())));

@@ -5,7 +5,7 @@
 #include "adb/ADBExecutableResolver.h"
 #include "async/BlockingWait.h"
 #include "async/CancelledError.h"
-#include "device/model/DeviceRepositoryError.h"
+#include "adb/ADBLaunchError.h"
 #include "diagnostics/DiagnosticLogger.h"
 #include "FakeBundle.h"
 #include "async/ManualClock.h"
@@ -99,7 +99,7 @@ QByteArray numberedLines(int count) {
 
 } // namespace
 
-TEST(ADBCommandRunner, PassesArgumentsAsTheyAreAndCapturesBothChannels) {
+TEST(ADBCommandRunner, passesArgumentsAsTheyAreAndCapturesBothChannels) {
     FakeADB adb("for argument in \"$@\"; do printf '[%s]\\n' \"$argument\"; done\n"
                 "printf 'complaint' >&2\n");
     auto runner = adb.runner();
@@ -123,7 +123,7 @@ TEST(ADBCommandRunner, PassesArgumentsAsTheyAreAndCapturesBothChannels) {
     EXPECT_EQ(result.status, 0);
 }
 
-TEST(ADBCommandRunner, ReportsTheExitStatusAndLogsAnIssueForEveryRunThatComplained) {
+TEST(ADBCommandRunner, reportsTheExitStatusAndLogsAnIssueForEveryRunThatComplained) {
     struct Case {
         const char* name;
         QByteArray script;
@@ -161,7 +161,7 @@ TEST(ADBCommandRunner, ReportsTheExitStatusAndLogsAnIssueForEveryRunThatComplain
     }
 }
 
-TEST(ADBCommandRunner, LogsAQuietSuccessfulRunOnlyWhenItTookASecondOrMore) {
+TEST(ADBCommandRunner, logsAQuietSuccessfulRunOnlyWhenItTookASecondOrMore) {
     struct Case {
         std::chrono::milliseconds duration;
         bool logged;
@@ -193,7 +193,7 @@ TEST(ADBCommandRunner, LogsAQuietSuccessfulRunOnlyWhenItTookASecondOrMore) {
     }
 }
 
-TEST(ADBCommandRunner, CapturesFiftyMegabytesWhileTheOtherChannelIsWrittenToo) {
+TEST(ADBCommandRunner, capturesFiftyMegabytesWhileTheOtherChannelIsWrittenToo) {
     const int lineCount = 6'500'000;
     FakeADB adb(QByteArray("seq 1 ") + QByteArray::number(lineCount) +
                 " & seq 1 300000 >&2\nwait\n");
@@ -207,7 +207,7 @@ TEST(ADBCommandRunner, CapturesFiftyMegabytesWhileTheOtherChannelIsWrittenToo) {
     EXPECT_EQ(result.status, 0);
 }
 
-TEST(ADBCommandRunner, StreamsTextChunksOfBothChannelsOnTheMainThreadAndSkipsChunksThatAreNotText) {
+TEST(ADBCommandRunner, streamsTextChunksOfBothChannelsOnTheMainThreadAndSkipsChunksThatAreNotText) {
     FakeADB adb("printf 'Передача 10%%\\n'\nsleep 0.3\n"
                 "printf '\\377\\376 not text\\n'\nsleep 0.3\n"
                 "printf 'error line\\n' >&2\nsleep 0.3\n"
@@ -226,7 +226,7 @@ TEST(ADBCommandRunner, StreamsTextChunksOfBothChannelsOnTheMainThreadAndSkipsChu
     EXPECT_EQ(result.errorData, "error line\n");
 }
 
-TEST(ADBCommandRunner, CancellingARunningCommandTerminatesItAndLogsTheCancellation) {
+TEST(ADBCommandRunner, cancellingARunningCommandTerminatesItAndLogsTheCancellation) {
     FakeADB adb("echo $$\necho 'partial' >&2\nexec sleep 1000\n");
     auto runner = adb.runner();
     NewEvents events;
@@ -248,7 +248,7 @@ TEST(ADBCommandRunner, CancellingARunningCommandTerminatesItAndLogsTheCancellati
     EXPECT_EQ(logged[0].fields["error"], "cancelled");
 }
 
-TEST(ADBCommandRunner, ACancellationThatArrivesBeforeTheLaunchCompletesLeavesNoProcess) {
+TEST(ADBCommandRunner, aCancellationThatArrivesBeforeTheLaunchCompletesLeavesNoProcess) {
     QTemporaryDir scratch;
     const QString pidFile = scratch.filePath("pid");
     FakeADB adb(QString("echo $$ > '%1'\nexec sleep 1000\n").arg(pidFile).toUtf8());
@@ -266,7 +266,7 @@ TEST(ADBCommandRunner, ACancellationThatArrivesBeforeTheLaunchCompletesLeavesNoP
     EXPECT_EQ(logged[0].fields["error"], "cancelled");
 }
 
-TEST(ADBCommandRunner, ATaskCancelledBeforeTheRunStartsNoProcessAndLogsNothing) {
+TEST(ADBCommandRunner, aTaskCancelledBeforeTheRunStartsNoProcessAndLogsNothing) {
     QTemporaryDir scratch;
     const QString marker = scratch.filePath("ran");
     FakeADB adb(QString("touch '%1'\n").arg(marker).toUtf8());
@@ -288,7 +288,7 @@ TEST(ADBCommandRunner, ATaskCancelledBeforeTheRunStartsNoProcessAndLogsNothing) 
     EXPECT_TRUE(events.read().isEmpty());
 }
 
-TEST(ADBCommandRunner, AMissingOrNonExecutableAdbFailsEveryRunWithoutAProcess) {
+TEST(ADBCommandRunner, aMissingOrNonExecutableADBFailsEveryRunWithoutAProcess) {
     QTemporaryDir scratch;
     const QString marker = scratch.filePath("ran");
     const QByteArray script = QString("touch '%1'\n").arg(marker).toUtf8();
@@ -314,8 +314,8 @@ TEST(ADBCommandRunner, AMissingOrNonExecutableAdbFailsEveryRunWithoutAProcess) {
             try {
                 runNow(runner, arguments);
                 ADD_FAILURE() << "the run succeeded";
-            } catch (const DeviceRepositoryError& error) {
-                EXPECT_EQ(error.errorCase(), DeviceRepositoryError::Case::adbNotFound);
+            } catch (const ADBLaunchError& error) {
+                EXPECT_EQ(error.reason(), ADBLaunchError::Reason::executableMissing);
             }
             const auto logged = events.read();
             ASSERT_EQ(logged.size(), 1);
@@ -328,7 +328,7 @@ TEST(ADBCommandRunner, AMissingOrNonExecutableAdbFailsEveryRunWithoutAProcess) {
     }
 }
 
-TEST(ADBCommandRunner, ALaunchTheSystemRefusesIsAProcessError) {
+TEST(ADBCommandRunner, aLaunchTheSystemRefusesIsAProcessError) {
     struct Case {
         const char* name;
         QByteArray content;
@@ -355,7 +355,7 @@ TEST(ADBCommandRunner, ALaunchTheSystemRefusesIsAProcessError) {
     }
 }
 
-TEST(ADBCommandRunner, EventsNeverCarryArgumentsPathsOrOutput) {
+TEST(ADBCommandRunner, eventsNeverCarryArgumentsPathsOrOutput) {
     FakeADB adb(
         "echo 'secret-output /sdcard/Личное' ; echo \"error: closed $2 /sdcard/Личное\" >&2; "
         "exit 1\n");
@@ -370,7 +370,7 @@ TEST(ADBCommandRunner, EventsNeverCarryArgumentsPathsOrOutput) {
     }
 }
 
-TEST(ADBCommandRunner, RunsInFlightAtTheSameTimeKeepTheirOwnOutput) {
+TEST(ADBCommandRunner, runsInFlightAtTheSameTimeKeepTheirOwnOutput) {
     FakeADB adb("sleep 0.2\nprintf '%s' \"$1\"\nprintf '%s' \"$1\" >&2\nexit ${#1}\n");
     auto runner = adb.runner();
     auto first = spawn(runner.run({"first"}));

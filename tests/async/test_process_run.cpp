@@ -28,7 +28,7 @@ void prepareShell(QProcess& process, const QString& script) {
 
 } // namespace
 
-TEST(AsyncProcess, WaitsForTheProcessToFinish) {
+TEST(AsyncProcess, waitsForTheProcessToFinish) {
     QProcess process;
     prepareShell(process, "printf done; exit 3");
     blockingWait(runProcess(process));
@@ -38,7 +38,7 @@ TEST(AsyncProcess, WaitsForTheProcessToFinish) {
     EXPECT_EQ(process.readAllStandardOutput(), "done");
 }
 
-TEST(AsyncProcess, ARefusedStartIsALaunchError) {
+TEST(AsyncProcess, aRefusedStartIsALaunchError) {
     QTemporaryDir directory;
     ASSERT_TRUE(directory.isValid());
     const QString notExecutable = directory.filePath("adb");
@@ -54,7 +54,7 @@ TEST(AsyncProcess, ARefusedStartIsALaunchError) {
     }
 }
 
-TEST(AsyncProcess, CancellingWhileRunningTerminatesTheProcess) {
+TEST(AsyncProcess, cancellingWhileRunningTerminatesTheProcess) {
     QProcess process;
     prepareShell(process, "echo $$; exec sleep 1000");
     auto task = spawn(runProcess(process));
@@ -71,7 +71,7 @@ TEST(AsyncProcess, CancellingWhileRunningTerminatesTheProcess) {
     EXPECT_FALSE(processExists(pid));
 }
 
-TEST(AsyncProcess, CancellingWhileTheProcessIsStartingTerminatesItOnceItRuns) {
+TEST(AsyncProcess, cancellingWhileTheProcessIsStartingTerminatesItOnceItRuns) {
     QTemporaryDir directory;
     ASSERT_TRUE(directory.isValid());
     const QString pidFile = directory.filePath("pid");
@@ -89,7 +89,7 @@ TEST(AsyncProcess, CancellingWhileTheProcessIsStartingTerminatesItOnceItRuns) {
     }
 }
 
-TEST(AsyncProcess, AnAlreadyCancelledTaskStartsNoProcess) {
+TEST(AsyncProcess, anAlreadyCancelledTaskStartsNoProcess) {
     OneShotWaiters<> gate;
     QProcess process;
     prepareShell(process, "exit 0");
@@ -109,7 +109,7 @@ TEST(AsyncProcess, AnAlreadyCancelledTaskStartsNoProcess) {
     EXPECT_EQ(process.processId(), 0);
 }
 
-TEST(AsyncProcess, CancellingAParentReachesTheProcessItAwaitsDeepDown) {
+TEST(AsyncProcess, cancellingAParentReachesTheProcessItAwaitsDeepDown) {
     QProcess process;
     prepareShell(process, "echo $$; exec sleep 1000");
     std::function<Task<void>(int)> nested = [&](int depth) -> Task<void> {

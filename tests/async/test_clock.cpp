@@ -27,7 +27,7 @@ void drainEvents() {
 
 } // namespace
 
-TEST(AsyncClock, ManualClockWakesSleepersWhoseDeadlineHasComeInDeadlineOrder) {
+TEST(AsyncClock, manualClockWakesSleepersWhoseDeadlineHasComeInDeadlineOrder) {
     struct Step {
         Clock::Duration advance;
         QStringList wokenSoFar;
@@ -58,7 +58,7 @@ TEST(AsyncClock, ManualClockWakesSleepersWhoseDeadlineHasComeInDeadlineOrder) {
     }
 }
 
-TEST(AsyncClock, ASleepThatIsNotInTheFutureDoesNotSuspend) {
+TEST(AsyncClock, aSleepThatIsNotInTheFutureDoesNotSuspend) {
     ManualClock clock;
     for (Clock::Duration duration : {Clock::Duration(0s), Clock::Duration(-5s)}) {
         auto handle = spawn([&]() -> Task<void> { co_await clock.sleep(duration); });
@@ -67,7 +67,7 @@ TEST(AsyncClock, ASleepThatIsNotInTheFutureDoesNotSuspend) {
     }
 }
 
-TEST(AsyncClock, CancellingASleeperWakesItAtOnce) {
+TEST(AsyncClock, cancellingASleeperWakesItAtOnce) {
     ManualClock manual;
     struct Case {
         const char* name;
@@ -84,14 +84,14 @@ TEST(AsyncClock, CancellingASleeperWakesItAtOnce) {
     }
 }
 
-TEST(AsyncClock, SteadyClockSleepsAtLeastTheDuration) {
+TEST(AsyncClock, steadyClockSleepsAtLeastTheDuration) {
     Clock& clock = steadyClock();
     const Clock::Instant start = clock.now();
     blockingWait(clock.sleep(20ms));
     EXPECT_GE(clock.now() - start, 20ms);
 }
 
-TEST(AsyncClock, SleepersOfADestroyedManualClockEndWithCancellation) {
+TEST(AsyncClock, sleepersOfADestroyedManualClockEndWithCancellation) {
     auto clock = std::make_unique<ManualClock>();
     QStringList woken;
     auto handle = sleepAndRecord(*clock, 1s, "woken", woken);

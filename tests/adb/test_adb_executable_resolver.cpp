@@ -8,7 +8,7 @@
 
 #include <functional>
 
-TEST(ADBExecutableResolver, AcceptsOnlyAnExecutableFileAtHelpersAdb) {
+TEST(ADBExecutableResolver, acceptsOnlyAnExecutableFileAtHelpersADB) {
     struct Case {
         const char* name;
         std::function<void(const FakeBundle&)> prepare;
