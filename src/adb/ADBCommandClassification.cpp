@@ -2,7 +2,6 @@
 
 #include "platform/StrictUTF8.h"
 
-
 QString adbCommandCategory(const QStringList& arguments) {
     QStringList command = arguments;
     if (command.size() >= 2 && command.first() == QLatin1String("-s")) {
@@ -18,8 +17,8 @@ QString adbCommandCategory(const QStringList& arguments) {
     // Searched as substrings in this order, so "rm -f '/sdcard/stats.txt'" counts as stat:
     // the category is coarse on purpose and must stay comparable across versions.
     constexpr const char* words[] = {"getprop", "dumpsys", "df",  "stat", "test",
-                                        "mkdir",   "rm",      "mv",  "find", "du",
-                                        "head",    "printf",  "for", "cat",  "ls"};
+                                     "mkdir",   "rm",      "mv",  "find", "du",
+                                     "head",    "printf",  "for", "cat",  "ls"};
     const QString commandText = command.mid(1).join(QLatin1Char(' '));
     for (const char* word : words) {
         if (commandText.contains(QLatin1String(word))) {

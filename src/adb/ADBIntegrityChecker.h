@@ -7,7 +7,12 @@
 #include <QString>
 #include <variant>
 
-enum class ADBIntegrityFailure { integrityDataMissing, executableMissing, notExecutable, checksumMismatch };
+enum class ADBIntegrityFailure {
+    integrityDataMissing,
+    executableMissing,
+    notExecutable,
+    checksumMismatch
+};
 
 // The code the failure screen shows ("ADB_CHECKSUM_MISMATCH").
 QString diagnosticCode(ADBIntegrityFailure failure);

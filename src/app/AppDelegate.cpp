@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
-#include "platform/AppBundle.h"
 #include "diagnostics/DiagnosticLogger.h"
+#include "platform/AppBundle.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -14,7 +14,8 @@ void AppDelegate::scheduleLaunchChores() {
 void AppDelegate::applicationDidFinishLaunching() {
     DiagnosticLogger::shared().log(QStringLiteral("application.launched"));
 
-    const QString iconPath = AppBundle::main().resourcePath(QStringLiteral("AppIcon"), QStringLiteral("png"));
+    const QString iconPath =
+        AppBundle::main().resourcePath(QStringLiteral("AppIcon"), QStringLiteral("png"));
     const QIcon icon(iconPath);
     if (!iconPath.isEmpty() && !icon.isNull()) {
         QGuiApplication::setWindowIcon(icon);

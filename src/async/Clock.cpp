@@ -4,7 +4,6 @@
 
 #include <QTimer>
 
-
 namespace {
 
 class TimerAwaiter : public LeafWait {

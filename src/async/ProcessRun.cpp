@@ -13,9 +13,8 @@ namespace {
 // ones apart.
 std::error_code launchFailureCode(const QString& program) {
     // A bare name is looked up on PATH, as QProcess does.
-    const QFileInfo file(program.contains(QLatin1Char('/'))
-                             ? program
-                             : QStandardPaths::findExecutable(program));
+    const QFileInfo file(
+        program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program));
     if (!file.exists()) {
         return std::make_error_code(std::errc::no_such_file_or_directory);
     }

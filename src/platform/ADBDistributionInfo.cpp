@@ -28,7 +28,8 @@ std::optional<ADBDistributionInfo> decodeADBDistributionInfo(const QByteArray& j
 }
 
 std::optional<ADBDistributionInfo> loadADBDistributionInfo(const AppBundle& bundle) {
-    const QString path = bundle.resourcePath(QStringLiteral("adb-distribution"), QStringLiteral("json"));
+    const QString path =
+        bundle.resourcePath(QStringLiteral("adb-distribution"), QStringLiteral("json"));
     if (path.isEmpty()) {
         return std::nullopt;
     }

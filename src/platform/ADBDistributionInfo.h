@@ -22,4 +22,5 @@ struct ADBDistributionInfo {
 std::optional<ADBDistributionInfo> decodeADBDistributionInfo(const QByteArray& json);
 
 // The manifest of `bundle`, or nothing when it is missing or does not decode.
-std::optional<ADBDistributionInfo> loadADBDistributionInfo(const AppBundle& bundle = AppBundle::main());
+std::optional<ADBDistributionInfo>
+loadADBDistributionInfo(const AppBundle& bundle = AppBundle::main());

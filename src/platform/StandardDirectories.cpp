@@ -5,7 +5,8 @@
 
 namespace {
 QString underBundleIdentifier(QStandardPaths::StandardLocation location) {
-    return QDir(QStandardPaths::writableLocation(location)).filePath(QString::fromLatin1(bundleIdentifier));
+    return QDir(QStandardPaths::writableLocation(location))
+        .filePath(QString::fromLatin1(bundleIdentifier));
 }
 } // namespace
 

@@ -1,15 +1,15 @@
 // The runner against real child processes: shell scripts standing in for adb inside a
 // temporary bundle. Covers capture, large outputs, exit statuses, streaming, cancellation,
 // a missing or broken executable, and the diagnostic events each run leaves.
+#include "FakeBundle.h"
 #include "adb/ADBCommandRunner.h"
 #include "adb/ADBExecutableResolver.h"
+#include "adb/ADBLaunchError.h"
 #include "async/BlockingWait.h"
 #include "async/CancelledError.h"
-#include "adb/ADBLaunchError.h"
-#include "diagnostics/DiagnosticLogger.h"
-#include "FakeBundle.h"
 #include "async/ManualClock.h"
 #include "async/ProcessLaunchError.h"
+#include "diagnostics/DiagnosticLogger.h"
 
 #include <gtest/gtest.h>
 

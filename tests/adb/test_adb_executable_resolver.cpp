@@ -1,6 +1,6 @@
 // Resolving Contents/Helpers/adb of a bundle: only an executable file counts.
-#include "adb/ADBExecutableResolver.h"
 #include "FakeBundle.h"
+#include "adb/ADBExecutableResolver.h"
 
 #include <QDir>
 

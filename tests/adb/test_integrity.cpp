@@ -1,7 +1,7 @@
 // The start-up check of the bundled adb and the distribution manifest.
-#include "platform/ADBDistributionInfo.h"
-#include "adb/ADBIntegrityChecker.h"
 #include "FakeBundle.h"
+#include "adb/ADBIntegrityChecker.h"
+#include "platform/ADBDistributionInfo.h"
 
 #include <QCryptographicHash>
 #include <gtest/gtest.h>

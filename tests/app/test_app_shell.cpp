@@ -1,11 +1,11 @@
 // The route from start-up to the connection or integrity-failure screen, as the window shows it.
+#include "FakeBundle.h"
 #include "adb/ADBIntegrityChecker.h"
+#include "app/AppViewModel.h"
+#include "app/QmlEnvironment.h"
 #include "device/mock/MockDeviceRepository.h"
 #include "interface/AppLanguageManager.h"
-#include "app/AppViewModel.h"
-#include "FakeBundle.h"
 #include "platform/FreshPreferences.h"
-#include "app/QmlEnvironment.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -32,7 +32,8 @@ const QByteArray adbContent = QByteArrayLiteral("#!/bin/sh\nexit 0\n");
 std::unique_ptr<FakeBundle> makeBundle(bool alter) {
     auto fake = std::make_unique<FakeBundle>();
     fake->writeResource(QStringLiteral("adb-integrity.sha256"),
-                        QCryptographicHash::hash(adbContent, QCryptographicHash::Sha256).toHex() + "\n");
+                        QCryptographicHash::hash(adbContent, QCryptographicHash::Sha256).toHex() +
+                            "\n");
     fake->writeExecutable(alter ? adbContent + "# patched\n" : adbContent);
     return fake;
 }
@@ -85,7 +86,8 @@ TEST(AppViewModelRoute, alteredADBIsTerminal) {
 
 TEST(AppViewModelRoute, goneViewModelIgnoresTheLateResult) {
     auto fake = makeBundle(false);
-    auto* viewModel = new AppViewModel(repository, std::make_shared<ADBIntegrityChecker>(fake->bundle()));
+    auto* viewModel =
+        new AppViewModel(repository, std::make_shared<ADBIntegrityChecker>(fake->bundle()));
     viewModel->start();
     delete viewModel;
     QTest::qWait(200);
@@ -96,10 +98,12 @@ class WindowTest : public testing::Test {
 protected:
     QQuickWindow* load(bool alteredADB) {
         bundle_ = makeBundle(alteredADB);
-        viewModel_ = std::make_unique<AppViewModel>(repository_, std::make_shared<ADBIntegrityChecker>(bundle_->bundle()));
+        viewModel_ = std::make_unique<AppViewModel>(
+            repository_, std::make_shared<ADBIntegrityChecker>(bundle_->bundle()));
         installQmlEnvironment(engine_);
         engine_.setInitialProperties(
-            {{QStringLiteral("viewModel"), QVariant::fromValue(static_cast<QObject*>(viewModel_.get()))}});
+            {{QStringLiteral("viewModel"),
+              QVariant::fromValue(static_cast<QObject*>(viewModel_.get()))}});
         engine_.load(QUrl(QStringLiteral("qrc:/Pavrel/Main.qml")));
         if (engine_.rootObjects().isEmpty()) {
             return nullptr;
@@ -150,7 +154,8 @@ TEST_F(WindowTest, failureScreenShowsTheDiagnosticCodeInBothLanguages) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !textOf(window, "diagnosticCode").isEmpty(); }, 5000));
 
     AppLanguageManager::shared().setCurrent(AppLanguage::russian);
-    EXPECT_EQ(textOf(window, "diagnosticCode"), QString::fromUtf8("Код диагностики: ADB_CHECKSUM_MISMATCH"));
+    EXPECT_EQ(textOf(window, "diagnosticCode"),
+              QString::fromUtf8("Код диагностики: ADB_CHECKSUM_MISMATCH"));
     saveScreenshot(window, QStringLiteral("integrity-failure-ru"));
     AppLanguageManager::shared().setCurrent(AppLanguage::english);
     EXPECT_EQ(textOf(window, "diagnosticCode"), "Diagnostic code: ADB_CHECKSUM_MISMATCH");
@@ -162,7 +167,8 @@ TEST_F(WindowTest, validADBShowsTheConnectionScreen) {
     QQuickWindow* window = load(false);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitForRoute(*viewModel_, Route::Connection));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(window->contentItem(), "connectionScreen") != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return findItem(window->contentItem(), "connectionScreen") != nullptr; }, 5000));
     saveScreenshot(window, QStringLiteral(Route::Connection));
 }
 

@@ -27,24 +27,33 @@ TEST(Bundle, recordsTheDigestAndVersionOfItsADB) {
     const QByteArray adb = readAll(bundle.filePath(QStringLiteral("Contents/Helpers/adb")));
     ASSERT_FALSE(adb.isEmpty());
     const QByteArray digest = QCryptographicHash::hash(adb, QCryptographicHash::Sha256).toHex();
-    EXPECT_EQ(readAll(bundle.resourcePath(QStringLiteral("adb-integrity"), QStringLiteral("sha256"))).trimmed(), digest);
+    EXPECT_EQ(
+        readAll(bundle.resourcePath(QStringLiteral("adb-integrity"), QStringLiteral("sha256")))
+            .trimmed(),
+        digest);
 
     const auto manifest = loadADBDistributionInfo(bundle);
     ASSERT_TRUE(manifest.has_value());
     EXPECT_EQ(manifest->sha256.toLatin1(), digest);
     QProcess version;
-    version.start(bundle.filePath(QStringLiteral("Contents/Helpers/adb")), {QStringLiteral("version")});
+    version.start(bundle.filePath(QStringLiteral("Contents/Helpers/adb")),
+                  {QStringLiteral("version")});
     ASSERT_TRUE(version.waitForFinished(10000));
     const QString report = QString::fromUtf8(version.readAllStandardOutput());
-    EXPECT_TRUE(report.contains(QStringLiteral("version ") + manifest->version)) << report.toStdString();
-    EXPECT_TRUE(report.contains(QStringLiteral("Version ") + manifest->revision)) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("version ") + manifest->version))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Version ") + manifest->revision))
+        << report.toStdString();
 
-    EXPECT_TRUE(readAll(bundle.resourcePath(QStringLiteral("adb-NOTICE"), QStringLiteral("txt"))).contains("Apache License"));
-    const QVariantMap info = readPropertyListDictionary(bundle.filePath(QStringLiteral("Contents/Info.plist")));
+    EXPECT_TRUE(readAll(bundle.resourcePath(QStringLiteral("adb-NOTICE"), QStringLiteral("txt")))
+                    .contains("Apache License"));
+    const QVariantMap info =
+        readPropertyListDictionary(bundle.filePath(QStringLiteral("Contents/Info.plist")));
     EXPECT_EQ(info.value(QStringLiteral("CFBundleIdentifier")).toString(), "app.pavrel.Pavrel");
     EXPECT_FALSE(info.value(QStringLiteral("CFBundleShortVersionString")).toString().isEmpty());
     EXPECT_FALSE(info.value(QStringLiteral("CFBundleVersion")).toString().isEmpty());
-    EXPECT_TRUE(QFile::exists(bundle.filePath(QStringLiteral("Contents/Frameworks/libPavrelUnwind.so"))));
+    EXPECT_TRUE(
+        QFile::exists(bundle.filePath(QStringLiteral("Contents/Frameworks/libPavrelUnwind.so"))));
 }
 
 TEST(Bundle, firstLaunchWritesTheSessionHeaderThenTheLaunchEvent) {
@@ -61,7 +70,8 @@ TEST(Bundle, firstLaunchWritesTheSessionHeaderThenTheLaunchEvent) {
     application.start(bundle.filePath(QStringLiteral("Contents/MacOS/Pavrel")), {});
     ASSERT_TRUE(application.waitForStarted(10000));
 
-    const QDir diagnostics(home.filePath(QStringLiteral(".local/share/app.pavrel.Pavrel/Diagnostics")));
+    const QDir diagnostics(
+        home.filePath(QStringLiteral(".local/share/app.pavrel.Pavrel/Diagnostics")));
     QString sessionPath;
     const bool written = QTest::qWaitFor(
         [&] {
@@ -83,9 +93,10 @@ TEST(Bundle, firstLaunchWritesTheSessionHeaderThenTheLaunchEvent) {
     const QList<QByteArray> lines = readAll(sessionPath).split('\n');
     const auto manifest = loadADBDistributionInfo(bundle);
     ASSERT_TRUE(manifest.has_value());
-    const QRegularExpression header(QStringLiteral(
-        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ session\\.started adb_revision=(\\S+) adb_version=(\\S+) "
-        "app_version=\\S+ macos=.+$"));
+    const QRegularExpression header(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ session\\.started "
+                       "adb_revision=(\\S+) adb_version=(\\S+) "
+                       "app_version=\\S+ macos=.+$"));
     const auto match = header.match(QString::fromUtf8(lines.at(0)));
     ASSERT_TRUE(match.hasMatch()) << lines.at(0).toStdString();
     EXPECT_EQ(match.captured(1), manifest->revision);

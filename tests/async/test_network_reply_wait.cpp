@@ -1,8 +1,8 @@
 // Awaiting network replies from a loopback server: a finished reply resumes the task, a
 // cancelled task aborts its reply.
-#include "async/NetworkReplyWait.h"
 #include "async/BlockingWait.h"
 #include "async/CancelledError.h"
+#include "async/NetworkReplyWait.h"
 
 #include <gtest/gtest.h>
 

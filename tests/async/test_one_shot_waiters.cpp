@@ -1,7 +1,7 @@
 // One-shot waiters: whatever ends a wait first wins, and a wait ends exactly once.
-#include "async/OneShotWaiters.h"
 #include "async/BlockingWait.h"
 #include "async/CancelledError.h"
+#include "async/OneShotWaiters.h"
 
 #include <gtest/gtest.h>
 

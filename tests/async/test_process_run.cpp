@@ -1,10 +1,10 @@
 // Awaiting real child processes: normal ends, refused starts, and cancellation that must
 // leave no process behind whenever it arrives.
-#include "async/ProcessRun.h"
 #include "async/BlockingWait.h"
 #include "async/CancelledError.h"
 #include "async/OneShotWaiters.h"
 #include "async/ProcessLaunchError.h"
+#include "async/ProcessRun.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The adb repository's discovery and file operations over a scripted runner: the exact
 // argument lists, the reading of the answers and every branch of status checking.
 #include "ScriptedRunner.h"
+#include "adb/ADBLaunchError.h"
 #include "async/BlockingWait.h"
 #include "async/Clock.h"
 #include "device/model/DeviceRepositoryError.h"
 #include "device/repository/ADBDeviceRepository.h"
-#include "adb/ADBLaunchError.h"
 #include "interface/AppLanguageManager.h"
 #include "platform/FreshPreferences.h"
 

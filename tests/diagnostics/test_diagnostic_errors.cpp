@@ -1,15 +1,15 @@
 // Errors reduced to safe words: categories, type names, storage byte counts and the
 // failure events written by logError.
-#include "interface/AppLanguageManager.h"
+#include "adb/ADBLaunchError.h"
+#include "async/BlockingWait.h"
 #include "async/CancelledError.h"
+#include "async/ProcessLaunchError.h"
+#include "async/ProcessRun.h"
 #include "device/model/DeviceRepositoryError.h"
 #include "diagnostics/DiagnosticErrorCategory.h"
 #include "diagnostics/DiagnosticLogger.h"
+#include "interface/AppLanguageManager.h"
 #include "platform/FreshPreferences.h"
-#include "adb/ADBLaunchError.h"
-#include "async/BlockingWait.h"
-#include "async/ProcessLaunchError.h"
-#include "async/ProcessRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,8 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         CategoryCase{"connection_reset_code",
                      errorOf(std::system_error(ECONNRESET, std::generic_category())),
                      "connection_reset", "system_error"},
-        CategoryCase{"adb_missing",
-                     errorOf(ADBLaunchError::executableMissing()), "adb_not_found",
+        CategoryCase{"adb_missing", errorOf(ADBLaunchError::executableMissing()), "adb_not_found",
                      "ADBLaunchError"},
         CategoryCase{"other_error_unmatched", errorOf(std::runtime_error("bad")), "unknown",
                      "runtime_error"},
@@ -166,8 +165,7 @@ TEST_P(ProcessLaunchCategory, comesFromTheSystemsReason) {
     try {
         std::rethrow_exception(error);
     } catch (const ProcessLaunchError& refusal) {
-        EXPECT_EQ(DiagnosticLogger::errorCategory(
-                      errorOf(ADBLaunchError::launchRefused(refusal))),
+        EXPECT_EQ(DiagnosticLogger::errorCategory(errorOf(ADBLaunchError::launchRefused(refusal))),
                   GetParam().category);
     }
 }
@@ -198,29 +196,28 @@ TEST_P(ReasonCategory, followsTheCodeInEveryInterfaceLanguage) {
                       errorOf(Error::commandFailed(GetParam().code, "Объект уже существует"))),
                   GetParam().category);
     }
-    EXPECT_EQ(DiagnosticLogger::errorCategory(errorOf(
-                  Error::commandFailed(Error::Reason::other, "An item with this name already exists"))),
+    EXPECT_EQ(DiagnosticLogger::errorCategory(errorOf(Error::commandFailed(
+                  Error::Reason::other, "An item with this name already exists"))),
               "command_failed");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Reasons, ReasonCategory,
-    testing::Values(ReasonCase{"item_exists", Error::Reason::itemExists, "item_exists"},
-                    ReasonCase{"incomplete_transfer", Error::Reason::incompleteTransfer,
-                               "incomplete_transfer"},
-                    ReasonCase{"transfer_in_progress", Error::Reason::transferInProgress,
-                               "transfer_in_progress"},
-                    ReasonCase{"invalid_name", Error::Reason::invalidName, "invalid_file_name"},
-                    ReasonCase{"permission_denied", Error::Reason::permissionDenied,
-                               "permission_denied"},
-                    ReasonCase{"no_space", Error::Reason::noSpace, "storage_full"},
-                    ReasonCase{"other", Error::Reason::other, "command_failed"}),
+    testing::Values(
+        ReasonCase{"item_exists", Error::Reason::itemExists, "item_exists"},
+        ReasonCase{"incomplete_transfer", Error::Reason::incompleteTransfer, "incomplete_transfer"},
+        ReasonCase{"transfer_in_progress", Error::Reason::transferInProgress,
+                   "transfer_in_progress"},
+        ReasonCase{"invalid_name", Error::Reason::invalidName, "invalid_file_name"},
+        ReasonCase{"permission_denied", Error::Reason::permissionDenied, "permission_denied"},
+        ReasonCase{"no_space", Error::Reason::noSpace, "storage_full"},
+        ReasonCase{"other", Error::Reason::other, "command_failed"}),
     [](const testing::TestParamInfo<ReasonCase>& info) { return info.param.reason; });
 
 TEST(ADBWordsCategory, patternsInCyrillicTextStillCount) {
-    EXPECT_EQ(DiagnosticLogger::errorCategory(
-                  errorOf(Error::commandFailed("Ошибка: PERMISSION DENIED"))),
-              "permission_denied");
+    EXPECT_EQ(
+        DiagnosticLogger::errorCategory(errorOf(Error::commandFailed("Ошибка: PERMISSION DENIED"))),
+        "permission_denied");
 }
 
 class LogErrorEvent : public testing::Test {

@@ -1,7 +1,7 @@
 // Exporting the current session: the copy, the events it writes and the messages it leaves.
-#include "interface/AppLanguageManager.h"
 #include "diagnostics/DiagnosticExport.h"
 #include "diagnostics/DiagnosticLogger.h"
+#include "interface/AppLanguageManager.h"
 #include "platform/FreshPreferences.h"
 
 #include <QDir>

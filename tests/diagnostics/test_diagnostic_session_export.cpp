@@ -35,8 +35,9 @@ void whenDialogShows(std::function<void(QFileDialog&)> answer) {
 
 TEST(SharedDiagnosticLogger, startsInTheDataHomeWithSessionStarted) {
     DiagnosticLogger& logger = DiagnosticLogger::shared();
-    EXPECT_EQ(logger.directoryPath(), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                                            "/app.pavrel.Pavrel/Diagnostics");
+    EXPECT_EQ(logger.directoryPath(),
+              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                  "/app.pavrel.Pavrel/Diagnostics");
     const QString firstLine =
         QString::fromUtf8(contentsOf(logger.currentLogPath())).section('\n', 0, 0);
     // This test program sits in no bundle, so the adb manifest is missing.

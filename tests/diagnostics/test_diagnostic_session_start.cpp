@@ -1,6 +1,6 @@
 // The fields of session.started, read from the application bundle.
-#include "diagnostics/DiagnosticSessionStart.h"
 #include "FakeBundle.h"
+#include "diagnostics/DiagnosticSessionStart.h"
 
 #include <QSysInfo>
 

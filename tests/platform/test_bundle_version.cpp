@@ -1,6 +1,6 @@
 // Reading the bundle's property lists and the version text built from them.
-#include "platform/AppVersion.h"
 #include "FakeBundle.h"
+#include "platform/AppVersion.h"
 #include "platform/PropertyList.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The generated tree holds what the demo promises, names that need quoting, and is the same
 // on every run.
-#include "SamplePhone.h"
 #include "LocalTestFiles.h"
+#include "SamplePhone.h"
 #include "SampleReading.h"
 
 #include <QCryptographicHash>

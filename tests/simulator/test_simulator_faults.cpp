@@ -58,8 +58,7 @@ TEST(SimulatorFaultTest, refusedAuthorisationListsThePhoneAsUnauthorized) {
 
 TEST(SimulatorFaultTest, dropEndsARunningTransferAndThePhoneComesBack) {
     auto phone = startedPhone();
-    writeFile(QDir(phone->root()).filePath(QStringLiteral("big.bin")),
-                  noiseBytes(4 * 1024 * 1024));
+    writeFile(QDir(phone->root()).filePath(QStringLiteral("big.bin")), noiseBytes(4 * 1024 * 1024));
     phone->control(QStringLiteral("rate 500000"));
     QTemporaryDir local;
     auto pull = startADB(*phone, {QStringLiteral("-s"), phone->serial(), QStringLiteral("pull"),

@@ -83,7 +83,7 @@ TEST_F(SimulatorSyncTest, folderTreeWithAwkwardNamesRoundTripsIdentical) {
     for (const auto& folder : folders) {
         ASSERT_TRUE(QDir(tree).mkpath(folder));
         writeFile(QDir(tree).filePath(folder + QStringLiteral("/file 'q' |x| Привет.bin")),
-                      noiseBytes(70000));
+                  noiseBytes(70000));
     }
     writeFile(QDir(tree).filePath(QStringLiteral("-dash.txt")), "dash");
     writeFile(QDir(tree).filePath(QStringLiteral("empty")), {});

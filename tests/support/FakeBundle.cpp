@@ -19,7 +19,8 @@ void FakeBundle::writeFile(const QString& relativePath, const QByteArray& conten
     const QString filePath = QDir(path()).filePath(relativePath);
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size()) {
         throw std::runtime_error("cannot write a bundle file");
     }
 }

@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
         ::unsetenv(variable);
     }
     // Qt's default for a missing XDG_RUNTIME_DIR warns; give it its own private folder.
-    QDir(home.path()).mkdir(QStringLiteral("runtime"), QFile::ReadOwner | QFile::WriteOwner |
-                                                           QFile::ExeOwner);
+    QDir(home.path())
+        .mkdir(QStringLiteral("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ::setenv("XDG_RUNTIME_DIR", (homePath + "/runtime").constData(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("QT_QUICK_BACKEND", "software", 0);

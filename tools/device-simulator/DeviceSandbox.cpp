@@ -21,7 +21,7 @@ constexpr const char* shellUserId = "2000";
 // programs. On merged-/usr systems the top-level ones are symbolic links into /usr and are
 // recreated as such; real folders are bound read-only.
 const std::vector<std::string> libraryFolders = {"usr/lib", "usr/lib32", "usr/lib64", "usr/libx32",
-                                                  "lib",     "lib32",     "lib64",     "libx32"};
+                                                 "lib",     "lib32",     "lib64",     "libx32"};
 
 void appendHostFolder(std::vector<std::string>& arguments, const std::string& name) {
     const std::string path = "/" + name;
@@ -54,7 +54,7 @@ std::vector<std::string> DeviceSandbox::commandLine(const std::string& command,
     // A user namespace makes the shell an unprivileged user inside: it cannot remount the
     // read-only host folders, whatever user the simulator runs as.
     std::vector<std::string> arguments = {bubblewrap_,         "--unshare-user", "--uid",
-                                          shellUserId,        "--gid",          shellUserId,
+                                          shellUserId,         "--gid",          shellUserId,
                                           "--unshare-pid",     "--unshare-ipc",  "--unshare-net",
                                           "--unshare-uts",     "--hostname",     "localhost",
                                           "--die-with-parent", "--tmpfs",        "/",

@@ -29,8 +29,8 @@ template <typename Step> bool repeatUntilAllDone(size_t size, Step step) {
 } // namespace
 
 bool readExactly(int fd, char* buffer, size_t size) {
-    return repeatUntilAllDone(
-        size, [&](size_t done) { return ::read(fd, buffer + done, size - done); });
+    return repeatUntilAllDone(size,
+                              [&](size_t done) { return ::read(fd, buffer + done, size - done); });
 }
 
 bool writeAll(int fd, const char* data, size_t size) {

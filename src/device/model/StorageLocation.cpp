@@ -1,7 +1,7 @@
 #include "device/model/StorageLocation.h"
 
-#include "interface/AppLanguageManager.h"
 #include "device/model/DevicePath.h"
+#include "interface/AppLanguageManager.h"
 
 #include <QHash>
 
