@@ -1,5 +1,6 @@
 // The main window: default and minimum sizes, the palette's background, the route's screen.
 import QtQuick
+import Pavrel
 import QtQuick.Window
 import Pavrel.Interface
 
