@@ -19,6 +19,19 @@ std::unique_ptr<QSettings> standardSettings() {
 #endif
 }
 
+// An integer of any width: other writers of the file may have chosen any of them.
+bool holdsInteger(const QVariant& stored) {
+    switch (stored.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The stored value when it has exactly the type `type`; a value of any other type is absent.
 template <typename T> std::optional<T> storedAs(const QVariant& stored, QMetaType::Type type) {
     if (stored.typeId() != type) {
@@ -66,37 +79,26 @@ std::optional<bool> Preferences::boolean(const QString& key) const {
 
 std::optional<qint64> Preferences::integer(const QString& key) const {
     const QVariant stored = value(key);
-    switch (stored.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
+    if (holdsInteger(stored)) {
         return stored.toLongLong();
-    case QMetaType::Double: {
-        // A whole number written as 3.0 by another writer is still that integer.
-        const double number = stored.toDouble();
-        if (std::isfinite(number) && std::trunc(number) == number && std::abs(number) < 9.2e18)
-            return static_cast<qint64>(number);
+    }
+    if (stored.typeId() != QMetaType::Double) {
         return std::nullopt;
     }
-    default:
-        return std::nullopt;
-    }
+    // A whole number written as 3.0 by another writer is still that integer.
+    const double number = stored.toDouble();
+    if (std::isfinite(number) && std::trunc(number) == number && std::abs(number) < 9.2e18)
+        return static_cast<qint64>(number);
+    return std::nullopt;
 }
 
 std::optional<double> Preferences::number(const QString& key) const {
     const QVariant stored = value(key);
-    switch (stored.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
+    if (holdsInteger(stored) || stored.typeId() == QMetaType::Double ||
+        stored.typeId() == QMetaType::Float) {
         return stored.toDouble();
-    default:
-        return std::nullopt;
     }
+    return std::nullopt;
 }
 
 std::optional<QString> Preferences::text(const QString& key) const {
