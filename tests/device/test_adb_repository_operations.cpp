@@ -488,6 +488,7 @@ TEST_F(ADBRepositoryOperations, readFilePrefixAsksTheShellWhenTheBytesHadNoEnd) 
          DeviceRepositoryError::commandFailed("head: /sdcard/a.jpg: Permission denied\n")},
         {"a readable file whose bytes were cut off", true, succeeded(),
          DeviceRepositoryError::commandFailed(
+             DeviceRepositoryError::Reason::connectionLost,
              "The connection to the device broke off before its answer was complete")},
     };
     for (const Case& c : cases) {

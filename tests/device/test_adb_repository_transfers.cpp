@@ -512,6 +512,7 @@ TEST_F(ADBRepositoryTransfers, aCutTreeListingIsNotTakenForTheWholeTree) {
                                 "album", phone, std::nullopt, {}));
         EXPECT_EQ(deviceError(failure),
                   DeviceRepositoryError::commandFailed(
+                      DeviceRepositoryError::Reason::connectionLost,
                       "The connection to the device broke off before its answer was complete"));
         for (const QStringList& call : runner.calls) {
             EXPECT_NE(call.at(2), "pull");
