@@ -1,12 +1,12 @@
-# The folders of src/ from the bottom of the stack to its top. A folder may use the folders
-# before it and those on its own step, never one after it; folders on one step (separated by
-# "|") do not use each other.
+# The folders of src/ from the bottom of the stack to its top. A folder uses only folders of the
+# steps before its own; folders that share a step (separated by "|") do not use each other.
 set(PAVREL_LAYERS
     "async|unwind"
     "platform"
     "interface"
     "ui"
     "diagnostics"
+    "statistics"
     "adb"
     "device"
     "media"

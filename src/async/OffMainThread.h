@@ -1,7 +1,9 @@
-// The one way blocking work (hashing adb, measuring local files) leaves the main thread: the
-// work runs on a pool thread while the task waits, and the task resumes on the main thread
-// with the work's result or error. Cancelling the task ends the wait at once with
-// CancelledError; the work then finishes unobserved, so it must not touch the task's state.
+// The one way blocking work (hashing adb, measuring local files, removing a folder) leaves the
+// main thread: the work runs on a pool thread while the task waits, and the task resumes on the
+// main thread with the work's result or error. Cancelling the task ends the wait at once with
+// CancelledError. The work itself always runs to its end, also when the task was cancelled
+// before the wait (clean-up awaited this way still happens); it finishes unobserved then, so it
+// must not touch the task's state.
 #pragma once
 
 #include "async/LeafWait.h"
@@ -21,7 +23,7 @@ public:
         : shared_(std::make_shared<Shared>(std::move(work))) {}
     ~OffMainThread() { shared_->waiter = nullptr; }
 
-    bool await_ready() { return cancelledBeforeStart(); }
+    bool await_ready() const noexcept { return false; }
 
     void await_suspend(std::coroutine_handle<> handle) {
         shared_->waiter = this;

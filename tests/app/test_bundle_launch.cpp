@@ -1,5 +1,6 @@
 // The assembled Pavrel.app as a user gets it: its adb resources, and a first launch offscreen
 // with an empty home folder.
+#include "LocalTestFiles.h"
 #include "platform/ADBDistributionInfo.h"
 #include "platform/AppBundle.h"
 #include "platform/PropertyList.h"
@@ -18,17 +19,12 @@ namespace {
 
 const AppBundle bundle(QStringLiteral(PAVREL_BUNDLE_PATH));
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 TEST(Bundle, recordsTheDigestAndVersionOfItsADB) {
-    const QByteArray adb = readAll(bundle.filePath(QStringLiteral("Contents/Helpers/adb")));
+    const QByteArray adb = readFile(bundle.filePath(QStringLiteral("Contents/Helpers/adb")));
     ASSERT_FALSE(adb.isEmpty());
     const QByteArray digest = QCryptographicHash::hash(adb, QCryptographicHash::Sha256).toHex();
     EXPECT_EQ(
-        readAll(bundle.resourcePath(QStringLiteral("adb-integrity"), QStringLiteral("sha256")))
+        readFile(bundle.resourcePath(QStringLiteral("adb-integrity"), QStringLiteral("sha256")))
             .trimmed(),
         digest);
 
@@ -45,7 +41,7 @@ TEST(Bundle, recordsTheDigestAndVersionOfItsADB) {
     EXPECT_TRUE(report.contains(QStringLiteral("Version ") + manifest->revision))
         << report.toStdString();
 
-    EXPECT_TRUE(readAll(bundle.resourcePath(QStringLiteral("adb-NOTICE"), QStringLiteral("txt")))
+    EXPECT_TRUE(readFile(bundle.resourcePath(QStringLiteral("adb-NOTICE"), QStringLiteral("txt")))
                     .contains("Apache License"));
     const QVariantMap info =
         readPropertyListDictionary(bundle.filePath(QStringLiteral("Contents/Info.plist")));
@@ -78,7 +74,7 @@ TEST(Bundle, firstLaunchWritesTheSessionHeaderThenTheLaunchEvent) {
             const QStringList files = diagnostics.entryList({QStringLiteral("*.log")}, QDir::Files);
             if (files.size() == 1) {
                 sessionPath = diagnostics.filePath(files.first());
-                return readAll(sessionPath).count('\n') >= 2;
+                return readFile(sessionPath).count('\n') >= 2;
             }
             return false;
         },
@@ -90,7 +86,7 @@ TEST(Bundle, firstLaunchWritesTheSessionHeaderThenTheLaunchEvent) {
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^session-\\d+-[0-9A-F]{8}\\.log$"))
                     .match(QFileInfo(sessionPath).fileName())
                     .hasMatch());
-    const QList<QByteArray> lines = readAll(sessionPath).split('\n');
+    const QList<QByteArray> lines = readFile(sessionPath).split('\n');
     const auto manifest = loadADBDistributionInfo(bundle);
     ASSERT_TRUE(manifest.has_value());
     const QRegularExpression header(

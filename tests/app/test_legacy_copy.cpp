@@ -1,6 +1,7 @@
 // The old copy of the application: which candidates count, and the once-per-account offer to
 // move it to the Trash, in a temporary home whose Trash is real.
 #include "DiagnosticLogWatch.h"
+#include "LocalTestFiles.h"
 #include "app/LegacyCopyCleanup.h"
 #include "async/BlockingWait.h"
 #include "platform/FreshPreferences.h"
@@ -24,13 +25,6 @@ public:
     LegacyCleanupChoice answer = LegacyCleanupChoice::keep;
     QStringList asked;
 };
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
 
 QByteArray infoPlist(const QByteArray& identifier) {
     return R"(<?xml version="1.0" encoding="UTF-8"?>

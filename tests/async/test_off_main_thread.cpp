@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace {
@@ -60,17 +61,22 @@ TEST(OffMainThread, cancellingEndsTheWaitBeforeTheWorkEndsAndDropsItsResult) {
     EXPECT_FALSE(resumedWithResult);
 }
 
-TEST(OffMainThread, aTaskCancelledBeforeTheWaitRunsNoWork) {
-    bool ran = false;
+// Clean-up awaited this way in a cancelled task (removing a temporary folder) still happens.
+TEST(OffMainThread, aTaskCancelledBeforeTheWaitStillRunsTheWorkWithoutWaitingForIt) {
+    QSemaphore release;
+    std::atomic<bool> ran = false;
     auto task = spawn([&]() -> Task<void> {
         currentCancellationToken()->cancel();
         std::function<int()> work = [&] {
+            release.acquire();
             ran = true;
             return 1;
         };
         co_await OffMainThread<int>(work);
     });
     EXPECT_THROW(blockingWait(task), CancelledError);
-    QThreadPool::globalInstance()->waitForDone();
     EXPECT_FALSE(ran);
+    release.release();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(ran);
 }

@@ -1,4 +1,5 @@
 #include "PhotoFixtures.h"
+#include "LocalTestFiles.h"
 
 #include "HeicWriter.h"
 #include "JpegBytes.h"
@@ -26,14 +27,6 @@ QImage quarteredPicture(QSize size) {
     return image;
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes) != bytes.size()) {
-        throw std::runtime_error("cannot write " + path.toStdString());
-    }
-}
-
 void writeExif(const QString& path, const std::function<void(Exiv2::ExifData&)>& fill) {
     auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
     image->readMetadata();
@@ -45,7 +38,7 @@ void writeExif(const QString& path, const std::function<void(Exiv2::ExifData&)>&
 
 void writeJpegWithExif(const QString& path, const QImage& picture,
                        const std::function<void(Exiv2::ExifData&)>& fill, int thumbnailSide) {
-    writeBytes(path, jpegBytes(picture, 90));
+    writeFile(path, jpegBytes(picture, 90));
     writeExif(path, [&](Exiv2::ExifData& exif) {
         fill(exif);
         if (thumbnailSide > 0) {

@@ -2,6 +2,8 @@
 // HEIC encoded with libheif, DNG files laid out by hand.
 #pragma once
 
+#include "LocalTestFiles.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -21,9 +23,6 @@ void writeJpegWithExif(const QString& path, const QImage& picture,
 
 // Sets Exif data in an existing file of any format Exiv2 writes.
 void writeExif(const QString& path, const std::function<void(Exiv2::ExifData&)>& fill);
-
-// Writes a file; throws when it cannot.
-void writeBytes(const QString& path, const QByteArray& bytes);
 
 // A HEIC of `picture`, with an HEIF thumbnail item of long side `thumbnailSide` unless 0, and
 // `exif` attached unless empty.

@@ -1,5 +1,6 @@
 // The metadata rules over raw properties, their JSON form, and the properties read from real
 // files of every supported kind.
+#include "LocalTestFiles.h"
 #include "PhotoFixtures.h"
 #include "media/metadata/MetadataExtraction.h"
 #include "media/metadata/PhotoSource.h"
@@ -399,7 +400,7 @@ TEST_F(PhotoFileMetadata, heicGivesItsExifAndPixelSize) {
         data["Exif.GPSInfo.GPSLongitudeRef"] = "E";
         data["Exif.GPSInfo.GPSLongitude"] = "139/1 45/1 0/1";
     });
-    writeBytes(path("photo.heic"), heicBytes(quarteredPicture(QSize(320, 240)), 0, exif));
+    writeFile(path("photo.heic"), heicBytes(quarteredPicture(QSize(320, 240)), 0, exif));
     const PhotoMetadata metadata = read(path("photo.heic"), PhotoFormat::heif);
     EXPECT_EQ(metadata.pixelWidth, 320);
     EXPECT_EQ(metadata.pixelHeight, 240);
@@ -415,7 +416,7 @@ TEST_F(PhotoFileMetadata, heicGivesItsExifAndPixelSize) {
 
 TEST_F(PhotoFileMetadata, aDngReadFromItsFirstFourMebibytesGivesItsRawSizeAndDngTags) {
     // 1600 × 1400 16-bit samples put the end of the raw data past 4 MiB.
-    writeBytes(path("raw.dng"), handMadeDng(quarteredPicture(QSize(1600, 1400)), 0));
+    writeFile(path("raw.dng"), handMadeDng(quarteredPicture(QSize(1600, 1400)), 0));
     ASSERT_GT(QFileInfo(path("raw.dng")).size(), 4 * 1024 * 1024);
     const PhotoMetadata metadata = read(path("raw.dng"), PhotoFormat::dng, 4 * 1024 * 1024);
     EXPECT_EQ(metadata.pixelWidth, 1600);
@@ -429,7 +430,7 @@ TEST_F(PhotoFileMetadata, aDngReadFromItsFirstFourMebibytesGivesItsRawSizeAndDng
 }
 
 TEST_F(PhotoFileMetadata, aFileWithoutPropertiesOrNotAnImageGivesNothingButDoesNotFail) {
-    writeBytes(path("noise.jpg"), QByteArray(1000, 'x'));
+    writeFile(path("noise.jpg"), QByteArray(1000, 'x'));
     EXPECT_EQ(read(path("noise.jpg"), PhotoFormat::jpeg), PhotoMetadata{});
     EXPECT_EQ(read(path("noise.jpg"), PhotoFormat::heif), PhotoMetadata{});
     EXPECT_EQ(read(path("noise.jpg"), PhotoFormat::dng), PhotoMetadata{});

@@ -2,6 +2,7 @@
 // over a device whose storage is a local folder: the quick paths through a file's beginning,
 // the full copy, orientation, caching, cancellation and clean-up.
 #include "LocalFolderRepository.h"
+#include "LocalTestFiles.h"
 #include "PhotoFixtures.h"
 #include "async/BlockingWait.h"
 #include "async/ManualClock.h"
@@ -206,7 +207,7 @@ protected:
     // Writes a photo on the phone and gives its device entry.
     DeviceFile put(const QString& name, const QByteArray& bytes,
                    const QDateTime& time = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)) {
-        writeBytes(phone.filePath("DCIM/" + name), bytes);
+        writeFile(phone.filePath("DCIM/" + name), bytes);
         return {name, "/sdcard/DCIM/" + name, false, qint64(bytes.size()), time};
     }
     DeviceFile putImage(const QString& name, const QImage& image, const char* format) {

@@ -1,5 +1,6 @@
 // The typed preferences store: values keep their types on disk and back, typed readers
 // refuse other types, and a fresh store stands in for the user's.
+#include "LocalTestFiles.h"
 #include "platform/FreshPreferences.h"
 #include "platform/Preferences.h"
 
@@ -19,12 +20,6 @@ QJsonObject storedObject(const QString& filePath) {
     QFile file(filePath);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-void writeFile(const QString& filePath, const QByteArray& content) {
-    QFile file(filePath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
 }
 
 // One kind of value: how to store it, and what each reader must then give.
