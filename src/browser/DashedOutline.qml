@@ -1,6 +1,7 @@
 // The drop target's dashed rounded outline in the accent colour.
 import QtQuick
 import QtQuick.Shapes
+import Pavrel.Interface
 
 Shape {
     id: outline

@@ -2,6 +2,7 @@
 // row is the location that holds the folder shown most closely.
 import QtQuick
 import QtQuick.Controls
+import Pavrel.Interface
 import Pavrel.Ui
 
 Rectangle {

@@ -1,5 +1,6 @@
 // The file actions: back, refresh, upload, download, new folder, details, rename, delete.
 import QtQuick
+import Pavrel.Interface
 import Pavrel.Ui
 
 Rectangle {

@@ -2,6 +2,7 @@
 // inspector, and the alerts of the file operations. Every action calls the view model.
 import QtQuick
 import QtQuick.Controls
+import Pavrel.Interface
 import Pavrel.Ui
 import Pavrel.Browser
 

@@ -1,6 +1,7 @@
 // The "Details" column: the facts of the one selected item, or a summary of several.
 import QtQuick
 import QtQuick.Controls
+import Pavrel.Interface
 import Pavrel.Ui
 import Pavrel.Browser
 

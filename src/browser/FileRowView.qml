@@ -1,6 +1,7 @@
 // One entry of the file list: thumbnail, name, size and date, on the selection colour when
 // selected. It only draws; the list handles clicks.
 import QtQuick
+import Pavrel.Interface
 import Pavrel.Ui
 import Pavrel.Browser
 

@@ -1,5 +1,6 @@
 // The square at the start of a row: the file's kind as a symbol, a folder in the accent colour.
 import QtQuick
+import Pavrel.Interface
 import Pavrel.Ui
 import Pavrel.Browser
 

@@ -2,6 +2,7 @@
 // Cancel; while the device is lost, Continue once it is back.
 import QtQuick
 import QtQuick.Controls
+import Pavrel.Interface
 import Pavrel.Ui
 
 Column {

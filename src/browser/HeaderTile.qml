@@ -1,6 +1,7 @@
 // A tile of the browser's header: a symbol above a small caption.
 import QtQuick
 import QtQuick.Controls
+import Pavrel.Interface
 import Pavrel.Ui
 
 AbstractButton {

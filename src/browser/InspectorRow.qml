@@ -1,5 +1,6 @@
 // One fact of the inspector: its label above its value.
 import QtQuick
+import Pavrel.Interface
 
 Item {
     id: fact

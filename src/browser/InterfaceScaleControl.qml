@@ -2,6 +2,7 @@
 // percentage, which resets to 100 %.
 import QtQuick
 import QtQuick.Controls
+import Pavrel.Interface
 import Pavrel.Ui
 import Pavrel.Browser
 

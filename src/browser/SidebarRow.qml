@@ -2,6 +2,7 @@
 // when the folder is missing on the device.
 import QtQuick
 import QtQuick.Controls
+import Pavrel.Interface
 import Pavrel.Ui
 
 AbstractButton {

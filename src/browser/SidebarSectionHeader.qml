@@ -1,5 +1,6 @@
 // A section title of the sidebar.
 import QtQuick
+import Pavrel.Interface
 
 Text {
     leftPadding: 14

@@ -1,6 +1,7 @@
 // A column title that sorts by its column; the sorted column shows the direction.
 import QtQuick
 import QtQuick.Controls
+import Pavrel.Interface
 import Pavrel.Ui
 
 AbstractButton {

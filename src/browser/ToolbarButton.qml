@@ -1,6 +1,7 @@
 // A toolbar button: a symbol above its title; faded while disabled, tinted while active.
 import QtQuick
 import QtQuick.Controls
+import Pavrel.Interface
 import Pavrel.Ui
 
 AbstractButton {

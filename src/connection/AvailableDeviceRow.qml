@@ -2,6 +2,7 @@
 // its state, and a chevron. The whole row is the button.
 import QtQuick
 import QtQuick.Controls
+import Pavrel.Interface
 import Pavrel.Ui
 
 AbstractButton {

@@ -2,6 +2,7 @@
 // tinted and outlined with the selection colour.
 import QtQuick
 import QtQuick.Controls
+import Pavrel.Interface
 import Pavrel.Ui
 
 AbstractButton {

@@ -2,6 +2,7 @@
 // the help on enabling debugging. Every action goes to the connection view model.
 import QtQuick
 import QtQuick.Controls
+import Pavrel.Interface
 import Pavrel.Ui
 
 Item {

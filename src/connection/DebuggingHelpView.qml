@@ -2,6 +2,7 @@
 // cable steps every time.
 import QtQuick
 import QtQuick.Controls
+import Pavrel.Interface
 import Pavrel.Ui
 
 AppSheet {

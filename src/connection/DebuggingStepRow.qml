@@ -1,5 +1,6 @@
 // One numbered step of the debugging help: number, symbol, title and text.
 import QtQuick
+import Pavrel.Interface
 import Pavrel.Ui
 
 Row {

@@ -1,5 +1,6 @@
 // A tinted note of the debugging help: a symbol beside a paragraph.
 import QtQuick
+import Pavrel.Interface
 import Pavrel.Ui
 
 Rectangle {

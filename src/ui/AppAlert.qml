@@ -2,6 +2,7 @@
 // default action and Escape the cancel action, also while the text field has focus.
 import QtQuick
 import QtQuick.Controls
+import Pavrel.Interface
 
 AppSheet {
     id: alert

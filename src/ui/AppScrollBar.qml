@@ -2,6 +2,7 @@
 // scrollbar colour inset from the edge.
 import QtQuick
 import QtQuick.Controls
+import Pavrel.Interface
 
 ScrollBar {
     id: bar

@@ -2,6 +2,7 @@
 // itself never closes on a click outside.
 import QtQuick
 import QtQuick.Controls
+import Pavrel.Interface
 
 Popup {
     id: sheet

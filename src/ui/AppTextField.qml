@@ -1,6 +1,7 @@
 // A rounded-border text field in the palette's colours.
 import QtQuick
 import QtQuick.Controls
+import Pavrel.Interface
 
 TextField {
     id: field

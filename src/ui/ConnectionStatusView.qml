@@ -1,6 +1,7 @@
 // The connection badge: a glowing dot and "Connected: USB" with the device's name, or
 // "Disconnected", on a capsule tinted with the status colour.
 import QtQuick
+import Pavrel.Interface
 
 Rectangle {
     id: badge

@@ -1,5 +1,6 @@
 // One chip of the device card: a symbol, a value line and a detail line.
 import QtQuick
+import Pavrel.Interface
 
 Rectangle {
     id: chip

@@ -1,5 +1,6 @@
 // The device card: model and Android version, battery, free storage.
 import QtQuick
+import Pavrel.Interface
 import Pavrel.Ui
 
 Row {

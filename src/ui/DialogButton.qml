@@ -2,6 +2,7 @@
 // default action, or red text when it destroys something.
 import QtQuick
 import QtQuick.Controls
+import Pavrel.Interface
 
 AbstractButton {
     id: button

@@ -1,6 +1,7 @@
 // A plain button drawn as one symbol.
 import QtQuick
 import QtQuick.Controls
+import Pavrel.Interface
 
 AbstractButton {
     id: button

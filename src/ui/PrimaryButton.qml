@@ -2,6 +2,7 @@
 // inert while disabled.
 import QtQuick
 import QtQuick.Controls
+import Pavrel.Interface
 
 AbstractButton {
     id: button

@@ -1,6 +1,7 @@
 // A segmented control: one segment per option, the chosen one raised.
 import QtQuick
 import QtQuick.Controls
+import Pavrel.Interface
 
 Rectangle {
     id: picker

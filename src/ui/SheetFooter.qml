@@ -1,6 +1,7 @@
 // The footer of every sheet: a divider and "Done", which Return and Escape also press.
 import QtQuick
 import QtQuick.Controls
+import Pavrel.Interface
 
 Item {
     id: footer

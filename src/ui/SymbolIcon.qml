@@ -1,6 +1,7 @@
 // A system symbol drawn from the icon table, tinted with one colour.
 import QtQuick
 import QtQuick.Controls.impl
+import Pavrel.Interface
 
 IconImage {
     property string symbol

@@ -1,5 +1,6 @@
 // An error line that floats over the top of a screen until it is closed.
 import QtQuick
+import Pavrel.Interface
 
 Item {
     id: banner

@@ -169,7 +169,7 @@ TEST_F(WindowTest, validADBShowsTheConnectionScreen) {
     ASSERT_TRUE(waitForRoute(*viewModel_, Route::Connection));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return findItem(window->contentItem(), "connectionScreen") != nullptr; }, 5000));
-    saveScreenshot(window, QStringLiteral(Route::Connection));
+    saveScreenshot(window, QStringLiteral("connection"));
 }
 
 } // namespace
