@@ -10,7 +10,8 @@ set(PAVREL_LAYERS
     "adb"
     "device"
     "media"
-    "connection|browser|photo|settings"
+    "settings"
+    "connection|browser|photo"
     "app"
 )
 

@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
+import Pavrel.Interface
 import Pavrel.Ui
 
 AbstractButton {

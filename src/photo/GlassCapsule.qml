@@ -1,6 +1,7 @@
 // The translucent capsule behind the floating header's pieces: `surface` at 82 %, a thin
 // `border` outline and a soft shadow below.
 import QtQuick
+import Pavrel.Interface
 
 Item {
     id: capsule

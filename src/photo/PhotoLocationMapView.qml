@@ -4,6 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
+import Pavrel.Interface
 import Pavrel.Ui
 import Pavrel.Photo
 

@@ -3,6 +3,7 @@
 // title at one position, and the attribution the tile policy requires.
 import QtQuick
 import QtQuick.Controls.impl
+import Pavrel.Interface
 import Pavrel.Photo
 
 Item {

@@ -157,9 +157,3 @@ TEST_F(Installation, installedCommandStartsTheBundleOffscreen) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

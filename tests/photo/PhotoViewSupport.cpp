@@ -3,11 +3,9 @@
 #include "interface/AppLanguageManager.h"
 #include "interface/AppThemeManager.h"
 #include "photo/MapTiles.h"
-#include "platform/SymbolIcons.h"
 
 #include <QDir>
 #include <QFile>
-#include <QQmlContext>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -19,10 +17,6 @@ MapNetworkAccessFactory networkFactory;
 PhotoViewEngine::PhotoViewEngine() {
     engine_.addImportPath(QStringLiteral("qrc:/"));
     engine_.setNetworkAccessManagerFactory(&networkFactory);
-    QQmlContext* context = engine_.rootContext();
-    context->setContextProperty(QStringLiteral("LanguageManager"), &AppLanguageManager::shared());
-    context->setContextProperty(QStringLiteral("Theme"), &AppThemeManager::shared());
-    context->setContextProperty(QStringLiteral("Icons"), &SymbolIcons::shared());
     AppLanguageManager::shared().setCurrent(AppLanguage::english);
     AppThemeManager::shared().setCurrent(AppTheme::light);
 }
