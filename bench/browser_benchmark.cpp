@@ -1,15 +1,12 @@
 // Lists and sorts a folder of 50,000 entries on the simulated phone through the browser's view
 // model, and reports how long each step took and the longest time the main thread's event loop
 // did not get to run meanwhile (from a timer that fires every millisecond).
-#include "DeviceSimulatorFixture.h"
-#include "FakeBundle.h"
-#include "adb/ADBCommandRunner.h"
-#include "adb/ADBExecutableResolver.h"
-#include "app/NoPhotoServices.h"
-#include "app/NoUsageStatistics.h"
+#include "BenchPhone.h"
+#include "app/PhotoServices.h"
 #include "browser/FileBrowserViewModel.h"
 #include "device/repository/ADBDeviceRepository.h"
 #include "platform/FreshPreferences.h"
+#include "statistics/AppAnalytics.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,7 +22,6 @@
 
 namespace {
 
-const QString systemAdb = QStringLiteral("/usr/lib/android-sdk/platform-tools/adb");
 constexpr int entryCount = 50'000;
 
 // Measures the longest gap between turns of the event loop while it runs.
@@ -94,17 +90,9 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     try {
         FreshPreferences preferences;
-        DeviceSimulatorFixture::Options options;
-        options.adbPath = systemAdb;
-        DeviceSimulatorFixture phone(options);
-        phone.start();
-        FakeBundle bundle;
-        QFile binary(systemAdb);
-        if (!binary.open(QIODevice::ReadOnly)) {
-            throw std::runtime_error("cannot read adb");
-        }
-        bundle.writeExecutable(binary.readAll());
-        ADBCommandRunner runner(std::make_shared<ADBExecutableResolver>(bundle.bundle()));
+        BenchPhone bench;
+        DeviceSimulatorFixture& phone = bench.phone;
+        ADBCommandRunner& runner = bench.runner;
         QTemporaryDir local;
         ADBDeviceRepository repository(runner, steadyClock(),
                                        local.filePath(QStringLiteral("owed-cleanups.json")));
@@ -119,11 +107,9 @@ int main(int argc, char** argv) {
             }
         }
 
-        NoUsageStatistics statistics;
-        NoPhotoServices photos;
-        FileBrowserViewModel browser({repository, statistics, photos, photos, photos});
-        const AndroidDevice device{phone.serial(), QStringLiteral("Simulated Phone"),
-                                   AndroidDevice::State::connected, ConnectionMethod::wifi};
+        PhotoServices photos(repository);
+        FileBrowserViewModel browser({repository, AppAnalytics::shared(), photos, photos, photos});
+        const AndroidDevice device = bench.device();
         browser.openDevice(device);
         QEventLoop attached;
         QObject::connect(browser.fileList(), &QAbstractItemModel::modelReset, &attached,

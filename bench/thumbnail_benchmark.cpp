@@ -2,10 +2,7 @@
 // with the small Exif thumbnail cameras write. Prints the seconds until the first 20 list
 // thumbnails (160 pixels) are ready and until all 200 are, the bytes copied per thumbnail as a
 // share of its photo, and the longest stall of the main thread meanwhile.
-#include "DeviceSimulatorFixture.h"
-#include "FakeBundle.h"
-#include "adb/ADBCommandRunner.h"
-#include "adb/ADBExecutableResolver.h"
+#include "BenchPhone.h"
 #include "async/BlockingWait.h"
 #include "device/repository/ADBDeviceRepository.h"
 #include "media/cache/ThumbnailCache.h"
@@ -32,7 +29,6 @@
 
 namespace {
 
-const QString systemAdb = QStringLiteral("/usr/lib/android-sdk/platform-tools/adb");
 constexpr int photoCount = 200;
 constexpr int firstRows = 20;
 constexpr int rowSize = 160;
@@ -123,20 +119,11 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QGuiApplication application(argc, argv);
     try {
-        DeviceSimulatorFixture::Options options;
-        options.adbPath = systemAdb;
-        DeviceSimulatorFixture phone(options);
-        phone.start();
-        FakeBundle bundle;
-        QFile binary(systemAdb);
-        if (!binary.open(QIODevice::ReadOnly)) {
-            throw std::runtime_error("cannot read adb");
-        }
-        bundle.writeExecutable(binary.readAll());
-        ADBCommandRunner runner(std::make_shared<ADBExecutableResolver>(bundle.bundle()));
+        BenchPhone bench;
+        DeviceSimulatorFixture& phone = bench.phone;
+        ADBCommandRunner& runner = bench.runner;
         CountingRepository repository(runner);
-        const AndroidDevice device{phone.serial(), QStringLiteral("Simulated Phone"),
-                                   AndroidDevice::State::connected, ConnectionMethod::wifi};
+        const AndroidDevice device = bench.device();
 
         const QString folder = phone.root() + QStringLiteral("/DCIM/Camera");
         QDir().mkpath(folder);

@@ -1,10 +1,7 @@
 // Times ADBDeviceRepository against plain adb on one simulated phone and prints each pair with
 // its ratio. The repository does more than adb alone (temporary names, swaps, size checks, a
 // media scan), and this shows what that costs.
-#include "DeviceSimulatorFixture.h"
-#include "FakeBundle.h"
-#include "adb/ADBCommandRunner.h"
-#include "adb/ADBExecutableResolver.h"
+#include "BenchPhone.h"
 #include "async/BlockingWait.h"
 #include "async/Clock.h"
 #include "device/repository/ADBDeviceRepository.h"
@@ -21,8 +18,6 @@
 #include <functional>
 
 namespace {
-
-const QString systemAdb = QStringLiteral("/usr/lib/android-sdk/platform-tools/adb");
 
 void writeNoise(const QString& path, qint64 size, QRandomGenerator& generator) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -68,22 +63,13 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication application(argc, argv);
     try {
-        DeviceSimulatorFixture::Options options;
-        options.adbPath = systemAdb;
-        DeviceSimulatorFixture phone(options);
-        phone.start();
-        FakeBundle bundle;
-        QFile binary(systemAdb);
-        if (!binary.open(QIODevice::ReadOnly)) {
-            throw std::runtime_error("cannot read adb");
-        }
-        bundle.writeExecutable(binary.readAll());
-        ADBCommandRunner runner(std::make_shared<ADBExecutableResolver>(bundle.bundle()));
+        BenchPhone bench;
+        DeviceSimulatorFixture& phone = bench.phone;
+        ADBCommandRunner& runner = bench.runner;
         QTemporaryDir local;
         ADBDeviceRepository repository(runner, steadyClock(),
                                        local.filePath(QStringLiteral("owed-cleanups.json")));
-        const AndroidDevice device{phone.serial(), QStringLiteral("Simulated Phone"),
-                                   AndroidDevice::State::connected, ConnectionMethod::wifi};
+        const AndroidDevice device = bench.device();
         QRandomGenerator generator(20240601);
         const QString root = phone.root();
 
