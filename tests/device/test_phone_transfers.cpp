@@ -428,7 +428,8 @@ TEST_F(PhoneTransfers, progressFractionsNeverDecrease) {
     writeFile(localFolder() + "/one.bin", noiseBytes(2'000'000));
     writeFile(localFolder() + "/tree/a.bin", noiseBytes(1'000'000));
     writeFile(localFolder() + "/tree/b.bin", noiseBytes(1'000'000));
-    phone->control("rate 1000000");
+    // Slow enough that the poller reports mid-copy even on a busy machine.
+    phone->control("rate 500000");
     struct Case {
         const char* transfer;
         std::function<Task<void>(TransferProgressHandler)> run;
