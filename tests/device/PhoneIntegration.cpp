@@ -78,8 +78,15 @@ QString PhoneIntegrationTest::hostPath(const QString& devicePath) {
 
 void PhoneIntegrationTest::reconnect() {
     phone->adb({QStringLiteral("disconnect"), phone->serial()});
-    phone->adb({QStringLiteral("connect"), phone->serial()});
-    ASSERT_TRUE(phone->waitForState(QStringLiteral("device")));
+    // The server can still be tearing down the dropped transport when connect arrives and
+    // answer "already connected"; connecting again once it is gone brings the phone back.
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        phone->adb({QStringLiteral("connect"), phone->serial()});
+        if (phone->waitForState(QStringLiteral("device"), 5000)) {
+            return;
+        }
+    }
+    FAIL() << "the phone did not come back after reconnecting";
 }
 
 QStringList transferLeftovers(const QString& folder) {
