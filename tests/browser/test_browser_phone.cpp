@@ -1,7 +1,8 @@
 // Both view models against the simulated phone with the real adb: choosing the phone,
 // browsing into a folder with odd names, creating, renaming and deleting there, and the
-// browser's connection flag following a dropped connection, and uploads and downloads of
-// several items through the panels with both answers to the name question.
+// browser's connection flag following a dropped connection, uploads and downloads of
+// several items through the panels with both answers to the name question, a download
+// cut by a lost phone and continued, and cancelled transfers.
 #include "DeviceSimulatorFixture.h"
 #include "FakeBundle.h"
 #include "RecordingStatistics.h"
@@ -94,12 +95,6 @@ protected:
         options.adbPath = systemADB;
         phone = std::make_unique<DeviceSimulatorFixture>(options);
         ASSERT_NO_THROW(phone->start());
-        QFile binary(systemADB);
-        ASSERT_TRUE(binary.open(QIODevice::ReadOnly));
-        bundle.writeExecutable(binary.readAll());
-        runner = std::make_unique<ADBCommandRunner>(
-            std::make_shared<ADBExecutableResolver>(bundle.bundle()));
-        repository = std::make_unique<ADBDeviceRepository>(*runner);
         connection = std::make_unique<ConnectionViewModel>(*repository, statistics);
         browser = std::make_unique<FileBrowserViewModel>(
             FileBrowserViewModel::Services{*repository, statistics, photos, photos, photos});
@@ -109,6 +104,23 @@ protected:
         browser.reset();
         connection.reset();
         phone.reset();
+    }
+
+    // Shared by the whole suite: work cancelled with a test's view models still ends in them
+    // after the test.
+    static void SetUpTestSuite() {
+        bundle = new FakeBundle;
+        QFile binary(systemADB);
+        ASSERT_TRUE(binary.open(QIODevice::ReadOnly));
+        bundle->writeExecutable(binary.readAll());
+        runner = new ADBCommandRunner(std::make_shared<ADBExecutableResolver>(bundle->bundle()));
+        repository = new ADBDeviceRepository(*runner);
+    }
+
+    static void TearDownTestSuite() {
+        delete repository;
+        delete runner;
+        delete bundle;
     }
 
     // Chooses the simulated phone on the connection screen and opens it in the browser.
@@ -184,9 +196,9 @@ protected:
 
     FreshPreferences preferences;
     std::unique_ptr<DeviceSimulatorFixture> phone;
-    FakeBundle bundle;
-    std::unique_ptr<ADBCommandRunner> runner;
-    std::unique_ptr<ADBDeviceRepository> repository;
+    static inline FakeBundle* bundle = nullptr;
+    static inline ADBCommandRunner* runner = nullptr;
+    static inline ADBDeviceRepository* repository = nullptr;
     RecordingStatistics statistics;
     ScriptedPhotoServices photos;
     std::unique_ptr<ConnectionViewModel> connection;
@@ -354,6 +366,98 @@ TEST_F(BrowserOnPhone, downloadsSeveralItemsUnderOtherNamesThenReplacesThem) {
     }
     EXPECT_EQ(tree(local.path()), expected) << "a replaced folder is merged into";
     EXPECT_EQ(tree(phoneFolder), onPhone);
+    EXPECT_EQ(leftovers(phone->root()), QStringList());
+    EXPECT_EQ(leftovers(local.path()), QStringList());
+    EXPECT_EQ(browser->errorMessage(), std::nullopt);
+}
+
+TEST_F(BrowserOnPhone, aDownloadCutByALostPhoneWaitsAndContinuesOnceItIsBack) {
+    const QString phoneFolder = phone->root() + "/Cut";
+    write(phoneFolder + "/a.bin", awkwardBytes(7));
+    write(phoneFolder + "/b.bin", awkwardBytes(8).repeated(6));
+    QTemporaryDir local;
+    AnsweredPanels panels;
+    panels.downloadFolder = QUrl::fromLocalFile(local.path());
+    browser->setTransferPanels(&panels);
+    choosePhone();
+    browser->open(entry("Cut"));
+    waitForListing();
+    const QMap<QString, QByteArray> onPhone = tree(phoneFolder);
+
+    phone->control(QStringLiteral("rate 400000"));
+    browser->select(entry("a.bin"), Qt::NoModifier);
+    browser->select(entry("b.bin"), Qt::ControlModifier);
+    browser->showDownloadPanel();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            const auto& state = browser->transferState();
+            return state && state->currentItemIndex == 2 && state->fractionCompleted > 0.3;
+        },
+        patience));
+    // Unplugged: adb cannot get back in until the phone answers again.
+    phone->control(QStringLiteral("silent on"));
+    phone->control(QStringLiteral("drop"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return browser->transferState() && browser->transferState()->isWaitingForConnection;
+        },
+        patience));
+    EXPECT_FALSE(QFileInfo::exists(local.filePath("b.bin"))) << "nothing half-written";
+    EXPECT_EQ(leftovers(local.path()), QStringList());
+    browser->resumeTransfer();
+    EXPECT_TRUE(browser->transferState()->isWaitingForConnection) << "Continue waits for the phone";
+
+    phone->control(QStringLiteral("rate off"));
+    phone->control(QStringLiteral("silent off"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return browser->isConnected(); }, patience));
+    browser->resumeTransfer();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !browser->transferState(); }, patience));
+    EXPECT_EQ(browser->errorMessage(), std::nullopt);
+    EXPECT_EQ(tree(local.path()), onPhone);
+    EXPECT_EQ(leftovers(phone->root()), QStringList());
+}
+
+TEST_F(BrowserOnPhone, aCancelledTransferKeepsThePreviousFilesAndLeavesNothingBehind) {
+    const QString phoneFolder = phone->root() + "/Keep";
+    const QByteArray big = awkwardBytes(9).repeated(6);
+    write(phoneFolder + "/down.bin", big);
+    write(phoneFolder + "/up.bin", "previous on the phone");
+    QTemporaryDir local;
+    write(local.filePath("down.bin"), "previous on the computer");
+    write(local.filePath("source/up.bin"), big);
+    AnsweredPanels panels;
+    panels.downloadFolder = QUrl::fromLocalFile(local.path());
+    panels.itemsToUpload = {QUrl::fromLocalFile(local.filePath("source/up.bin"))};
+    browser->setTransferPanels(&panels);
+    choosePhone();
+    browser->open(entry("Keep"));
+    waitForListing();
+    phone->control(QStringLiteral("rate 200000"));
+
+    // Cancelled once the copy has begun arriving under its temporary name.
+    const auto replaceThenCancelMidway = [this](const QString& arrivingIn) {
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return bool(browser->transferConflictState()); }, patience));
+        browser->resolveTransferConflict(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !leftovers(arrivingIn).isEmpty(); }, patience));
+        ASSERT_TRUE(browser->transferState());
+        browser->cancelTransfer();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !browser->transferState(); }, patience));
+        waitForListing();
+    };
+    {
+        SCOPED_TRACE("download");
+        browser->select(entry("down.bin"), Qt::NoModifier);
+        browser->showDownloadPanel();
+        replaceThenCancelMidway(local.path());
+    }
+    {
+        SCOPED_TRACE("upload");
+        browser->showUploadPanel();
+        replaceThenCancelMidway(phoneFolder);
+    }
+    EXPECT_EQ(tree(local.path())["down.bin"], "previous on the computer");
+    EXPECT_EQ(tree(phoneFolder)["up.bin"], "previous on the phone");
     EXPECT_EQ(leftovers(phone->root()), QStringList());
     EXPECT_EQ(leftovers(local.path()), QStringList());
     EXPECT_EQ(browser->errorMessage(), std::nullopt);
