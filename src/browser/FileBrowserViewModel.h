@@ -18,6 +18,7 @@
 #include "device/model/AndroidDevice.h"
 #include "device/model/DeviceInfo.h"
 #include "device/model/StorageLocation.h"
+#include "device/model/TransferProgress.h"
 
 #include <QHash>
 #include <QImage>
@@ -362,6 +363,12 @@ private:
     Task<void> runUpload(QList<UploadItem> items, AndroidDevice device);
     Task<void> runDownload(QList<DownloadItem> items, QUrl folder, AndroidDevice device);
     // After a copy failed: true to copy the same item again; false when the transfer ended.
+    // One item's copy, reporting to `progress`.
+    using ItemCopy = std::function<Task<void>(int index, TransferProgressHandler progress)>;
+    // Copies the items one at a time, each again once the phone is back; false when the
+    // transfer ended early (its end is recorded).
+    Task<bool> copyEachItem(QStringList names, QList<std::optional<qint64>> sizes, ItemCopy copy,
+                            QString operation, AndroidDevice device);
     Task<bool> recoverFromItemFailure(std::exception_ptr failure, QString operation,
                                       AndroidDevice device);
     void failTransfer(const QString& operation, const std::exception_ptr& failure);

@@ -227,40 +227,19 @@ Task<void> FileBrowserViewModel::runUpload(QList<UploadItem> items, AndroidDevic
         failTransfer(operation, failure);
         co_return;
     }
-    beginTransferMeasurement();
-    for (int index = 0; index < items.size(); ++index) {
+    QStringList names;
+    for (const UploadItem& item : items) {
+        names.append(QFileInfo(item.url.toLocalFile()).fileName());
+    }
+    const ItemCopy copy = [this, items, device,
+                           sizes](int index, TransferProgressHandler progress) -> Task<void> {
         const UploadItem& item = items.at(index);
-        setCurrentItem(QFileInfo(item.url.toLocalFile()).fileName(), index);
-        while (true) {
-            if (isCurrentTaskCancelled()) {
-                finishTransfer(TransferEnd::interrupted);
-                co_return;
-            }
-            TransferProgressHandler progress = [self, index,
-                                                sizes](const TransferProgress& report) {
-                if (self) {
-                    self->updateTransferProgress(index, report.currentFileName, sizes,
-                                                 report.fractionCompleted);
-                }
-            };
-            try {
-                // The folder is read as each item starts: the user may have moved on.
-                co_await services_.repository.upload(item.url, currentPath_, item.name, device,
-                                                     sizes.at(index), progress);
-                failure = nullptr;
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (!self) {
-                co_return;
-            }
-            if (!failure) {
-                break;
-            }
-            if (!co_await recoverFromItemFailure(failure, operation, device)) {
-                co_return;
-            }
-        }
+        // The folder is read as each item starts: the user may have moved on.
+        co_await services_.repository.upload(item.url, currentPath_, item.name, device,
+                                             sizes.at(index), progress);
+    };
+    if (!co_await copyEachItem(names, sizes, copy, operation, device)) {
+        co_return;
     }
     finishTransfer(TransferEnd::allCopied);
     loadFiles();
@@ -306,15 +285,34 @@ Task<void> FileBrowserViewModel::runDownload(QList<DownloadItem> items, QUrl fol
             co_return;
         }
     }
-    beginTransferMeasurement();
+    QStringList names;
+    for (const DownloadItem& item : items) {
+        names.append(item.file.name);
+    }
     const DownloadDestination destination = DownloadDestination::directory(folder);
-    for (int index = 0; index < items.size(); ++index) {
+    const ItemCopy copy = [this, items, destination, device,
+                           sizes](int index, TransferProgressHandler progress) -> Task<void> {
         const DownloadItem& item = items.at(index);
-        setCurrentItem(item.file.name, index);
+        co_await services_.repository.download(item.file, destination, item.name, device,
+                                               sizes.at(index), progress);
+    };
+    if (!co_await copyEachItem(names, sizes, copy, operation, device)) {
+        co_return;
+    }
+    finishTransfer(TransferEnd::allCopied);
+}
+
+Task<bool> FileBrowserViewModel::copyEachItem(QStringList names, QList<std::optional<qint64>> sizes,
+                                              ItemCopy copy, QString operation,
+                                              AndroidDevice device) {
+    Self self(this);
+    beginTransferMeasurement();
+    for (int index = 0; index < names.size(); ++index) {
+        setCurrentItem(names.at(index), index);
         while (true) {
             if (isCurrentTaskCancelled()) {
                 finishTransfer(TransferEnd::interrupted);
-                co_return;
+                co_return false;
             }
             TransferProgressHandler progress = [self, index,
                                                 sizes](const TransferProgress& report) {
@@ -325,23 +323,22 @@ Task<void> FileBrowserViewModel::runDownload(QList<DownloadItem> items, QUrl fol
             };
             std::exception_ptr failure;
             try {
-                co_await services_.repository.download(item.file, destination, item.name, device,
-                                                       sizes.at(index), progress);
+                co_await copy(index, progress);
             } catch (...) {
                 failure = std::current_exception();
             }
             if (!self) {
-                co_return;
+                co_return false;
             }
             if (!failure) {
                 break;
             }
             if (!co_await recoverFromItemFailure(failure, operation, device)) {
-                co_return;
+                co_return false;
             }
         }
     }
-    finishTransfer(TransferEnd::allCopied);
+    co_return true;
 }
 
 Task<bool> FileBrowserViewModel::recoverFromItemFailure(std::exception_ptr failure,
