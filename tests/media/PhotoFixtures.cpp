@@ -3,6 +3,7 @@
 
 #include "HeicWriter.h"
 #include "JpegBytes.h"
+#include "TiffTags.h"
 #include "TiffWriter.h"
 
 #include <QFile>
@@ -128,31 +129,6 @@ QByteArray heicBytes(const QImage& picture, int thumbnailSide, const QByteArray&
 }
 
 namespace {
-
-namespace Tag {
-constexpr std::uint16_t newSubFileType = 254;
-constexpr std::uint16_t imageWidth = 256;
-constexpr std::uint16_t imageLength = 257;
-constexpr std::uint16_t bitsPerSample = 258;
-constexpr std::uint16_t compression = 259;
-constexpr std::uint16_t photometric = 262;
-constexpr std::uint16_t make = 271;
-constexpr std::uint16_t model = 272;
-constexpr std::uint16_t samplesPerPixel = 277;
-constexpr std::uint16_t planarConfiguration = 284;
-constexpr std::uint16_t subIfds = 330;
-constexpr std::uint16_t cfaRepeatPatternDim = 33421;
-constexpr std::uint16_t cfaPattern = 33422;
-constexpr std::uint16_t dngVersion = 50706;
-constexpr std::uint16_t uniqueCameraModel = 50708;
-constexpr std::uint16_t cfaPlaneColor = 50710;
-constexpr std::uint16_t cfaLayout = 50711;
-constexpr std::uint16_t blackLevel = 50714;
-constexpr std::uint16_t whiteLevel = 50717;
-constexpr std::uint16_t colorMatrix1 = 50721;
-constexpr std::uint16_t asShotNeutral = 50728;
-constexpr std::uint16_t calibrationIlluminant1 = 50778;
-} // namespace Tag
 
 // RGGB: each 2×2 block samples red, green, green, blue of the picture.
 QByteArray bayerMosaic(const QImage& picture) {
