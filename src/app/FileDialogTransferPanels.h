@@ -18,7 +18,7 @@ public:
     // The panels live as long as `window`, their parent.
     explicit FileDialogTransferPanels(QWindow* window);
 
-    // Files only: Qt's dialog cannot offer files and folders in one choice here.
+    // Files and folders in one choice.
     Task<QList<QUrl>> chooseItemsToUpload() override;
     Task<std::optional<QUrl>> chooseDownloadFolder() override;
 
