@@ -47,6 +47,16 @@ ADBComplaint classifyADBComplaint(const QString& text) {
         {"permission denied", ADBComplaint::permissionDenied},
         {"no space left", ADBComplaint::noSpace},
         {"timed out", ADBComplaint::timedOut},
+        {"wrong password", ADBComplaint::pairingCodeRejected},
+        {"unable to start pairing client", ADBComplaint::hostUnreachable},
+        {"connection refused", ADBComplaint::hostUnreachable},
+        {"no route to host", ADBComplaint::hostUnreachable},
+        {"network is unreachable", ADBComplaint::hostUnreachable},
+        {"failed to resolve host", ADBComplaint::hostUnreachable},
+        {"failed to parse address", ADBComplaint::invalidAddress},
+        {"invalid port", ADBComplaint::invalidAddress},
+        {"unknown host service", ADBComplaint::unknownService},
+        {"protocol fault", ADBComplaint::protocolFault},
     };
     for (const KnownPhrase& known : knownPhrases) {
         if (text.contains(QLatin1String(known.phrase), Qt::CaseInsensitive)) {
@@ -81,6 +91,16 @@ QString adbErrorClassification(const QByteArray& errorData) {
         return QStringLiteral("no_space");
     case ADBComplaint::timedOut:
         return QStringLiteral("timeout");
+    case ADBComplaint::pairingCodeRejected:
+        return QStringLiteral("pairing_code_rejected");
+    case ADBComplaint::hostUnreachable:
+        return QStringLiteral("unreachable");
+    case ADBComplaint::invalidAddress:
+        return QStringLiteral("invalid_address");
+    case ADBComplaint::unknownService:
+        return QStringLiteral("unknown_service");
+    case ADBComplaint::protocolFault:
+        return QStringLiteral("protocol_fault");
     case ADBComplaint::other:
         return QStringLiteral("other");
     }

@@ -26,6 +26,18 @@ enum class ADBComplaint {
     permissionDenied,
     noSpace,
     timedOut,
+    // adb pair: the phone did not take the code ("Failed: Wrong password or connection was
+    // dropped.").
+    pairingCodeRejected,
+    // Nothing answered at the address and port: refused, unresolvable or unroutable.
+    hostUnreachable,
+    // adb could not read the address ("Failed to parse address for pairing: …").
+    invalidAddress,
+    // The running adb server does not know the request: it is older than the client.
+    unknownService,
+    // adb's client could not read its server's answer. adb 34's pair prints this for every
+    // failure, since it reads the server's "FAIL" reply as a length.
+    protocolFault,
     other,
 };
 

@@ -1,10 +1,11 @@
 // Start-up check that the bundle's adb is present, executable and has the digest the
-// bundle records for it.
+// bundle records for it, and that the libraries beside it are exactly those it records.
 #pragma once
 
 #include "platform/AppBundle.h"
 
 #include <QString>
+#include <optional>
 #include <variant>
 
 enum class ADBIntegrityFailure {
@@ -25,7 +26,8 @@ using ADBIntegrityResult = std::variant<ADBIntegrityFailure, ADBIntegrityValid>;
 class ADBIntegrityChecking {
 public:
     virtual ~ADBIntegrityChecking() = default;
-    // Blocking: reads and hashes the executable. Callers run it off the main thread.
+    // Blocking: reads and hashes the executable and its libraries. Callers run it off the
+    // main thread.
     virtual ADBIntegrityResult verify() const = 0;
 };
 
@@ -40,6 +42,10 @@ public:
     const QString& checksumPath() const { return checksumPath_; }
 
 private:
+    std::optional<ADBIntegrityFailure> verifyLibraries() const;
+
     QString executablePath_;
+    QString librariesPath_;
     QString checksumPath_;
+    QString librariesChecksumPath_;
 };

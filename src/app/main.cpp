@@ -2,13 +2,18 @@
 #include "adb/ADBCommandRunner.h"
 #include "adb/ADBExecutableResolver.h"
 #include "adb/ADBIntegrityChecker.h"
+#include "adb/CurrentADBServerRunner.h"
 #include "app/AppDelegate.h"
 #include "app/AppViewModel.h"
 #include "app/FileDialogTransferPanels.h"
+#include "app/MessageBoxLegacyCleanupQuestion.h"
 #include "app/QmlEnvironment.h"
 #include "device/repository/ADBDeviceRepository.h"
 #include "diagnostics/DiagnosticLogger.h"
 #include "platform/AppBundle.h"
+#include "settings/UpdateChecker.h"
+#include "settings/UpdateDialogModel.h"
+#include "statistics/AppAnalytics.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -21,6 +26,7 @@ Q_IMPORT_QML_PLUGIN(Pavrel_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Pavrel_ConnectionPlugin)
 Q_IMPORT_QML_PLUGIN(Pavrel_BrowserPlugin)
 Q_IMPORT_QML_PLUGIN(Pavrel_InterfacePlugin)
+Q_IMPORT_QML_PLUGIN(Pavrel_SettingsPlugin)
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -34,12 +40,10 @@ int main(int argc, char* argv[]) {
     // The session file starts with its header before anything else is logged.
     DiagnosticLogger::shared();
 
-    AppDelegate delegate;
-    delegate.scheduleLaunchChores();
-
     // One runner and one repository for the window, shared by the connection screen and the
     // browser.
-    ADBCommandRunner runner(std::make_shared<ADBExecutableResolver>(AppBundle::main()));
+    ADBCommandRunner processes(std::make_shared<ADBExecutableResolver>(AppBundle::main()));
+    CurrentADBServerRunner runner(processes);
     ADBDeviceRepository repository(runner);
     AppViewModel viewModel(repository, std::make_shared<ADBIntegrityChecker>(AppBundle::main()));
 
@@ -66,5 +70,12 @@ int main(int argc, char* argv[]) {
         window->raise();
         window->requestActivate();
     });
+
+    auto* legacyQuestion = new MessageBoxLegacyCleanupQuestion(window);
+    AppDelegate delegate(
+        AppAnalytics::shared(), [] { return applicationUpdateChecker().check(false); },
+        [legacyQuestion] { return offerLegacyCleanup(*legacyQuestion, AppBundle::main().path()); },
+        AppBundle::main().resourcePath(QStringLiteral("AppIcon"), QStringLiteral("png")));
+    delegate.scheduleLaunchChores();
     return QApplication::exec();
 }

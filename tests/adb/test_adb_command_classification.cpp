@@ -76,6 +76,18 @@ TEST(ADBErrorClassification, takesTheFirstMatchingPatternInAnyLetterCase) {
         {"something unexpected", "other"},
         {"\n", "other"},
         {"УСТРОЙСТВО unauthorized", "unauthorized"},
+        // adb 34.0.5's pair, connect and tcpip, as captured.
+        {"error: protocol fault (couldn't read status message): Success\n", "protocol_fault"},
+        {"Failed: Wrong password or connection was dropped.", "pairing_code_rejected"},
+        {"Failed: Unable to start pairing client.", "unreachable"},
+        {"failed to connect to '127.0.0.1:1': Connection refused\n", "unreachable"},
+        {"failed to resolve host: 'nonexistent.invalid': Name or service not known\n",
+         "unreachable"},
+        {"failed to connect to '10.0.0.9:5555': No route to host", "unreachable"},
+        {"failed to connect to '10.0.0.9:5555': Connection timed out", "timeout"},
+        {"Invalid port while parsing address [127.0.0.1]", "invalid_address"},
+        {"adb: tcpip: invalid port: abc\n", "invalid_address"},
+        {"error: unknown host service", "unknown_service"},
         // Bytes that are not UTF-8 count as no text at all.
         {QByteArray("unauthorized \xff\xfe"), "none"},
     };

@@ -4,6 +4,7 @@
 #include "platform/ADBDistributionInfo.h"
 
 #include <QCryptographicHash>
+#include <QList>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +82,71 @@ INSTANTIATE_TEST_SUITE_P(
                                   {},
                                   ADBIntegrityFailure::checksumMismatch}),
     [](const testing::TestParamInfo<IntegrityCase>& info) { return std::string(info.param.name); });
+
+// The libraries beside adb: adb loads what lies in Helpers/lib before the system's copies.
+struct LibrariesCase {
+    const char* name;
+    QList<std::pair<const char*, QByteArray>> files; // under Contents/Helpers/lib
+    std::optional<QByteArray> list;                  // adb-libraries.sha256
+    ADBIntegrityResult expected;
+};
+
+class LibrariesIntegrityTest : public testing::TestWithParam<LibrariesCase> {};
+
+const QByteArray libraryContent = QByteArrayLiteral("\x7f"
+                                                    "ELF library");
+const QByteArray libraryLine =
+    QCryptographicHash::hash(libraryContent, QCryptographicHash::Sha256).toHex() +
+    "  lib/libbase.so.0\n";
+
+TEST_P(LibrariesIntegrityTest, verifiesEveryLibraryBesideADB) {
+    const LibrariesCase& c = GetParam();
+    FakeBundle fake;
+    fake.writeResource(QStringLiteral("adb-integrity.sha256"), adbDigest);
+    fake.writeExecutable(adbContent);
+    for (const auto& [name, content] : c.files) {
+        fake.writeFile(QStringLiteral("Contents/Helpers/lib/") + QLatin1String(name), content);
+    }
+    if (c.list) {
+        fake.writeResource(QStringLiteral("adb-libraries.sha256"), *c.list);
+    }
+    EXPECT_EQ(ADBIntegrityChecker(fake.bundle()).verify(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LibrariesIntegrityTest,
+    testing::Values(LibrariesCase{"listed_and_matching",
+                                  {{"libbase.so.0", libraryContent}},
+                                  libraryLine,
+                                  ADBIntegrityValid{}},
+                    LibrariesCase{"upper_case_digest",
+                                  {{"libbase.so.0", libraryContent}},
+                                  libraryLine.left(64).toUpper() + libraryLine.mid(64),
+                                  ADBIntegrityValid{}},
+                    LibrariesCase{"altered_library",
+                                  {{"libbase.so.0", libraryContent + "#"}},
+                                  libraryLine,
+                                  ADBIntegrityFailure::checksumMismatch},
+                    // A library adb would load in place of the system's must not slip in unlisted.
+                    LibrariesCase{"unlisted_library_added",
+                                  {{"libbase.so.0", libraryContent}, {"libzstd.so.1", "injected"}},
+                                  libraryLine,
+                                  ADBIntegrityFailure::checksumMismatch},
+                    LibrariesCase{"listed_library_missing",
+                                  {{"libcutils.so.0", libraryContent}},
+                                  libraryLine + libraryLine.left(64) + "  lib/libcutils.so.0\n",
+                                  ADBIntegrityFailure::executableMissing},
+                    LibrariesCase{"libraries_without_a_list",
+                                  {{"libbase.so.0", libraryContent}},
+                                  std::nullopt,
+                                  ADBIntegrityFailure::integrityDataMissing},
+                    LibrariesCase{"list_line_naming_a_path_outside_lib",
+                                  {{"libbase.so.0", libraryContent}},
+                                  libraryLine.left(66) + "../adb\n",
+                                  ADBIntegrityFailure::integrityDataMissing},
+                    LibrariesCase{
+                        "no_library_folder_needs_no_list", {}, std::nullopt, ADBIntegrityValid{}}),
+    [](const testing::TestParamInfo<LibrariesCase>& info) { return std::string(info.param.name); });
 
 TEST(IntegrityDiagnosticCode, namesEachFailure) {
     EXPECT_EQ(diagnosticCode(ADBIntegrityFailure::integrityDataMissing),

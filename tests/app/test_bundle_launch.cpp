@@ -1,6 +1,7 @@
 // The assembled Pavrel.app as a user gets it: its adb resources, and a first launch offscreen
 // with an empty home folder.
 #include "LocalTestFiles.h"
+#include "adb/ADBIntegrityChecker.h"
 #include "platform/ADBDistributionInfo.h"
 #include "platform/AppBundle.h"
 #include "platform/PropertyList.h"
@@ -41,8 +42,14 @@ TEST(Bundle, recordsTheDigestAndVersionOfItsADB) {
     EXPECT_TRUE(report.contains(QStringLiteral("Version ") + manifest->revision))
         << report.toStdString();
 
-    EXPECT_TRUE(readFile(bundle.resourcePath(QStringLiteral("adb-NOTICE"), QStringLiteral("txt")))
-                    .contains("Apache License"));
+    // The notices name adb and each library bundled beside it.
+    const QByteArray notices =
+        readFile(bundle.resourcePath(QStringLiteral("adb-NOTICE"), QStringLiteral("txt")));
+    EXPECT_TRUE(notices.contains("Apache License"));
+    for (const QString& library :
+         QDir(bundle.filePath(QStringLiteral("Contents/Helpers/lib"))).entryList(QDir::Files)) {
+        EXPECT_TRUE(notices.contains("==== " + library.toUtf8() + " (")) << library.toStdString();
+    }
     const QVariantMap info =
         readPropertyListDictionary(bundle.filePath(QStringLiteral("Contents/Info.plist")));
     EXPECT_EQ(info.value(QStringLiteral("CFBundleIdentifier")).toString(), "app.pavrel.Pavrel");
@@ -50,6 +57,60 @@ TEST(Bundle, recordsTheDigestAndVersionOfItsADB) {
     EXPECT_FALSE(info.value(QStringLiteral("CFBundleVersion")).toString().isEmpty());
     EXPECT_TRUE(
         QFile::exists(bundle.filePath(QStringLiteral("Contents/Frameworks/libPavrelUnwind.so"))));
+}
+
+// The loader's view of the bundle's adb: every Android library resolves to the bundle's own
+// copy, never to a system one of another adb release with the same soname.
+QStringList loadedLibraries(const QString& adbPath) {
+    QProcess trace;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+    environment.remove(QStringLiteral("LD_LIBRARY_PATH"));
+    trace.setProcessEnvironment(environment);
+    trace.start(adbPath, {});
+    trace.waitForFinished(10000);
+    // "\tlibbase.so.0 => /…/Contents/Helpers/lib/libbase.so.0 (0x…)"
+    QStringList paths;
+    for (const QString& line : QString::fromUtf8(trace.readAllStandardOutput()).split('\n')) {
+        const qsizetype arrow = line.indexOf(QStringLiteral(" => "));
+        if (arrow >= 0) {
+            paths.append(line.mid(arrow + 4).section(QStringLiteral(" ("), 0, 0));
+        }
+    }
+    return paths;
+}
+
+TEST(Bundle, itsADBLoadsOnlyItsOwnAndroidLibrariesWhereverTheBundleLies) {
+    QTemporaryDir place;
+    const QString moved = place.filePath(QStringLiteral("Мои программы 'Pavrel'/Pavrel.app"));
+    QDir().mkpath(moved);
+    QProcess copy;
+    copy.start(QStringLiteral("cp"),
+               {QStringLiteral("-a"), bundle.path() + QStringLiteral("/."), moved});
+    ASSERT_TRUE(copy.waitForFinished(60000) && copy.exitCode() == 0);
+    const AppBundle movedBundle(moved);
+    const QString helpers = movedBundle.filePath(QStringLiteral("Contents/Helpers"));
+
+    const QStringList libraries = loadedLibraries(helpers + QStringLiteral("/adb"));
+    ASSERT_FALSE(libraries.isEmpty());
+    const QStringList bundled = QDir(helpers + QStringLiteral("/lib")).entryList(QDir::Files);
+    ASSERT_FALSE(bundled.isEmpty());
+    for (const QString& name : bundled) {
+        EXPECT_TRUE(libraries.contains(helpers + QStringLiteral("/lib/") + name))
+            << name.toStdString() << " is not loaded from the bundle";
+    }
+    for (const QString& path : libraries) {
+        EXPECT_FALSE(path.contains(QStringLiteral("/android/")))
+            << "a system Android library is loaded: " << path.toStdString();
+        EXPECT_FALSE(path.contains(QStringLiteral("not found"))) << path.toStdString();
+    }
+
+    QProcess version;
+    version.start(helpers + QStringLiteral("/adb"), {QStringLiteral("version")});
+    ASSERT_TRUE(version.waitForFinished(10000));
+    EXPECT_EQ(version.exitCode(), 0) << version.readAllStandardError().toStdString();
+    EXPECT_TRUE(ADBIntegrityChecker(movedBundle).verify() ==
+                ADBIntegrityResult(ADBIntegrityValid{}));
 }
 
 TEST(Bundle, firstLaunchWritesTheSessionHeaderThenTheLaunchEvent) {

@@ -39,8 +39,31 @@ DeviceRepositoryError::Reason DeviceRepositoryError::reasonOfADBOutput(const QSt
         return Reason::noSpace;
     case ADBComplaint::timedOut:
         return Reason::timedOut;
+    case ADBComplaint::pairingCodeRejected:
+        return Reason::pairingCodeRejected;
+    case ADBComplaint::hostUnreachable:
+        return Reason::hostUnreachable;
+    case ADBComplaint::invalidAddress:
+        return Reason::invalidAddress;
+    case ADBComplaint::unknownService:
+        return Reason::adbServerOutdated;
+    case ADBComplaint::protocolFault:
+        return Reason::other;
     }
     return Reason::other;
+}
+
+DeviceRepositoryError::Reason DeviceRepositoryError::reasonOfPairingOutput(const QString& output) {
+    switch (classifyADBComplaint(output)) {
+    case ADBComplaint::none:
+    case ADBComplaint::protocolFault:
+        return Reason::pairingRefused;
+    case ADBComplaint::timedOut:
+    case ADBComplaint::hostUnreachable:
+        return Reason::pairingUnreachable;
+    default:
+        return reasonOfADBOutput(output);
+    }
 }
 
 DeviceRepositoryError DeviceRepositoryError::connectionFailed(const QString& message) {
@@ -82,13 +105,85 @@ DeviceRepositoryError DeviceRepositoryError::itemAlreadyExists() {
     return {Case::itemAlreadyExists, Reason::other, {}, 0, 0};
 }
 
+DeviceRepositoryError DeviceRepositoryError::connectionFailed(Reason reason) {
+    return {Case::connectionFailed, reason, {}, 0, 0};
+}
+
+namespace {
+
+// Texts of reasons that adb's own words do not explain; empty for the others.
+QString reasonDescription(DeviceRepositoryError::Reason reason) {
+    using Reason = DeviceRepositoryError::Reason;
+    switch (reason) {
+    case Reason::adbServerOutdated:
+        return localizedText(
+            QStringLiteral("Другая программа держит запущенным старый сервер ADB. Закройте "
+                           "программы, которые используют ADB (например, Android Studio), и "
+                           "повторите попытку."),
+            QStringLiteral("Another program keeps an older ADB server running. Quit the "
+                           "programs that use ADB (for example Android Studio) and try again."));
+    case Reason::adbPortTaken:
+        return localizedText(
+            QStringLiteral("Порт ADB занят другой программой. Закройте её или задайте другой "
+                           "порт в переменной ANDROID_ADB_SERVER_PORT."),
+            QStringLiteral("Another program is using the ADB port. Quit it, or choose another "
+                           "port with the ANDROID_ADB_SERVER_PORT variable."));
+    case Reason::pairingCodeRejected:
+        return localizedText(
+            QStringLiteral("Телефон не принял код сопряжения. Проверьте шесть цифр или "
+                           "откройте окно сопряжения на телефоне снова, чтобы получить новый код."),
+            QStringLiteral("The phone did not accept the pairing code. Check the six digits, or "
+                           "open the pairing window on the phone again for a new code."));
+    case Reason::pairingRefused:
+        return localizedText(
+            QStringLiteral("Сопряжение не удалось. Проверьте код: он действует, только пока на "
+                           "телефоне открыто окно «Подключение по коду». Если окно закрылось, "
+                           "откройте его снова. Проверьте также IP-адрес и порт сопряжения и что "
+                           "телефон в той же сети."),
+            QStringLiteral("Pairing failed. Check the code: it is valid only while the phone "
+                           "shows the Pair device with pairing code window; if that window has "
+                           "closed, open it again for a new code. Also check the IP address, the "
+                           "pairing port, and that the phone is on the same network."));
+    case Reason::pairingUnreachable:
+        return localizedText(
+            QStringLiteral("Телефон не отвечает по этому адресу и порту сопряжения. Проверьте "
+                           "их в окне «Подключение по коду» на телефоне и что телефон в той же "
+                           "сети."),
+            QStringLiteral("The phone does not answer at this address and pairing port. Check "
+                           "them in the Pair device with pairing code window on the phone, and "
+                           "that the phone is on the same network."));
+    case Reason::invalidAddress:
+        return localizedText(
+            QStringLiteral("Введите IP-адрес отдельно, без двоеточия и порта, а каждый порт — "
+                           "числом от 1 до 65535."),
+            QStringLiteral("Enter the IP address on its own, without a colon and port, and each "
+                           "port as a number from 1 to 65535."));
+    case Reason::invalidPairingCode:
+        return localizedText(QStringLiteral("Код сопряжения состоит из шести цифр."),
+                             QStringLiteral("The pairing code has six digits."));
+    case Reason::noWiFiAddress:
+        return localizedText(
+            QStringLiteral("Телефон не подключён к Wi\u2011Fi. Подключите его к той же сети, "
+                           "что и компьютер, и повторите попытку."),
+            QStringLiteral("The phone is not connected to Wi-Fi. Connect it to the same network "
+                           "as the computer and try again."));
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
 QString DeviceRepositoryError::description() const {
     const auto required = [this] { return formatByteCount(required_); };
     const auto available = [this] { return formatByteCount(available_); };
     switch (case_) {
     case Case::connectionFailed:
-    case Case::commandFailed:
-        return message_;
+    case Case::commandFailed: {
+        // The app's words, where it has some for the reason, come before adb's.
+        const QString ownText = reasonDescription(reason_);
+        return ownText.isEmpty() ? message_ : ownText;
+    }
     case Case::insufficientDeviceStorage:
         return localizedText(
             QStringLiteral("На устройстве недостаточно места. Требуется %1, доступно %2.")
@@ -174,6 +269,24 @@ const char* reasonCategory(DeviceRepositoryError::Reason reason) {
         return "adb_daemon_error";
     case Reason::timedOut:
         return "timeout";
+    case Reason::adbServerOutdated:
+        return "adb_server_outdated";
+    case Reason::adbPortTaken:
+        return "adb_port_taken";
+    case Reason::pairingCodeRejected:
+        return "pairing_code_rejected";
+    case Reason::pairingRefused:
+        return "pairing_refused";
+    case Reason::pairingUnreachable:
+        return "pairing_unreachable";
+    case Reason::invalidAddress:
+        return "invalid_address";
+    case Reason::invalidPairingCode:
+        return "invalid_pairing_code";
+    case Reason::noWiFiAddress:
+        return "no_wifi_address";
+    case Reason::hostUnreachable:
+        return "host_unreachable";
     }
     return nullptr;
 }

@@ -42,11 +42,34 @@ public:
         transportError,
         adbServerFailed,
         timedOut,
+        // An older adb server keeps coming back on adb's port after it was stopped.
+        adbServerOutdated,
+        // A program that is not adb holds adb's port.
+        adbPortTaken,
+        // Pairing and switching to Wi-Fi, described in the app's own words: adb's say little
+        // ("protocol fault" for every failed pairing).
+        pairingCodeRejected,
+        // adb 34 reports every refused pairing alike: a wrong code, one whose pairing window
+        // on the phone has closed, and a phone that cannot be reached.
+        pairingRefused,
+        // Nothing answered at the pairing address and port (adb versions that say so).
+        pairingUnreachable,
+        invalidAddress,
+        invalidPairingCode,
+        noWiFiAddress,
+        // Refused, unresolvable or unroutable; adb's words say which.
+        hostUnreachable,
     };
 
     // The reason adb's own words give ("error: device unauthorized." → unauthorized).
     static Reason reasonOfADBOutput(const QString& output);
+    // The reason of a failed `adb pair`, whose words mean something else than elsewhere: a
+    // protocol fault (or no words at all) is the phone's refusal, a timeout an unreachable
+    // phone.
+    static Reason reasonOfPairingOutput(const QString& output);
 
+    // A failure of adb itself, described by its reason in the current language.
+    static DeviceRepositoryError connectionFailed(Reason reason);
     // These two take their reason from `message`, adb's own words.
     static DeviceRepositoryError connectionFailed(const QString& message);
     static DeviceRepositoryError commandFailed(const QString& message);
@@ -61,7 +84,8 @@ public:
     Case errorCase() const { return case_; }
     // The reason of connectionFailed and commandFailed; other for the other cases.
     Reason reason() const { return reason_; }
-    // The payload of connectionFailed and commandFailed; empty for the other cases.
+    // The payload of connectionFailed and commandFailed; empty for the other cases. For the
+    // reasons of pairing and switching to Wi-Fi it holds adb's words, not the description.
     const QString& message() const { return message_; }
     // The payload of the two storage cases; 0 for the other cases.
     qint64 required() const { return required_; }

@@ -1,6 +1,7 @@
 #include "device/repository/DeviceADBRunner.h"
 
 #include "adb/ADBLaunchError.h"
+#include "adb/ADBServerError.h"
 #include "device/model/DeviceRepositoryError.h"
 
 Task<ADBCommandResult> DeviceADBRunner::run(QStringList arguments,
@@ -9,5 +10,10 @@ Task<ADBCommandResult> DeviceADBRunner::run(QStringList arguments,
         co_return co_await runner_.run(std::move(arguments), std::move(onOutput));
     } catch (const ADBLaunchError&) {
         throw DeviceRepositoryError::adbNotFound();
+    } catch (const ADBServerError& error) {
+        throw DeviceRepositoryError::connectionFailed(
+            error.reason() == ADBServerError::Reason::outdated
+                ? DeviceRepositoryError::Reason::adbServerOutdated
+                : DeviceRepositoryError::Reason::adbPortTaken);
     }
 }

@@ -10,7 +10,7 @@ public:
     explicit DeviceADBRunner(ADBCommandRunning& runner) : runner_(runner) {}
 
     // The inner runner's run, failing with DeviceRepositoryError::adbNotFound where it fails
-    // with ADBLaunchError.
+    // with ADBLaunchError, and with connectionFailed where the adb server cannot be used.
     Task<ADBCommandResult> run(QStringList arguments,
                                std::function<void(const QString&)> onOutput = {}) override;
 
