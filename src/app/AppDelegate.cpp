@@ -1,11 +1,20 @@
 #include "app/AppDelegate.h"
 
+#include "async/CancelledError.h"
+#include "async/Spawn.h"
 #include "diagnostics/DiagnosticLogger.h"
-#include "platform/AppBundle.h"
+#include "statistics/UsageStatistics.h"
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPointer>
 #include <QTimer>
+
+AppDelegate::AppDelegate(UsageStatistics& statistics, Check checkForUpdates, Check checkLegacyCopy,
+                         QString iconPath, Clock& clock, QObject* parent)
+    : QObject(parent), statistics_(statistics), checkForUpdates_(std::move(checkForUpdates)),
+      checkLegacyCopy_(std::move(checkLegacyCopy)), iconPath_(std::move(iconPath)), clock_(clock) {}
 
 void AppDelegate::scheduleLaunchChores() {
     QTimer::singleShot(0, this, &AppDelegate::applicationDidFinishLaunching);
@@ -13,11 +22,31 @@ void AppDelegate::scheduleLaunchChores() {
 
 void AppDelegate::applicationDidFinishLaunching() {
     DiagnosticLogger::shared().log(QStringLiteral("application.launched"));
+    statistics_.track(AnalyticsEvent::appLaunched());
 
-    const QString iconPath =
-        AppBundle::main().resourcePath(QStringLiteral("AppIcon"), QStringLiteral("png"));
-    const QIcon icon(iconPath);
-    if (!iconPath.isEmpty() && !icon.isNull()) {
-        QGuiApplication::setWindowIcon(icon);
+    runAfter(updateCheckDelay, checkForUpdates_);
+    runAfter(legacyCopyCheckDelay, checkLegacyCopy_);
+
+    // QIcon accepts any path and only fails when drawn; reading the image tells a broken file.
+    if (!iconPath_.isEmpty() && QImageReader(iconPath_).canRead()) {
+        QGuiApplication::setWindowIcon(QIcon(iconPath_));
     }
+}
+
+void AppDelegate::runAfter(Clock::Duration delay, Check check) {
+    if (!check) {
+        return;
+    }
+    auto chore = [self = QPointer<AppDelegate>(this), &clock = clock_, delay,
+                  check = std::move(check)]() -> Task<void> {
+        try {
+            co_await clock.sleep(delay);
+        } catch (const CancelledError&) {
+            // The check runs all the same: only its moment was cut short.
+        }
+        if (self) {
+            co_await check();
+        }
+    };
+    spawn(std::move(chore));
 }

@@ -44,5 +44,9 @@ Item {
         }
     }
 
+    StatisticsConsentAlert {
+        connectionScreenShown: content.viewModel.route === AppViewModel.Connection
+    }
+
     Component.onCompleted: content.viewModel.start()
 }
