@@ -62,11 +62,25 @@ INSTANTIATE_TEST_SUITE_P(
                     false, false, "", "cat '/sdcard/a b'"},
         ServiceCase{"sync", "sync:", true, Kind::sync, false, false, "", ""},
         ServiceCase{"sync takes no argument", "sync:x", false, Kind::sync, false, false, "", ""},
+        ServiceCase{"usb", "usb:", true, Kind::usb, false, false, "", ""},
+        ServiceCase{"tcpip without a number is refused, as by adbd", "tcpip:abc", false,
+                    Kind::tcpip, false, false, "", ""},
         ServiceCase{"a longer name is not shell", "shellx:ls", false, Kind::shell, false, false, "",
                     ""},
         ServiceCase{"unsupported services are refused", "reboot:", false, Kind::shell, false, false,
                     "", ""},
         ServiceCase{"no colon at all", "shell", false, Kind::shell, false, false, "", ""}));
+
+// adbd reads the port as sscanf's %d does; the service itself answers a port below 1.
+TEST(ServiceRequestTest, tcpipTakesTheLeadingNumber) {
+    for (const auto& [destination, port] : std::vector<std::pair<const char*, int>>{
+             {"tcpip:5555", 5555}, {"tcpip:5555x", 5555}, {"tcpip:0", 0}, {"tcpip:-3", -3}}) {
+        const auto request = parseServiceRequest(destination, true);
+        ASSERT_TRUE(request) << destination;
+        EXPECT_EQ(request->kind, Kind::tcpip) << destination;
+        EXPECT_EQ(request->port, port) << destination;
+    }
+}
 
 // adbd before Android 7 knows no shell options (adb then falls back to the plain form) and runs
 // commands on a terminal.
@@ -164,6 +178,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ControlCase{"df 5000000000 9000000000", true, CK::storage, false, 5000000000ULL,
                                 9000000000ULL},
                     ControlCase{"df off", true, CK::storage, false, none, 0},
+                    ControlCase{"wifi 192.168.1.23/24", true, CK::wifi, false, 0xc0a80117, 24},
+                    ControlCase{"wifi 10.0.0.2", true, CK::wifi, false, 0x0a000002, 24},
+                    ControlCase{"wifi 127.0.0.1", true, CK::wifi, false, 0x7f000001, 8},
+                    ControlCase{"wifi 10.1.2.3/32", true, CK::wifi, false, 0x0a010203, 32},
+                    ControlCase{"wifi off", true, CK::wifi, false, none, 0},
                     // Refused:
                     ControlCase{"", false, CK::dropNow, false, none, 0},
                     ControlCase{"reboot", false, CK::dropNow, false, none, 0},
@@ -177,7 +196,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ControlCase{"charging yes", false, CK::dropNow, false, none, 0},
                     ControlCase{"df 4096 1024", false, CK::dropNow, false, none, 0},
                     ControlCase{"df 1 99999999999999999999", false, CK::dropNow, false, none, 0},
-                    ControlCase{"silent on now", false, CK::dropNow, false, none, 0}));
+                    ControlCase{"silent on now", false, CK::dropNow, false, none, 0},
+                    ControlCase{"wifi", false, CK::dropNow, false, none, 0},
+                    ControlCase{"wifi 10.0.0.256", false, CK::dropNow, false, none, 0},
+                    ControlCase{"wifi 10.0.0.2/33", false, CK::dropNow, false, none, 0},
+                    ControlCase{"wifi 10.0.0.2/", false, CK::dropNow, false, none, 0},
+                    ControlCase{"wifi fe80::1", false, CK::dropNow, false, none, 0}));
 
 struct OptionsCase {
     const char* reason;
@@ -204,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"minimal", {"--root", "/r", "--port", "0"}, true},
         OptionsCase{"everything",
                     {"--root", "/r", "--port", "5555", "--model", "Pixel 7", "--android", "13",
-                     "--battery", "40", "--charging", "--control", "/c", "--fault", "rate 1000"},
+                     "--battery", "40", "--charging", "--control", "/c", "--fault", "rate 1000",
+                     "--wifi-address", "192.168.1.23/24"},
                     true},
         OptionsCase{"sending needs no root", {"--control", "/c", "--send", "drop"}, true},
         OptionsCase{"root missing", {"--port", "1"}, false},
@@ -219,6 +244,10 @@ INSTANTIATE_TEST_SUITE_P(
             "model with a line break", {"--root", "/r", "--port", "1", "--model", "a\nb"}, false},
         OptionsCase{"bad fault is caught at start",
                     {"--root", "/r", "--port", "1", "--fault", "battery 500"},
+                    false},
+        OptionsCase{"no Wi-Fi", {"--root", "/r", "--port", "1", "--wifi-address", "off"}, true},
+        OptionsCase{"Wi-Fi address that is none",
+                    {"--root", "/r", "--port", "1", "--wifi-address", "192.168.1"},
                     false},
         OptionsCase{"value missing", {"--root", "/r", "--port"}, false},
         OptionsCase{"unknown option", {"--root", "/r", "--port", "1", "--colour", "red"}, false},

@@ -136,7 +136,9 @@ TEST(SimulatorTransportTest, handshakeAnswersWithTheBannerAndOurLimit) {
     EXPECT_EQ(answer->arg1, maximumPayload);
     EXPECT_EQ(answer->payload,
               "device::ro.product.name=pixel_7;ro.product.model=Pixel 7;ro.product.device=pixel_7;"
-              "features=shell_v2,stat_v2,ls_v2,fixed_push_mkdir,fixed_push_symlink_timestamp");
+              "features=shell_v2,stat_v2,ls_v2,fixed_push_mkdir,fixed_push_symlink_timestamp,"
+              "sendrecv_v2,sendrecv_v2_brotli,sendrecv_v2_lz4,sendrecv_v2_zstd,"
+              "sendrecv_v2_dry_run_send");
 }
 
 TEST(SimulatorTransportTest, writesRespectTheHostLimitAndWaitForEachOkay) {

@@ -119,6 +119,9 @@ void DeviceSimulatorFixture::startSimulator() {
     if (options_.charging) {
         arguments << QStringLiteral("--charging");
     }
+    if (!options_.wifiAddress.isEmpty()) {
+        arguments << QStringLiteral("--wifi-address") << options_.wifiAddress;
+    }
     for (const auto& fault : options_.faults) {
         arguments << QStringLiteral("--fault") << fault;
     }

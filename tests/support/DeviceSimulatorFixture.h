@@ -20,7 +20,8 @@ public:
         QString androidVersion = QStringLiteral("14");
         int batteryLevel = 85;
         bool charging = false;
-        QStringList faults;                              // control commands applied at start
+        QStringList faults;  // control commands applied at start
+        QString wifiAddress; // --wifi-address: "ADDRESS[/PREFIX]" or "off"; empty: 127.0.0.1/8
         QString awaitedState = QStringLiteral("device"); // "unauthorized" with "auth refuse"
     };
 

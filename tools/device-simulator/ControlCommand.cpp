@@ -1,5 +1,6 @@
 #include "ControlCommand.h"
 
+#include <arpa/inet.h>
 #include <charconv>
 #include <limits>
 #include <vector>
@@ -140,6 +141,30 @@ ParsedControlCommand storage(const std::vector<std::string_view>& pieces) {
     return failure("usage: df FREE_BYTES TOTAL_BYTES (free no more than total) | df off");
 }
 
+// "192.168.1.23/24"; without a prefix a loopback address takes 8, any other 24.
+ParsedControlCommand wifi(const std::vector<std::string_view>& pieces) {
+    ControlCommand command;
+    command.kind = ControlCommand::Kind::wifi;
+    if (pieces.size() == 2 && pieces[1] == "off") {
+        return success(command);
+    }
+    if (pieces.size() == 2) {
+        const std::string_view text = pieces[1];
+        const size_t slash = text.find('/');
+        const std::string address(text.substr(0, slash));
+        in_addr parsed{};
+        const auto prefix = slash == std::string_view::npos ? std::optional<uint64_t>()
+                                                            : number(text.substr(slash + 1));
+        if (::inet_pton(AF_INET, address.c_str(), &parsed) == 1 &&
+            (slash == std::string_view::npos || (prefix && *prefix <= 32))) {
+            command.amount = ntohl(parsed.s_addr);
+            command.total = prefix.value_or((*command.amount >> 24) == 127 ? 8 : 24);
+            return success(command);
+        }
+    }
+    return failure("usage: wifi ADDRESS[/PREFIX] (IPv4) | wifi off");
+}
+
 } // namespace
 
 ParsedControlCommand parseControlCommand(std::string_view line) {
@@ -168,6 +193,9 @@ ParsedControlCommand parseControlCommand(std::string_view line) {
     }
     if (verb == "df") {
         return storage(pieces);
+    }
+    if (verb == "wifi") {
+        return wifi(pieces);
     }
     return failure("unknown command: " + std::string(verb));
 }

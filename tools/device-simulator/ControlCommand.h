@@ -19,6 +19,8 @@ struct ControlCommand {
         batteryLevel,
         charging, // `enabled`
         storage,  // `amount` free and `total` bytes, or nothing for the host's figures
+        wifi,     // `amount` the IPv4 address (host order) and `total` its prefix length, or
+                  // nothing for a phone without Wi-Fi
     };
     Kind kind = Kind::dropNow;
     bool enabled = false;

@@ -1,7 +1,9 @@
 // What every connection and service of the phone shares.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 namespace devicesim {
 
@@ -18,6 +20,9 @@ struct DeviceContext {
     const DeviceStorage& storage;
     BackgroundThreads& threads;
     std::function<void()> dropAllConnections;
+    // "tcpip:PORT" and "usb:": the phone listens on another port as well, or on its first only.
+    std::function<bool(uint16_t port, std::string& error)> listenAlso;
+    std::function<void()> stopListeningAlso;
 };
 
 } // namespace devicesim

@@ -69,6 +69,10 @@ std::vector<std::string> DeviceIdentity::advertisedFeatures() const {
     if (hasShellProtocol()) {
         features.insert(features.begin(), "shell_v2");
     }
+    if (hasSendReceiveV2()) {
+        features.insert(features.end(), {"sendrecv_v2", "sendrecv_v2_brotli", "sendrecv_v2_lz4",
+                                         "sendrecv_v2_zstd", "sendrecv_v2_dry_run_send"});
+    }
     return features;
 }
 

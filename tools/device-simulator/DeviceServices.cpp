@@ -5,6 +5,9 @@
 #include "DeviceStream.h"
 #include "ShellService.h"
 #include "SyncService.h"
+#include "TransportModeService.h"
+
+#include <charconv>
 
 namespace devicesim {
 
@@ -55,6 +58,23 @@ std::optional<ServiceRequest> parseServiceRequest(std::string_view destination,
         request.command = std::string(rest);
         return request;
     }
+    if (head == "tcpip") {
+        // adbd reads the port with sscanf("%d"): leading digits, the rest ignored.
+        int port = 0;
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), port);
+        if (error != std::errc()) {
+            return std::nullopt;
+        }
+        ServiceRequest request;
+        request.kind = ServiceRequest::Kind::tcpip;
+        request.port = port;
+        return request;
+    }
+    if (head == "usb" && rest.empty()) {
+        ServiceRequest request;
+        request.kind = ServiceRequest::Kind::usb;
+        return request;
+    }
     if (head == "sync" && rest.empty()) {
         ServiceRequest request;
         request.kind = ServiceRequest::Kind::sync;
@@ -66,10 +86,20 @@ std::optional<ServiceRequest> parseServiceRequest(std::string_view destination,
 void startService(const ServiceRequest& request, std::shared_ptr<DeviceStream> stream) {
     auto& threads = stream->context().threads;
     threads.start([request, stream = std::move(stream)] {
-        if (request.kind == ServiceRequest::Kind::sync) {
+        switch (request.kind) {
+        case ServiceRequest::Kind::sync:
             runSyncService(*stream);
-        } else {
+            break;
+        case ServiceRequest::Kind::tcpip:
+            runTcpipService(*stream, request.port);
+            break;
+        case ServiceRequest::Kind::usb:
+            runUsbService(*stream);
+            break;
+        case ServiceRequest::Kind::shell:
+        case ServiceRequest::Kind::exec:
             runShellService(request, stream);
+            break;
         }
         stream->close();
     });

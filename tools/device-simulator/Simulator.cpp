@@ -64,6 +64,12 @@ struct Phone {
         case ControlCommand::Kind::charging:
             system.setCharging(command.enabled);
             break;
+        case ControlCommand::Kind::wifi:
+            system.setWifiAddress(command.amount ? std::optional<WifiAddress>(WifiAddress{
+                                                       static_cast<uint32_t>(*command.amount),
+                                                       static_cast<unsigned>(command.total)})
+                                                 : std::nullopt);
+            break;
         case ControlCommand::Kind::storage:
             system.setStorageReport(command.amount ? std::optional<StorageReport>(StorageReport{
                                                          *command.amount, command.total})
@@ -170,10 +176,16 @@ int runSimulator(const SimulatorOptions& options) {
     if (!sandboxWorks(phone.sandbox, error)) {
         return fail("the phone's shell cannot start: " + error);
     }
-    DeviceContext context{phone.identity, phone.faults, phone.sandbox, storage, phone.threads, {}};
+    DeviceContext context{
+        phone.identity, phone.faults, phone.sandbox, storage, phone.threads, {}, {}, {}};
     DeviceServer server(context);
     phone.server = &server;
     context.dropAllConnections = [&server] { server.dropAll(); };
+    context.listenAlso = [&server](uint16_t port, std::string& problem) {
+        return server.listenAlso(port, problem);
+    };
+    context.stopListeningAlso = [&server] { server.stopListeningAlso(); };
+    phone.execute("wifi " + options.wifiAddress);
     for (const auto& fault : options.faults) {
         phone.execute(fault);
     }
@@ -188,8 +200,8 @@ int runSimulator(const SimulatorOptions& options) {
     std::fflush(stdout);
 
     for (;;) {
-        std::vector<pollfd> descriptors = {{signals.get(), POLLIN, 0},
-                                           {server.socket(), POLLIN, 0}};
+        std::vector<pollfd> descriptors = {{signals.get(), POLLIN, 0}};
+        server.addPollDescriptors(descriptors);
         control.addPollDescriptors(descriptors);
         if (::poll(descriptors.data(), descriptors.size(), -1) < 0) {
             if (errno == EINTR) {
@@ -200,9 +212,7 @@ int runSimulator(const SimulatorOptions& options) {
         if (descriptors[0].revents != 0) {
             break;
         }
-        if (descriptors[1].revents != 0) {
-            server.acceptConnection();
-        }
+        server.handleReady(descriptors);
         control.handleReady(descriptors);
     }
 

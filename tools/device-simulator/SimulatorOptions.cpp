@@ -36,6 +36,7 @@ bool isPropertyValue(const std::string& text) {
 std::string usageText() {
     return "usage: pavrel-device-sim --root DIR --port PORT [--model TEXT] [--android VERSION]\n"
            "                         [--battery LEVEL] [--charging] [--control PATH]\n"
+           "                         [--wifi-address ADDRESS[/PREFIX]|off]\n"
            "                         [--fault COMMAND]...\n"
            "       pavrel-device-sim --control PATH --send COMMAND\n"
            "\n"
@@ -83,6 +84,13 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
                 return failure("--battery takes a level from 0 to 100, not " + value);
             }
             options.batteryLevel = static_cast<int>(*level);
+        } else if (name == "--wifi-address") {
+            if (!parseControlCommand("wifi " + value).command) {
+                return failure("--wifi-address takes an IPv4 address with an optional /PREFIX, "
+                               "or off, not " +
+                               value);
+            }
+            options.wifiAddress = value;
         } else if (name == "--control") {
             options.controlPath = value;
         } else if (name == "--fault") {

@@ -15,6 +15,7 @@ struct SimulatorOptions {
     std::string androidVersion = "14";
     int batteryLevel = 85;
     bool charging = false;
+    std::string wifiAddress = "127.0.0.1/8"; // "ADDRESS[/PREFIX]" or "off": no Wi-Fi
     std::string controlPath;
     std::vector<std::string> faults;          // control commands applied at start
     std::optional<std::string> commandToSend; // --send: talk to a running simulator instead

@@ -2,9 +2,12 @@
 
 #include "ByteOrder.h"
 #include "DeviceContext.h"
+#include "DeviceIdentity.h"
 #include "DeviceStorage.h"
 #include "DeviceStream.h"
+#include "SyncCompression.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +31,9 @@ constexpr uint32_t listV2Id = syncId("LIS2");
 constexpr uint32_t entryV1Id = syncId("DENT");
 constexpr uint32_t entryV2Id = syncId("DNT2");
 constexpr uint32_t sendId = syncId("SEND");
+constexpr uint32_t sendV2Id = syncId("SND2");
 constexpr uint32_t receiveId = syncId("RECV");
+constexpr uint32_t receiveV2Id = syncId("RCV2");
 constexpr uint32_t dataId = syncId("DATA");
 constexpr uint32_t doneId = syncId("DONE");
 constexpr uint32_t okayId = syncId("OKAY");
@@ -38,6 +43,39 @@ constexpr uint32_t quitId = syncId("QUIT");
 constexpr uint32_t maximumPathLength = 1024;
 constexpr size_t maximumDataChunk = 64 * 1024;
 constexpr size_t requestSize = 8;
+// SND2 is followed by its id, the mode and the flags; RCV2 by its id and the flags.
+constexpr size_t sendV2SetupSize = 12;
+constexpr size_t receiveV2SetupSize = 8;
+
+constexpr uint32_t flagBrotli = 1;
+constexpr uint32_t flagLZ4 = 2;
+constexpr uint32_t flagZstd = 4;
+constexpr uint32_t flagDryRun = 0x80000000u;
+
+struct TransferFlags {
+    SyncCompression compression = SyncCompression::none;
+    bool dryRun = false;
+    std::string error; // set for flags adbd refuses
+};
+
+TransferFlags transferFlags(uint32_t flags, bool dryRunAllowed) {
+    TransferFlags parsed;
+    const uint32_t compressionFlags = flags & (flagBrotli | flagLZ4 | flagZstd);
+    if ((compressionFlags & (compressionFlags - 1)) != 0) {
+        parsed.error = "multiple compression flags received: " + std::to_string(flags);
+        return parsed;
+    }
+    parsed.compression = compressionFlags == flagBrotli ? SyncCompression::brotli
+                         : compressionFlags == flagLZ4  ? SyncCompression::lz4
+                         : compressionFlags == flagZstd ? SyncCompression::zstd
+                                                        : SyncCompression::none;
+    parsed.dryRun = dryRunAllowed && (flags & flagDryRun) != 0;
+    const uint32_t unknown = flags & ~compressionFlags & ~(dryRunAllowed ? flagDryRun : 0);
+    if (unknown != 0) {
+        parsed.error = "unknown flags: " + std::to_string(unknown);
+    }
+    return parsed;
+}
 
 void appendStatusV2(std::string& out, const FileStatus& status) {
     const struct stat& info = status.info;
@@ -66,7 +104,8 @@ void appendStatusV1(std::string& out, const FileStatus& status) {
 class SyncSession {
 public:
     explicit SyncSession(DeviceStream& stream)
-        : stream_(stream), storage_(stream.context().storage) {}
+        : stream_(stream), storage_(stream.context().storage),
+          version2_(stream.context().identity.hasSendReceiveV2()) {}
 
     void run() {
         while (flush()) {
@@ -109,10 +148,17 @@ private:
             list(id == listV2Id, path);
             return true;
         case sendId:
-            return send(path);
+            return sendV1(path);
         case receiveId:
-            receive(path);
+            receive(path, SyncCompression::none);
             return true;
+        case sendV2Id:
+        case receiveV2Id:
+            if (version2_) {
+                return id == sendV2Id ? sendV2(path) : receiveV2(path);
+            }
+            fail("unknown sync request");
+            return false;
         default:
             fail("unknown sync request");
             return false;
@@ -159,22 +205,66 @@ private:
     }
 
     // "path,mode", then DATA chunks and DONE carrying the modification time.
-    bool send(const std::string& request) {
+    bool sendV1(const std::string& request) {
         const size_t comma = request.rfind(',');
         if (comma == std::string::npos) {
             fail("missing file mode");
             return false;
         }
-        const std::string path = request.substr(0, comma);
         const mode_t mode =
             static_cast<mode_t>(std::strtoul(request.c_str() + comma + 1, nullptr, 10));
+        return send(request.substr(0, comma), mode, {});
+    }
+
+    // The path alone; the mode and the flags follow in a message of their own.
+    bool sendV2(const std::string& path) {
+        const auto setup = take(sendV2SetupSize);
+        if (!setup) {
+            return false;
+        }
+        const auto flags = transferFlags(readLittleEndian32(setup->data() + 8), true);
+        if (!flags.error.empty()) {
+            fail(flags.error);
+            return false;
+        }
+        return send(path, static_cast<mode_t>(readLittleEndian32(setup->data() + 4)), flags);
+    }
+
+    bool receiveV2(const std::string& path) {
+        const auto setup = take(receiveV2SetupSize);
+        if (!setup) {
+            return false;
+        }
+        const auto flags = transferFlags(readLittleEndian32(setup->data() + 4), false);
+        if (!flags.error.empty()) {
+            fail(flags.error);
+            return false;
+        }
+        receive(path, flags.compression);
+        return true;
+    }
+
+    // DATA chunks of the (possibly compressed) file, then DONE carrying the modification time.
+    // A dry run reads and decodes everything and writes nothing.
+    bool send(const std::string& path, mode_t mode, const TransferFlags& flags) {
         if (S_ISLNK(mode)) {
-            return sendSymbolicLink(path);
+            return sendSymbolicLink(path, flags.dryRun);
         }
         int error = 0;
-        CreatedFile created = storage_.createFile(path, mode, error);
+        CreatedFile created;
+        if (!flags.dryRun) {
+            created = storage_.createFile(path, mode, error);
+        }
         std::string failure =
             error != 0 ? std::string("couldn't create file: ") + std::strerror(error) : "";
+        const auto decoder = SyncDecoder::create(flags.compression);
+        const auto write = [&](std::string_view data) {
+            if (flags.dryRun || writeAll(created.file.get(), data.data(), data.size())) {
+                return true;
+            }
+            failure = std::string("write failed: ") + std::strerror(errno);
+            return false;
+        };
         // The data keeps coming whatever happened to the file; read it to the end and answer then.
         for (;;) {
             const auto header = take(requestSize);
@@ -185,7 +275,10 @@ private:
             const uint32_t id = readLittleEndian32(header->data());
             const uint32_t length = readLittleEndian32(header->data() + 4);
             if (id == doneId) {
-                return finishFile(created, failure, static_cast<time_t>(length));
+                if (failure.empty() && !decoder->complete()) {
+                    failure = "decompress failed";
+                }
+                return finishFile(created, failure, flags.dryRun, static_cast<time_t>(length));
             }
             if (id != dataId || length > maximumDataChunk) {
                 discard(created);
@@ -197,16 +290,21 @@ private:
                 discard(created);
                 return false;
             }
-            if (failure.empty() && !writeAll(created.file.get(), data->data(), data->size())) {
-                failure = std::string("write failed: ") + std::strerror(errno);
+            if (failure.empty() && !decoder->decode(*data, write) && failure.empty()) {
+                failure = "decompress failed";
             }
         }
     }
 
-    bool finishFile(CreatedFile& created, const std::string& failure, time_t modificationTime) {
+    bool finishFile(CreatedFile& created, const std::string& failure, bool dryRun,
+                    time_t modificationTime) {
         if (!failure.empty()) {
             discard(created);
             fail(failure);
+            return true;
+        }
+        if (dryRun) {
+            okay();
             return true;
         }
         const timespec times[2] = {{modificationTime, 0}, {modificationTime, 0}};
@@ -217,14 +315,11 @@ private:
             fail(message);
             return true;
         }
-        std::string reply;
-        appendLittleEndian32(reply, okayId);
-        appendLittleEndian32(reply, 0);
-        queue(reply);
+        okay();
         return true;
     }
 
-    bool sendSymbolicLink(const std::string& path) {
+    bool sendSymbolicLink(const std::string& path, bool dryRun) {
         std::string target;
         for (;;) {
             const auto header = take(requestSize);
@@ -234,14 +329,11 @@ private:
             const uint32_t id = readLittleEndian32(header->data());
             const uint32_t length = readLittleEndian32(header->data() + 4);
             if (id == doneId) {
-                const int error = storage_.createSymbolicLink(path, target, length);
+                const int error = dryRun ? 0 : storage_.createSymbolicLink(path, target, length);
                 if (error != 0) {
                     fail(std::string("couldn't create symlink: ") + std::strerror(error));
                 } else {
-                    std::string reply;
-                    appendLittleEndian32(reply, okayId);
-                    appendLittleEndian32(reply, 0);
-                    queue(reply);
+                    okay();
                 }
                 return true;
             }
@@ -264,15 +356,17 @@ private:
         ::unlinkat(created.folder.get(), created.name.c_str(), 0);
     }
 
-    void receive(const std::string& path) {
+    void receive(const std::string& path, SyncCompression compression) {
         int error = 0;
         UniqueFd file = storage_.openForReading(path, error);
         if (!file.valid()) {
             fail(std::strerror(error));
             return;
         }
+        const auto encoder = SyncEncoder::create(compression);
         std::string chunk(maximumDataChunk, '\0');
-        for (;;) {
+        std::string encoded;
+        for (bool last = false; !last;) {
             const ssize_t n = ::read(file.get(), chunk.data(), chunk.size());
             if (n < 0 && errno == EINTR) {
                 continue;
@@ -281,21 +375,35 @@ private:
                 fail(std::strerror(errno));
                 return;
             }
-            if (n == 0) {
-                break;
-            }
-            std::string message;
-            appendLittleEndian32(message, dataId);
-            appendLittleEndian32(message, static_cast<uint32_t>(n));
-            message.append(chunk.data(), static_cast<size_t>(n));
-            if (!queue(message)) {
+            last = n == 0;
+            if (!encoder->encode(std::string_view(chunk.data(), static_cast<size_t>(n)), last,
+                                 encoded)) {
+                fail("compress failed");
                 return;
+            }
+            // adb takes no DATA message larger than its own chunks.
+            for (size_t offset = 0; offset < encoded.size(); offset += maximumDataChunk) {
+                const size_t size = std::min(maximumDataChunk, encoded.size() - offset);
+                std::string message;
+                appendLittleEndian32(message, dataId);
+                appendLittleEndian32(message, static_cast<uint32_t>(size));
+                message.append(encoded, offset, size);
+                if (!queue(message)) {
+                    return;
+                }
             }
         }
         std::string done;
         appendLittleEndian32(done, doneId);
         appendLittleEndian32(done, 0);
         queue(done);
+    }
+
+    void okay() {
+        std::string reply;
+        appendLittleEndian32(reply, okayId);
+        appendLittleEndian32(reply, 0);
+        queue(reply);
     }
 
     void fail(const std::string& message) {
@@ -338,6 +446,7 @@ private:
 
     DeviceStream& stream_;
     const DeviceStorage& storage_;
+    const bool version2_;
     std::string input_;
     size_t consumed_ = 0;
     std::string output_;

@@ -4,6 +4,7 @@
 #include "DeviceIdentity.h"
 #include "PhoneUserland.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +105,27 @@ void SystemImage::setStorageReport(std::optional<StorageReport> report) {
               "total_blocks=" + std::to_string(totalBlocks) + "\nused_blocks=" +
                   std::to_string(usedBlocks) + "\nfree_blocks=" + std::to_string(freeBlocks) +
                   "\npercent=" + std::to_string(percent) + "\n",
+              0644);
+}
+
+void SystemImage::setWifiAddress(std::optional<WifiAddress> address) {
+    std::lock_guard lock(mutex_);
+    if (!address) {
+        ::unlink((path_ + "/wifi").c_str());
+        return;
+    }
+    const uint32_t hostBits =
+        address->prefixLength >= 32 ? 0 : 0xffffffffu >> address->prefixLength;
+    auto dotted = [](uint32_t value) {
+        in_addr raw{htonl(value)};
+        char text[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &raw, text, sizeof text);
+        return std::string(text);
+    };
+    writeFile("wifi",
+              "address=" + dotted(address->address) +
+                  "\nprefix=" + std::to_string(address->prefixLength) +
+                  "\nbroadcast=" + dotted(address->address | hostBits) + "\n",
               0644);
 }
 

@@ -1,7 +1,7 @@
 // The folder mounted read-only at /system in the phone's shell: the phone's own commands in
 // bin/ (toybox's applets as links to it, the shell and our stand-ins for Android's services),
 // etc/ (the shell's /etc), build.prop for getprop, and the battery and storage state that dumpsys
-// and df report.
+// and df report, and the Wi-Fi address that ip shows.
 // The state files are replaced whole, so a command never reads half an update.
 #pragma once
 
@@ -14,6 +14,11 @@ namespace devicesim {
 
 struct DeviceIdentity;
 struct PhoneUserland;
+
+struct WifiAddress {
+    uint32_t address = 0; // IPv4, host order
+    unsigned prefixLength = 0;
+};
 
 struct StorageReport {
     uint64_t freeBytes = 0;
@@ -36,6 +41,8 @@ public:
     void setCharging(bool charging);
     // Nothing: df reports the host's real figures.
     void setStorageReport(std::optional<StorageReport> report);
+    // Nothing: the phone has no Wi-Fi, and ip knows no wlan0.
+    void setWifiAddress(std::optional<WifiAddress> address);
 
 private:
     bool writeFile(const std::string& name, const std::string& content, unsigned mode);
