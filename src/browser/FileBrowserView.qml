@@ -96,8 +96,13 @@ Item {
                     rightPadding: 12
                     topPadding: 7
                     bottomPadding: 7
+                    focusPolicy: Qt.TabFocus
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     background: Rectangle {
                         radius: height / 2
+                        border.width: disconnectButton.visualFocus ? 2 : 0
+                        border.color: Theme.palette.textPrimary
                         color: disconnectButton.down ? Qt.darker(Theme.palette.disconnected, 1.15) : Theme.palette.disconnected
                     }
                     contentItem: Text {
@@ -278,9 +283,14 @@ Item {
                         width: parent.width
                         height: content.height - y
                         focus: true
+                        activeFocusOnTab: true
 
+                        // Keys reach the list only while it has the keyboard: a text field of an
+                        // alert keeps its own keys.
                         Keys.onPressed: event => {
                             const none = event.modifiers === Qt.NoModifier || event.modifiers === Qt.KeypadModifier
+                            // Shift writes capital letters, which type-ahead matches too.
+                            const typing = (event.modifiers & ~(Qt.ShiftModifier | Qt.KeypadModifier)) === 0
                             if (event.key === Qt.Key_Delete) {
                                 browser.askToDelete()
                             } else if (event.key === Qt.Key_F2) {
@@ -300,7 +310,13 @@ Item {
                                 browser.selectRow(Math.min(fileList.currentIndex + 1, fileList.count - 1), event.modifiers & Qt.ShiftModifier)
                             } else if (event.key === Qt.Key_Up) {
                                 browser.selectRow(Math.max(fileList.currentIndex - 1, 0), event.modifiers & Qt.ShiftModifier)
-                            } else if (none && event.text.length === 1 && event.text.trim().length === 1) {
+                            } else if (event.key === Qt.Key_Home) {
+                                browser.selectRow(0, event.modifiers & Qt.ShiftModifier)
+                            } else if (event.key === Qt.Key_End) {
+                                browser.selectRow(fileList.count - 1, event.modifiers & Qt.ShiftModifier)
+                            } else if (event.key === Qt.Key_Escape && none) {
+                                browser.viewModel.clearSelection()
+                            } else if (typing && event.text.length === 1 && event.text.trim().length === 1) {
                                 typeAhead.text += event.text
                                 typeAhead.restart()
                                 browser.selectRow(browser.files.rowOfNameStartingWith(typeAhead.text), Qt.NoModifier)

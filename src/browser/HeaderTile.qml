@@ -12,6 +12,7 @@ AbstractButton {
 
     implicitHeight: 44
     hoverEnabled: true
+    focusPolicy: Qt.TabFocus
     Accessible.name: caption
     ToolTip.visible: hovered
     ToolTip.delay: 600
@@ -20,7 +21,11 @@ AbstractButton {
     background: Rectangle {
         radius: 9
         color: tile.hovered ? Qt.darker(Theme.palette.surfaceSecondary, Theme.dark ? 0.85 : 1.04) : Theme.palette.surfaceSecondary
+        border.width: tile.visualFocus ? 2 : 0
+        border.color: Theme.palette.accent
     }
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     contentItem: Column {
         spacing: 3
         topPadding: 7

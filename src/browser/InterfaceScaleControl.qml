@@ -43,6 +43,8 @@ Rectangle {
             snapMode: Slider.SnapAlways
             value: BrowserInterfaceScale.scale
             onMoved: BrowserInterfaceScale.scale = value
+            // Dragging leaves the keyboard with the file list; Tab reaches the slider.
+            focusPolicy: Qt.TabFocus
             ToolTip.visible: hovered
             ToolTip.delay: 600
             ToolTip.text: Language.text("Масштаб проводника", "Browser scale")
@@ -69,8 +71,8 @@ Rectangle {
                 height: 14
                 radius: 7
                 color: Theme.palette.surface
-                border.width: 1
-                border.color: Theme.palette.border
+                border.width: slider.visualFocus ? 2 : 1
+                border.color: slider.visualFocus ? Theme.palette.accent : Theme.palette.border
             }
         }
         SymbolIcon {
@@ -93,6 +95,15 @@ Rectangle {
             ToolTip.delay: 600
             ToolTip.text: Language.text("Сбросить масштаб", "Reset scale")
             hoverEnabled: true
+            focusPolicy: Qt.TabFocus
+            background: Rectangle {
+                color: "transparent"
+                radius: 4
+                border.width: reset.visualFocus ? 2 : 0
+                border.color: Theme.palette.accent
+            }
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             contentItem: Text {
                 objectName: "scalePercentage"
                 text: Math.round(BrowserInterfaceScale.scale * 100) + "%"

@@ -17,13 +17,18 @@ AbstractButton {
 
     implicitHeight: subtitle.length > 0 ? 44 : 34
     hoverEnabled: true
+    focusPolicy: Qt.TabFocus
     ToolTip.visible: isUnavailable && hovered
     ToolTip.text: Language.text("Каталог не найден", "Directory not found")
 
     background: Rectangle {
         radius: 7
         color: row.isActive ? Theme.palette.selection : (row.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.08) : "transparent")
+        border.width: row.visualFocus ? 2 : 0
+        border.color: Theme.palette.accent
     }
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     contentItem: Item {
         Row {

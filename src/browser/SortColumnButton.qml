@@ -13,6 +13,15 @@ AbstractButton {
     property bool alignRight: false
 
     implicitHeight: 34 * interfaceScale
+    focusPolicy: Qt.TabFocus
+    background: Rectangle {
+        color: "transparent"
+        radius: 4
+        border.width: column.visualFocus ? 2 : 0
+        border.color: Theme.palette.accent
+    }
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     contentItem: Item {
         Row {
             anchors.verticalCenter: parent.verticalCenter

@@ -14,6 +14,8 @@ AbstractButton {
     implicitWidth: Math.max(56, title.implicitWidth + 14)
     implicitHeight: 52
     hoverEnabled: true
+    // A click leaves the keyboard with the file list; Tab still reaches the button.
+    focusPolicy: Qt.TabFocus
     opacity: enabled ? 1 : 0.35
     Accessible.name: text
     ToolTip.visible: hovered
@@ -26,7 +28,11 @@ AbstractButton {
         radius: 8
         color: button.isActive ? Qt.rgba(Theme.palette.accent.r, Theme.palette.accent.g, Theme.palette.accent.b, 0.10)
                                : (button.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.08) : "transparent")
+        border.width: button.visualFocus ? 2 : 0
+        border.color: Theme.palette.accent
     }
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     contentItem: Column {
         spacing: 4
         topPadding: 7
