@@ -1,5 +1,6 @@
-// The phone over Wi-Fi with the real adb: "adb tcpip" opens a second way to the same phone, and
-// the shell's ip reports the Wi-Fi address that the product reads before it connects.
+// The phone over Wi-Fi with the real adb: "adb tcpip" opens a second way to the same phone, the
+// shell's ip reports the Wi-Fi address that the product reads before it connects, and "adb pair"
+// succeeds only with the pairing code.
 #include "SimulatorTestSupport.h"
 
 #include <QDeadlineTimer>
@@ -86,6 +87,28 @@ TEST_F(SimulatorWifiTest, ipReportsTheAddressGivenAtStart) {
               "default qlen 3000\n"
               "    inet 10.0.0.5/16 brd 10.0.255.255 scope global wlan0\n"
               "       valid_lft forever preferred_lft forever\n");
+}
+
+TEST(SimulatorPairingTest, adbPairSucceedsOnlyWithTheCode) {
+    DeviceSimulatorFixture::Options options;
+    options.pairingPort = freeLoopbackPort();
+    options.pairingCode = QStringLiteral("482913");
+    DeviceSimulatorFixture phone(options);
+    phone.start();
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(options.pairingPort);
+
+    // A wrong code first: the service stays for the next attempt, as adbd's does.
+    const auto refused = phone.adb({QStringLiteral("pair"), address, QStringLiteral("482914")});
+    EXPECT_NE(refused.exitStatus, 0);
+    EXPECT_FALSE((refused.standardOutput + refused.standardError).contains("Successfully"))
+        << refused.standardOutput.toStdString();
+
+    const auto paired = phone.adb({QStringLiteral("pair"), address, options.pairingCode});
+    EXPECT_EQ(paired.exitStatus, 0) << paired.standardError.toStdString();
+    EXPECT_EQ(paired.standardOutput.trimmed().toStdString(),
+              QStringLiteral("Successfully paired to %1 [guid=adb-simulated_phone-pavrel]")
+                  .arg(address)
+                  .toStdString());
 }
 
 struct WifiCase {

@@ -122,6 +122,10 @@ void DeviceSimulatorFixture::startSimulator() {
     if (!options_.wifiAddress.isEmpty()) {
         arguments << QStringLiteral("--wifi-address") << options_.wifiAddress;
     }
+    if (options_.pairingPort != 0) {
+        arguments << QStringLiteral("--pairing-port") << QString::number(options_.pairingPort)
+                  << QStringLiteral("--pairing-code") << options_.pairingCode;
+    }
     for (const auto& fault : options_.faults) {
         arguments << QStringLiteral("--fault") << fault;
     }

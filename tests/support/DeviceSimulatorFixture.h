@@ -20,8 +20,10 @@ public:
         QString androidVersion = QStringLiteral("14");
         int batteryLevel = 85;
         bool charging = false;
-        QStringList faults;  // control commands applied at start
-        QString wifiAddress; // --wifi-address: "ADDRESS[/PREFIX]" or "off"; empty: 127.0.0.1/8
+        QStringList faults;      // control commands applied at start
+        QString wifiAddress;     // --wifi-address: "ADDRESS[/PREFIX]" or "off"; empty: 127.0.0.1/8
+        quint16 pairingPort = 0; // with pairingCode: --pairing-port and --pairing-code
+        QString pairingCode;
         QString awaitedState = QStringLiteral("device"); // "unauthorized" with "auth refuse"
     };
 

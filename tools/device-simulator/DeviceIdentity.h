@@ -26,6 +26,8 @@ struct DeviceIdentity {
     bool hasBinLink() const { return majorVersion() >= 10; }
     // SND2/RCV2 with Brotli, LZ4 and Zstandard compression came with Android 11.
     bool hasSendReceiveV2() const { return majorVersion() >= 11; }
+    // So did wireless debugging with its pairing service.
+    bool hasWirelessPairing() const { return majorVersion() >= 11; }
     // Feature names announced in the connection banner; each is implemented by this phone.
     std::vector<std::string> advertisedFeatures() const;
     // "device::ro.product.name=…;ro.product.model=…;ro.product.device=…;features=…"

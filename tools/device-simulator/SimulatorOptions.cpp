@@ -1,6 +1,7 @@
 #include "SimulatorOptions.h"
 
 #include "ControlCommand.h"
+#include "DeviceIdentity.h"
 
 #include <charconv>
 
@@ -37,6 +38,7 @@ std::string usageText() {
     return "usage: pavrel-device-sim --root DIR --port PORT [--model TEXT] [--android VERSION]\n"
            "                         [--battery LEVEL] [--charging] [--control PATH]\n"
            "                         [--wifi-address ADDRESS[/PREFIX]|off]\n"
+           "                         [--pairing-port PORT --pairing-code CODE]\n"
            "                         [--fault COMMAND]...\n"
            "       pavrel-device-sim --control PATH --send COMMAND\n"
            "\n"
@@ -91,6 +93,17 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
                                value);
             }
             options.wifiAddress = value;
+        } else if (name == "--pairing-port") {
+            const auto port = integer(value, 1, 65535);
+            if (!port) {
+                return failure("--pairing-port takes a number from 1 to 65535, not " + value);
+            }
+            options.pairingPort = static_cast<uint16_t>(*port);
+        } else if (name == "--pairing-code") {
+            if (!isPropertyValue(value) || value.find(' ') != std::string::npos) {
+                return failure("--pairing-code takes a non-empty text without spaces");
+            }
+            options.pairingCode = value;
         } else if (name == "--control") {
             options.controlPath = value;
         } else if (name == "--fault") {
@@ -113,6 +126,14 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
     }
     if (options.root.empty() || !portGiven) {
         return failure("--root and --port are required");
+    }
+    if ((options.pairingPort == 0) != options.pairingCode.empty()) {
+        return failure("--pairing-port and --pairing-code go together");
+    }
+    // Wireless debugging, and with it pairing, came with Android 11.
+    if (options.pairingPort != 0 &&
+        !DeviceIdentity{options.model, options.androidVersion}.hasWirelessPairing()) {
+        return failure("pairing needs --android 11 or later");
     }
     return {options, {}, false};
 }

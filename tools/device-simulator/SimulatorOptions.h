@@ -17,6 +17,8 @@ struct SimulatorOptions {
     bool charging = false;
     std::string wifiAddress = "127.0.0.1/8"; // "ADDRESS[/PREFIX]" or "off": no Wi-Fi
     std::string controlPath;
+    uint16_t pairingPort = 0; // 0: no pairing service
+    std::string pairingCode;
     std::vector<std::string> faults;          // control commands applied at start
     std::optional<std::string> commandToSend; // --send: talk to a running simulator instead
 };

@@ -1,5 +1,7 @@
 // pavrel-device-sim: a simulated Android phone that the real adb reaches over 127.0.0.1.
 #include "ControlServer.h"
+#include "DeviceIdentity.h"
+#include "PairingService.h"
 #include "Simulator.h"
 #include "SimulatorOptions.h"
 
@@ -24,6 +26,13 @@ int main(int argc, char** argv) {
             sendControlCommand(options.controlPath, *options.commandToSend, answer);
         std::fprintf(accepted ? stdout : stderr, "%s\n", answer.c_str());
         return accepted ? 0 : 1;
+    }
+    const DeviceIdentity identity{options.model, options.androidVersion};
+    PairingService pairing(options.pairingCode, "adb-" + identity.productName() + "-pavrel");
+    std::string error;
+    if (options.pairingPort != 0 && !pairing.start(options.pairingPort, error)) {
+        std::fprintf(stderr, "pavrel-device-sim: %s\n", error.c_str());
+        return 1;
     }
     return runSimulator(options);
 }
