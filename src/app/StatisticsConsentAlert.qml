@@ -13,7 +13,8 @@ AppAlert {
     }
 
     objectName: "statisticsConsentAlert"
-    width: 420
+    // Wide enough for the three Russian buttons on one row.
+    width: 580
     title: Language.text("Помочь улучшить Pavrel?", "Help improve Pavrel?")
     message: Language.pair(HostTexts.pair(HostTexts.StatisticsConsentMessage))
     onDefaultAction: prompt.allow()
