@@ -169,6 +169,11 @@ TEST_P(PhoneTransferFaults, everyItemIsThePreviousOrTheCompleteNewOne) {
                 } else {
                     EXPECT_EQ(readFile(destination), newSingle);
                 }
+            } else {
+                // A drop can cut the last clean-up of a transfer that had already completed;
+                // it is owed until the phone answers again: the listing the window shows
+                // after every transfer.
+                blockingWait(spawn(repository->listFiles(deviceCase, device)));
             }
             EXPECT_TRUE(transferLeftovers(hostPath(deviceCase)).isEmpty())
                 << transferLeftovers(hostPath(deviceCase)).join(", ").toStdString();
