@@ -21,8 +21,10 @@ QString appCommandShortcut(AppCommand command) {
     return command == AppCommand::settings ? QStringLiteral("Ctrl+,") : QString();
 }
 
-AppCommands::AppCommands(UpdateChecker& updates, QObject* parent)
-    : QObject(parent), updates_(updates) {}
+AppCommands::AppCommands(UpdateChecker& updates, AppLanguageManager& languages, QObject* parent)
+    : QObject(parent), updates_(updates) {
+    connect(&languages, &AppLanguageManager::currentChanged, this, &AppCommands::titlesChanged);
+}
 
 void AppCommands::setSheetRouter(AppSheetRouter* router) {
     if (router == sheetRouter_) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/AppSheet.h"
+#include "interface/AppLanguageManager.h"
 #include "platform/BilingualText.h"
 
 #include <QObject>
@@ -21,16 +22,36 @@ QString appCommandShortcut(AppCommand command);
 
 class AppCommands : public QObject {
     Q_OBJECT
+    // Set by the main window while it is focused, cleared when it loses the focus.
+    Q_PROPERTY(
+        AppSheetRouter* sheetRouter READ sheetRouter WRITE setSheetRouter NOTIFY sheetRouterChanged)
     Q_PROPERTY(bool canOpenSheets READ canOpenSheets NOTIFY sheetRouterChanged)
+    // The menu items' titles in the interface language now.
+    Q_PROPERTY(QString aboutTitle READ aboutTitle NOTIFY titlesChanged)
+    Q_PROPERTY(QString checkForUpdatesTitle READ checkForUpdatesTitle NOTIFY titlesChanged)
+    Q_PROPERTY(QString websiteTitle READ websiteTitle NOTIFY titlesChanged)
+    Q_PROPERTY(QString settingsTitle READ settingsTitle NOTIFY titlesChanged)
+    Q_PROPERTY(QString settingsShortcut READ settingsShortcut CONSTANT)
 
 public:
-    explicit AppCommands(UpdateChecker& updates, QObject* parent = nullptr);
+    // The titles follow `languages`.
+    explicit AppCommands(UpdateChecker& updates,
+                         AppLanguageManager& languages = AppLanguageManager::shared(),
+                         QObject* parent = nullptr);
 
     // The focused main window's router, or none while no main window is focused.
     AppSheetRouter* sheetRouter() const { return sheetRouter_; }
     void setSheetRouter(AppSheetRouter* router);
 
     bool canOpenSheets() const { return sheetRouter_ != nullptr; }
+
+    QString aboutTitle() const { return localizedText(appCommandTitle(AppCommand::about)); }
+    QString checkForUpdatesTitle() const {
+        return localizedText(appCommandTitle(AppCommand::checkForUpdates));
+    }
+    QString websiteTitle() const { return localizedText(appCommandTitle(AppCommand::website)); }
+    QString settingsTitle() const { return localizedText(appCommandTitle(AppCommand::settings)); }
+    QString settingsShortcut() const { return appCommandShortcut(AppCommand::settings); }
     bool isEnabled(AppCommand command) const;
 
     // Does nothing while the command is disabled.
@@ -43,6 +64,7 @@ public:
 
 signals:
     void sheetRouterChanged();
+    void titlesChanged();
 
 private:
     // Opens `sheet` unless another sheet is open: a menu command never replaces a sheet.

@@ -30,6 +30,12 @@ public:
     // An empty text clears it; an unknown raw value is ignored.
     void setActiveRawValue(const QString& rawValue);
 
+    // The browser's Settings and About tiles.
+    Q_INVOKABLE void openSettings() { setActive(AppSheet::settings); }
+    Q_INVOKABLE void openAbout() { setActive(AppSheet::about); }
+    // The open sheet was dismissed.
+    Q_INVOKABLE void dismiss() { setActive(std::nullopt); }
+
 signals:
     void activeChanged();
 

@@ -15,7 +15,8 @@ AppViewModel::AppViewModel(DeviceRepository& repository,
       fileBrowserViewModel_(
           new FileBrowserViewModel({repository, AppAnalytics::shared(), photos_, photos_, photos_,
                                     FavoriteLocationsStore::shared(), clock},
-                                   this)) {
+                                   this)),
+      sheetRouter_(new AppSheetRouter(this)) {
     connect(connectionViewModel_, &ConnectionViewModel::connectedDeviceChanged, this,
             &AppViewModel::openChosenDevice);
     fileBrowserViewModel_->onDisconnect = [self = QPointer<AppViewModel>(this)] {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "adb/ADBIntegrityChecker.h"
+#include "app/AppSheet.h"
 #include "app/PhotoServices.h"
 #include "async/Spawn.h"
 #include "browser/FileBrowserViewModel.h"
@@ -24,6 +25,8 @@ class AppViewModel : public QObject {
     Q_PROPERTY(QString failureCode READ failureCode NOTIFY routeChanged)
     Q_PROPERTY(ConnectionViewModel* connectionViewModel READ connectionViewModel CONSTANT)
     Q_PROPERTY(FileBrowserViewModel* fileBrowserViewModel READ fileBrowserViewModel CONSTANT)
+    // Which of the window's sheets is open: set by the browser's tiles and the menu.
+    Q_PROPERTY(AppSheetRouter* sheetRouter READ sheetRouter CONSTANT)
 
 public:
     // Upper case: QML reaches only enum values that start with a capital letter.
@@ -43,6 +46,7 @@ public:
     QString failureCode() const;
     ConnectionViewModel* connectionViewModel() const { return connectionViewModel_; }
     FileBrowserViewModel* fileBrowserViewModel() const { return fileBrowserViewModel_; }
+    AppSheetRouter* sheetRouter() const { return sheetRouter_; }
 
     // Called when the window's content first appears; effective once.
     Q_INVOKABLE void start();
@@ -61,6 +65,7 @@ private:
     std::shared_ptr<const ADBIntegrityChecking> integrityChecker_;
     ConnectionViewModel* connectionViewModel_;
     FileBrowserViewModel* fileBrowserViewModel_;
+    AppSheetRouter* sheetRouter_;
     Route route_ = Route::CheckingIntegrity;
     std::optional<ADBIntegrityFailure> failure_;
     bool hasStarted_ = false;

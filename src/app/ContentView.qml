@@ -41,11 +41,16 @@ Item {
         onLoaded: item.focusList()
         sourceComponent: Browser.FileBrowserView {
             viewModel: content.viewModel.fileBrowserViewModel
+            sheetRouter: content.viewModel.sheetRouter
         }
     }
 
     StatisticsConsentAlert {
         connectionScreenShown: content.viewModel.route === AppViewModel.Connection
+    }
+
+    AppSheets {
+        router: content.viewModel.sheetRouter
     }
 
     Component.onCompleted: content.viewModel.start()

@@ -149,7 +149,10 @@ TEST_F(WindowTest, failureScreenShowsTheDiagnosticCodeInBothLanguages) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->width(), 1120);
     EXPECT_EQ(window->height(), 720);
-    EXPECT_EQ(window->minimumSize(), QSize(940, 620));
+    // The content below the menu bar keeps its own minimum.
+    QQuickItem* menuBar = findItem(window->contentItem(), "menuBar");
+    ASSERT_NE(menuBar, nullptr);
+    EXPECT_EQ(window->minimumSize(), QSize(940, 620 + int(menuBar->height())));
     ASSERT_TRUE(waitForRoute(*viewModel_, Route::IntegrityFailure));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !textOf(window, "diagnosticCode").isEmpty(); }, 5000));
 
