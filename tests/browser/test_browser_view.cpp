@@ -29,6 +29,7 @@ namespace {
 const QByteArray document = R"(
 import QtQuick
 import QtQuick.Window
+import Pavrel.Interface
 import Pavrel.Browser
 
 Window {

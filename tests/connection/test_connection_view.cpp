@@ -27,6 +27,7 @@ namespace {
 const QByteArray document = R"(
 import QtQuick
 import QtQuick.Window
+import Pavrel.Interface
 import Pavrel.Connection
 
 Window {

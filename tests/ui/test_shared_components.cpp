@@ -23,6 +23,7 @@ namespace {
 const QByteArray gallery = R"(
 import QtQuick
 import QtQuick.Window
+import Pavrel.Interface
 import Pavrel.Ui
 
 Window {
