@@ -52,6 +52,10 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
+            // Our fonts run wider than the card was drawn for: a long detail shrinks a little
+            // before it loses its end.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 7
             text: chip.detail
             font.pixelSize: 9
             color: Theme.palette.textSecondary

@@ -162,6 +162,12 @@ TEST_F(SharedComponents, storageChipShowsThePercentageOnlyForAPositiveTotal) {
     card->setProperty("info", QVariantMap{{"freeStorage", 1000.0}, {"totalStorage", 4000.0}});
     EXPECT_EQ(child(storage, "chipDetail")->property("text").toString(),
               QString::fromUtf8("из ") + formatByteCount(4000) + QString::fromUtf8(" всего • 25%"));
+    // The longest detail a phone gives still shows its percentage.
+    card->setProperty("info", QVariantMap{{"freeStorage", 81'820'000'000.0},
+                                          {"totalStorage", 270'550'000'000.0}});
+    QTest::qWait(50);
+    EXPECT_FALSE(child(storage, "chipDetail")->property("truncated").toBool())
+        << child(storage, "chipDetail")->property("text").toString().toStdString();
 }
 
 TEST_F(SharedComponents, cardWithoutInfoShowsDashesInEveryValue) {
