@@ -23,6 +23,11 @@ Item {
 
     objectName: "fileBrowser"
 
+    FileDragSource {
+        id: dragSource
+        viewModel: browser.viewModel
+    }
+
     function askToDelete() {
         if (selectionCount > 0 && viewModel.requireConnectedDevice())
             showingDeleteConfirmation = true
@@ -362,6 +367,7 @@ Item {
                                 required property var modifiedAt
                                 required property bool isSelected
                                 property bool dragStarted: false
+                                property point pressPoint
 
                                 objectName: "fileRow"
                                 width: fileList.width - 12
@@ -385,6 +391,7 @@ Item {
                                         listArea.forceActiveFocus()
                                         fileList.currentIndex = rowView.index
                                         rowView.dragStarted = false
+                                        rowView.pressPoint = Qt.point(mouse.x, mouse.y)
                                         const extending = mouse.modifiers & (Qt.ControlModifier | Qt.ShiftModifier)
                                         if (mouse.button === Qt.RightButton) {
                                             if (!rowView.isSelected)
@@ -406,6 +413,15 @@ Item {
                                     onDoubleClicked: mouse => {
                                         if (mouse.button === Qt.LeftButton)
                                             browser.viewModel.openAt(rowView.index)
+                                    }
+                                    // One drag per press; it returns when the pointer is released.
+                                    onPositionChanged: mouse => {
+                                        if (rowView.dragStarted || !(mouse.buttons & Qt.LeftButton)
+                                                || Math.abs(mouse.x - rowView.pressPoint.x) + Math.abs(mouse.y - rowView.pressPoint.y)
+                                                   < Qt.styleHints.startDragDistance)
+                                            return
+                                        rowView.dragStarted = true
+                                        dragSource.dragRow(rowView.index)
                                     }
                                 }
 
