@@ -39,6 +39,20 @@ void ConnectionViewModel::setPort(const QString& port) {
     }
 }
 
+void ConnectionViewModel::setPairingPort(const QString& port) {
+    if (pairingPort_ != port) {
+        pairingPort_ = port;
+        emit pairingPortChanged();
+    }
+}
+
+void ConnectionViewModel::setPairingCode(const QString& code) {
+    if (pairingCode_ != code) {
+        pairingCode_ = code;
+        emit pairingCodeChanged();
+    }
+}
+
 QVariant ConnectionViewModel::errorMessageValue() const {
     return errorMessage_ ? QVariant(*errorMessage_) : QVariant();
 }
@@ -66,6 +80,20 @@ void ConnectionViewModel::setConnecting(bool connecting) {
     if (isConnecting_ != connecting) {
         isConnecting_ = connecting;
         emit isConnectingChanged();
+    }
+}
+
+void ConnectionViewModel::setPairing(bool pairing) {
+    if (isPairing_ != pairing) {
+        isPairing_ = pairing;
+        emit isPairingChanged();
+    }
+}
+
+void ConnectionViewModel::setSwitchingDeviceID(const QString& id) {
+    if (switchingDeviceID_ != id) {
+        switchingDeviceID_ = id;
+        emit switchingDeviceIDChanged();
     }
 }
 
@@ -174,20 +202,21 @@ void ConnectionViewModel::selectMethod(const QString& method) {
 
 void ConnectionViewModel::addWiFiDevice() {
     const QString host = ipAddress_.trimmed();
-    if (host.isEmpty() || port_.isEmpty() || isConnecting_) {
+    // One Wi-Fi action at a time: a pairing ends with the same connect.
+    if (host.isEmpty() || port_.isEmpty() || isConnecting_ || isPairing_) {
         return;
     }
-    spawn(connectWiFi(host));
+    spawn(connectWiFi(host, port_));
 }
 
-Task<void> ConnectionViewModel::connectWiFi(QString host) {
+Task<void> ConnectionViewModel::connectWiFi(QString host, QString port) {
     QPointer<ConnectionViewModel> self(this);
     log().log(QStringLiteral("connection.wifi_started"));
     setConnecting(true);
     std::exception_ptr failure;
     AndroidDevice added;
     try {
-        added = co_await repository_.connect(host, port_);
+        added = co_await repository_.connect(host, port);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -195,15 +224,7 @@ Task<void> ConnectionViewModel::connectWiFi(QString host) {
         co_return;
     }
     if (!failure) {
-        QList<AndroidDevice> devices = discoveredDevices_;
-        const auto sameID = [&added](const AndroidDevice& device) { return device.id == added.id; };
-        if (auto found = std::find_if(devices.begin(), devices.end(), sameID);
-            found != devices.end()) {
-            *found = added;
-        } else {
-            devices.append(added);
-        }
-        setDiscoveredDevices(std::move(devices));
+        addConnectedDevice(added);
         setErrorMessage(std::nullopt);
         log().log(QStringLiteral("connection.wifi_completed"),
                   {{QStringLiteral("model"), added.name}});
@@ -214,6 +235,103 @@ Task<void> ConnectionViewModel::connectWiFi(QString host) {
         setErrorMessage(errorDescription(failure));
     }
     setConnecting(false);
+}
+
+void ConnectionViewModel::addConnectedDevice(const AndroidDevice& added) {
+    QList<AndroidDevice> devices = discoveredDevices_;
+    const auto sameID = [&added](const AndroidDevice& device) { return device.id == added.id; };
+    if (auto found = std::find_if(devices.begin(), devices.end(), sameID); found != devices.end()) {
+        *found = added;
+    } else {
+        devices.append(added);
+    }
+    setDiscoveredDevices(std::move(devices));
+}
+
+void ConnectionViewModel::pairAndAddDevice() {
+    // Trimmed like the address, since a port or code copied from elsewhere often brings a
+    // blank along; what remains is checked by the repository.
+    const QString host = ipAddress_.trimmed();
+    const QString pairingPort = pairingPort_.trimmed();
+    const QString code = pairingCode_.trimmed();
+    const QString port = port_.trimmed();
+    if (host.isEmpty() || pairingPort.isEmpty() || code.isEmpty() || port.isEmpty() || isPairing_ ||
+        isConnecting_) {
+        return;
+    }
+    spawn(pairAndConnect(host, pairingPort, code, port));
+}
+
+Task<void> ConnectionViewModel::pairAndConnect(QString host, QString pairingPort, QString code,
+                                               QString port) {
+    QPointer<ConnectionViewModel> self(this);
+    // Neither the address nor the code goes into the log.
+    log().log(QStringLiteral("connection.pairing_started"));
+    setPairing(true);
+    std::exception_ptr failure;
+    try {
+        co_await repository_.pair(host, pairingPort, code);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        log().logError(QStringLiteral("connection.pairing_failed"), QStringLiteral("wifi_pair"),
+                       failure);
+        setErrorMessage(errorDescription(failure));
+        setPairing(false);
+        co_return;
+    }
+    log().log(QStringLiteral("connection.pairing_completed"));
+    // The phone takes a code once; a new pairing needs a new one.
+    setPairingCode(QString());
+    co_await connectWiFi(host, port);
+    if (self) {
+        setPairing(false);
+    }
+}
+
+void ConnectionViewModel::switchDeviceToWiFi(const AndroidDevice& device) {
+    if (device.connectionMethod != ConnectionMethod::usb ||
+        device.state != AndroidDevice::State::connected || !switchingDeviceID_.isEmpty()) {
+        return;
+    }
+    spawn(switchToWiFi(device));
+}
+
+void ConnectionViewModel::switchDeviceToWiFiAt(int index) {
+    if (index >= 0 && index < discoveredDevices_.size()) {
+        switchDeviceToWiFi(discoveredDevices_.at(index));
+    }
+}
+
+Task<void> ConnectionViewModel::switchToWiFi(AndroidDevice device) {
+    QPointer<ConnectionViewModel> self(this);
+    log().log(QStringLiteral("connection.wifi_switch_started"));
+    setSwitchingDeviceID(device.id);
+    std::exception_ptr failure;
+    AndroidDevice added;
+    try {
+        added = co_await repository_.switchToWiFi(device, QLatin1String(switchedWiFiPort));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (!failure) {
+        addConnectedDevice(added);
+        setErrorMessage(std::nullopt);
+        log().log(QStringLiteral("connection.wifi_switch_completed"));
+        statistics_.track(AnalyticsEvent::wifiDeviceAdded());
+    } else {
+        log().logError(QStringLiteral("connection.wifi_switch_failed"),
+                       QStringLiteral("wifi_switch"), failure);
+        setErrorMessage(errorDescription(failure));
+    }
+    setSwitchingDeviceID(QString());
 }
 
 void ConnectionViewModel::selectDevice(const AndroidDevice& device) {

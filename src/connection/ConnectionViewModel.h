@@ -1,6 +1,7 @@
 // The connection screen's state: the devices adb reports, kept fresh by a scan every two
-// seconds while the screen is shown; adding a Wi-Fi device by address and port; and the
-// device the user chose, which the route watches to open the browser.
+// seconds while the screen is shown; adding a Wi-Fi device by address and port, after pairing
+// by code or by switching a USB phone to Wi-Fi; and the device the user chose, which the route
+// watches to open the browser.
 #pragma once
 
 #include "async/Clock.h"
@@ -27,6 +28,12 @@ class ConnectionViewModel : public QObject {
     Q_PROPERTY(QString port READ port WRITE setPort NOTIFY portChanged)
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
     Q_PROPERTY(bool isConnecting READ isConnecting NOTIFY isConnectingChanged)
+    // The pairing form: the port and the six-digit code of the phone's pairing window.
+    Q_PROPERTY(QString pairingPort READ pairingPort WRITE setPairingPort NOTIFY pairingPortChanged)
+    Q_PROPERTY(QString pairingCode READ pairingCode WRITE setPairingCode NOTIFY pairingCodeChanged)
+    Q_PROPERTY(bool isPairing READ isPairing NOTIFY isPairingChanged)
+    // The device being switched from USB to Wi-Fi; empty when none is.
+    Q_PROPERTY(QString switchingDeviceID READ switchingDeviceID NOTIFY switchingDeviceIDChanged)
     // Undefined when there is no error.
     Q_PROPERTY(QVariant errorMessage READ errorMessageValue NOTIFY errorMessageChanged)
     Q_PROPERTY(
@@ -35,6 +42,8 @@ class ConnectionViewModel : public QObject {
 
 public:
     static constexpr std::chrono::seconds scanInterval{2};
+    // adb's customary port for a phone switched from USB.
+    static constexpr const char* switchedWiFiPort = "5555";
 
     ConnectionViewModel(DeviceRepository& repository, UsageStatistics& statistics,
                         Clock& clock = steadyClock(), DiagnosticLogger* log = nullptr,
@@ -49,6 +58,12 @@ public:
     void setPort(const QString& port);
     bool isScanning() const { return isScanning_; }
     bool isConnecting() const { return isConnecting_; }
+    const QString& pairingPort() const { return pairingPort_; }
+    void setPairingPort(const QString& port);
+    const QString& pairingCode() const { return pairingCode_; }
+    void setPairingCode(const QString& code);
+    bool isPairing() const { return isPairing_; }
+    const QString& switchingDeviceID() const { return switchingDeviceID_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     QVariant errorMessageValue() const;
     const QList<AndroidDevice>& discoveredDevices() const { return discoveredDevices_; }
@@ -66,6 +81,13 @@ public:
     void selectMethod(ConnectionMethod method);
     Q_INVOKABLE void selectMethod(const QString& method);
     Q_INVOKABLE void addWiFiDevice();
+    // The pairing form's action: pairs at the address and pairing port with the code, then
+    // adds the device at the address and connection port as addWiFiDevice does.
+    Q_INVOKABLE void pairAndAddDevice();
+    // A USB device's switch to Wi-Fi, by its position in discoveredDevices; the Wi-Fi device
+    // joins the list.
+    Q_INVOKABLE void switchDeviceToWiFiAt(int index);
+    void switchDeviceToWiFi(const AndroidDevice& device);
     void selectDevice(const AndroidDevice& device);
     // A card of the device list, by its position in discoveredDevices.
     Q_INVOKABLE void selectDeviceAt(int index);
@@ -80,16 +102,26 @@ signals:
     void portChanged();
     void isScanningChanged();
     void isConnectingChanged();
+    void pairingPortChanged();
+    void pairingCodeChanged();
+    void isPairingChanged();
+    void switchingDeviceIDChanged();
     void errorMessageChanged();
     void discoveredDevicesChanged();
     void connectedDeviceChanged();
 
 private:
     static Task<void> monitor(QPointer<ConnectionViewModel> self, Clock& clock);
-    Task<void> connectWiFi(QString host);
+    Task<void> connectWiFi(QString host, QString port);
+    Task<void> pairAndConnect(QString host, QString pairingPort, QString code, QString port);
+    Task<void> switchToWiFi(AndroidDevice device);
+    // A Wi-Fi device that has just been connected replaces its entry or joins the list.
+    void addConnectedDevice(const AndroidDevice& device);
     DiagnosticLogger& log() const;
     void setScanning(bool scanning);
     void setConnecting(bool connecting);
+    void setPairing(bool pairing);
+    void setSwitchingDeviceID(const QString& id);
     void setErrorMessage(std::optional<QString> message);
     void setDiscoveredDevices(QList<AndroidDevice> devices);
 
@@ -103,6 +135,10 @@ private:
     QString port_;
     bool isScanning_ = false;
     bool isConnecting_ = false;
+    QString pairingPort_;
+    QString pairingCode_;
+    bool isPairing_ = false;
+    QString switchingDeviceID_;
     std::optional<QString> errorMessage_;
     QList<AndroidDevice> discoveredDevices_;
     std::optional<AndroidDevice> connectedDevice_;

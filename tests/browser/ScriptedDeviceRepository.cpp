@@ -45,6 +45,17 @@ Task<AndroidDevice> ScriptedDeviceRepository::connect(QString host, QString port
     co_return AndroidDevice{serial, host, AndroidDevice::State::connected, ConnectionMethod::wifi};
 }
 
+Task<void> ScriptedDeviceRepository::pair(QString host, QString port, QString code) {
+    co_await enter(QStringLiteral("pair ") + host + QLatin1Char(':') + port + QLatin1Char(' ') +
+                   code);
+}
+
+Task<AndroidDevice> ScriptedDeviceRepository::switchToWiFi(AndroidDevice device, QString port) {
+    co_await enter(QStringLiteral("switchToWiFi ") + device.id + QLatin1Char(' ') + port);
+    co_return AndroidDevice{wifiAddress + QLatin1Char(':') + port, device.name,
+                            AndroidDevice::State::connected, ConnectionMethod::wifi};
+}
+
 Task<void> ScriptedDeviceRepository::disconnect(AndroidDevice device) {
     co_await enter(QStringLiteral("disconnect ") + device.id);
 }

@@ -15,6 +15,8 @@ public:
     // Folders by path with their entries; a path not here does not exist.
     QMap<QString, QList<DeviceFile>> folders;
     QList<AndroidDevice> attached;
+    // Where a device switched to Wi-Fi answers.
+    QString wifiAddress = QStringLiteral("192.168.1.25");
     DeviceInfo info;
     // Answer of totalSize; the entries' sizes added up when absent.
     std::optional<std::optional<qint64>> measuredSize;
@@ -43,6 +45,8 @@ public:
 
     Task<QList<AndroidDevice>> devices() override;
     Task<AndroidDevice> connect(QString host, QString port) override;
+    Task<void> pair(QString host, QString port, QString code) override;
+    Task<AndroidDevice> switchToWiFi(AndroidDevice device, QString port) override;
     Task<void> disconnect(AndroidDevice device) override;
     Task<DeviceInfo> fetchDeviceInfo(AndroidDevice device) override;
     Task<bool> directoryExists(QString path, AndroidDevice device) override;

@@ -6,6 +6,7 @@
 #include "SessionLog.h"
 #include "async/ManualClock.h"
 #include "connection/ConnectionViewModel.h"
+#include "interface/AppLanguageManager.h"
 
 #include <gtest/gtest.h>
 
@@ -244,4 +245,147 @@ TEST_F(ConnectionViewModelTest, resetAfterDisconnectEmptiesTheListAndScansAgain)
 
     // Still failing: the failure was logged before the reset and is not logged again.
     EXPECT_EQ(log.events(QStringLiteral("connection.scan_failed")).size(), 1);
+}
+
+namespace {
+
+class PairingTest : public ConnectionViewModelTest {
+protected:
+    void fillForm(const QString& address, const QString& port, const QString& pairingPort,
+                  const QString& code) {
+        viewModel.setIPAddress(address);
+        viewModel.setPort(port);
+        viewModel.setPairingPort(pairingPort);
+        viewModel.setPairingCode(code);
+    }
+
+    const QString pairCall = QStringLiteral("pair 192.168.1.25:37099 012345");
+};
+
+} // namespace
+
+TEST_F(PairingTest, pairsWithTheTrimmedFormThenAddsTheDeviceAtItsConnectionPort) {
+    fillForm(" 192.168.1.25\n", "41567 ", "\t37099", "012345\n");
+    repository.gates.close(pairCall);
+    viewModel.pairAndAddDevice();
+    settle();
+    EXPECT_TRUE(viewModel.isPairing());
+    // One Wi-Fi action at a time: neither a second pairing nor a plain add starts meanwhile.
+    viewModel.pairAndAddDevice();
+    viewModel.addWiFiDevice();
+    settle();
+    EXPECT_EQ(repository.calls, QStringList{pairCall});
+
+    repository.gates.open(pairCall);
+    settle();
+    EXPECT_FALSE(viewModel.isPairing());
+    EXPECT_EQ(repository.calls, (QStringList{pairCall, "connect 192.168.1.25:41567"}));
+    EXPECT_EQ(viewModel.discoveredDevices(),
+              (QList<AndroidDevice>{{"192.168.1.25:41567", "192.168.1.25",
+                                     AndroidDevice::State::connected, ConnectionMethod::wifi}}));
+    EXPECT_EQ(viewModel.pairingCode(), QString()) << "a code is good for one pairing";
+    EXPECT_EQ(viewModel.pairingPort(), "\t37099");
+    EXPECT_EQ(statistics.events, QStringList{"wifi_device_added"});
+    EXPECT_EQ(
+        log.events(QStringLiteral("connection.")),
+        (QStringList{"connection.pairing_started", "connection.pairing_completed",
+                     "connection.wifi_started", "connection.wifi_completed model=192.168.1.25"}));
+}
+
+TEST_F(PairingTest, doesNothingUntilEveryFieldHasText) {
+    const QStringList forms[] = {
+        {"  ", "41567", "37099", "012345"},
+        {"192.168.1.25", "", "37099", "012345"},
+        {"192.168.1.25", "41567", " ", "012345"},
+        {"192.168.1.25", "41567", "37099", "\n"},
+    };
+    for (const QStringList& form : forms) {
+        fillForm(form[0], form[1], form[2], form[3]);
+        viewModel.pairAndAddDevice();
+        settle();
+    }
+    EXPECT_TRUE(repository.calls.isEmpty());
+    EXPECT_TRUE(log.events().isEmpty());
+}
+
+TEST_F(PairingTest, aRefusedPairingShowsTheReasonAndLogsNeitherAddressNorCode) {
+    repository.attached = {usbPhone};
+    viewModel.refresh();
+    settle();
+    fillForm("192.168.1.25", "41567", "37099", "012345");
+    AppLanguageManager::shared().setCurrent(AppLanguage::english);
+    const auto refused = DeviceRepositoryError::connectionFailed(
+        DeviceRepositoryError::Reason::pairingRefused,
+        "error: protocol fault (couldn't read status message): Success\n");
+    repository.fail(pairCall, refused);
+
+    viewModel.pairAndAddDevice();
+    settle();
+    EXPECT_FALSE(viewModel.isPairing());
+    EXPECT_EQ(viewModel.errorMessage(), refused.description());
+    EXPECT_FALSE(viewModel.errorMessage()->contains("protocol fault"));
+    EXPECT_EQ(repository.calls.filter("connect"), QStringList()) << "no connect without pairing";
+    EXPECT_EQ(viewModel.pairingCode(), "012345") << "the user may correct one digit";
+    EXPECT_EQ(viewModel.discoveredDevices(), QList<AndroidDevice>{usbPhone});
+    EXPECT_EQ(log.events(QStringLiteral("connection.pairing")),
+              (QStringList{"connection.pairing_started",
+                           "connection.pairing_failed error_code=pairing_refused "
+                           "error_type=DeviceRepositoryError operation=wifi_pair"}));
+    for (const QString& event : log.events()) {
+        EXPECT_FALSE(event.contains("192.168") || event.contains("012345")) << event.toStdString();
+    }
+}
+
+TEST_F(ConnectionViewModelTest, switchingAUSBPhoneAddsItsWiFiEntry) {
+    repository.attached = {usbPhone, lockedPhone, offlineTablet};
+    viewModel.refresh();
+    settle();
+    const QString switchCall = QStringLiteral("switchToWiFi R58M123 5555");
+    repository.gates.close(switchCall);
+
+    // Only a USB phone ready for use can be switched.
+    viewModel.switchDeviceToWiFiAt(1);
+    viewModel.switchDeviceToWiFiAt(2);
+    viewModel.switchDeviceToWiFiAt(7);
+    viewModel.switchDeviceToWiFiAt(0);
+    settle();
+    EXPECT_EQ(viewModel.switchingDeviceID(), "R58M123");
+    viewModel.switchDeviceToWiFiAt(0);
+    settle();
+    EXPECT_EQ(repository.calls.filter("switchToWiFi"), QStringList{switchCall});
+
+    repository.gates.open(switchCall);
+    settle();
+    EXPECT_EQ(viewModel.switchingDeviceID(), QString());
+    const AndroidDevice switched{"192.168.1.25:5555", "Pixel 7", AndroidDevice::State::connected,
+                                 ConnectionMethod::wifi};
+    EXPECT_EQ(viewModel.discoveredDevices(),
+              (QList<AndroidDevice>{usbPhone, lockedPhone, offlineTablet, switched}));
+    EXPECT_EQ(viewModel.connectedDevice(), std::nullopt) << "the user picks the Wi-Fi entry";
+    EXPECT_EQ(statistics.events, QStringList{"wifi_device_added"});
+    EXPECT_EQ(log.events(QStringLiteral("connection.wifi_switch")),
+              (QStringList{"connection.wifi_switch_started", "connection.wifi_switch_completed"}));
+}
+
+TEST_F(ConnectionViewModelTest, aPhoneWithoutWiFiKeepsItsUSBEntryAndSaysWhy) {
+    repository.attached = {usbPhone};
+    viewModel.refresh();
+    settle();
+    AppLanguageManager::shared().setCurrent(AppLanguage::russian);
+    const auto noWiFi =
+        DeviceRepositoryError::connectionFailed(DeviceRepositoryError::Reason::noWiFiAddress, {});
+    repository.fail(QStringLiteral("switchToWiFi R58M123 5555"), noWiFi);
+
+    viewModel.switchDeviceToWiFi(usbPhone);
+    settle();
+    EXPECT_EQ(viewModel.errorMessage(), QStringLiteral("Телефон не подключён к Wi\u2011Fi. "
+                                                       "Подключите его к той же сети, что и "
+                                                       "компьютер, и повторите попытку."));
+    EXPECT_EQ(viewModel.discoveredDevices(), QList<AndroidDevice>{usbPhone});
+    EXPECT_EQ(viewModel.switchingDeviceID(), QString());
+    EXPECT_TRUE(statistics.events.isEmpty());
+    EXPECT_EQ(log.events(QStringLiteral("connection.wifi_switch_failed")),
+              QStringList{"connection.wifi_switch_failed error_code=no_wifi_address "
+                          "error_type=DeviceRepositoryError operation=wifi_switch"});
+    AppLanguageManager::shared().setCurrent(AppLanguage::english);
 }

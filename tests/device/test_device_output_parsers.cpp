@@ -3,6 +3,7 @@
 #include "device/commands/DeviceListingParser.h"
 #include "device/commands/StatLineParser.h"
 #include "device/commands/TextDecoding.h"
+#include "device/commands/WiFiAddressParser.h"
 #include "platform/StrictUTF8.h"
 
 #include <gtest/gtest.h>
@@ -311,5 +312,36 @@ TEST(RemoteTreeEntries, keepItemsBelowTheRootWithANumericSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
         EXPECT_EQ(treeEntryOf(c.record, root), c.entry);
+    }
+}
+
+TEST(WiFiAddressParser, firstIPv4AddressOfAnInetLine) {
+    struct Case {
+        const char* reason;
+        QByteArray output;
+        std::optional<QString> address;
+    };
+    const Case cases[] = {
+        {"a phone on Wi-Fi",
+         "30: wlan0: <BROADCAST,MULTICAST,UP,LOWER_UP> mtu 1500 qdisc mq state UP\n"
+         "    inet 192.168.1.25/24 brd 192.168.1.255 scope global wlan0\n"
+         "       valid_lft forever preferred_lft forever\n",
+         "192.168.1.25"},
+        {"the first of two addresses",
+         "    inet 10.0.0.7/8 scope global wlan0\n    inet 192.168.1.25/24 scope global "
+         "secondary wlan0\n",
+         "10.0.0.7"},
+        {"no prefix length", "    inet 172.16.4.2 peer 172.16.4.1 scope global wlan0\n",
+         "172.16.4.2"},
+        {"Wi-Fi off", "30: wlan0: <BROADCAST,MULTICAST> mtu 1500 state DOWN\n", std::nullopt},
+        {"nothing", "", std::nullopt},
+        {"an octet out of range", "    inet 192.168.1.256/24 scope global wlan0\n", std::nullopt},
+        {"ifconfig's wording is not ip's", "          inet addr:192.168.1.25  Bcast:x\n",
+         std::nullopt},
+        {"a signed octet", "    inet 192.168.+1.25/24\n", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        EXPECT_EQ(parseWiFiAddress(c.output), c.address);
     }
 }

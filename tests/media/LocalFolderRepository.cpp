@@ -63,6 +63,12 @@ Task<QList<AndroidDevice>> LocalFolderRepository::devices() {
 Task<AndroidDevice> LocalFolderRepository::connect(QString, QString) {
     notForThumbnails();
 }
+Task<void> LocalFolderRepository::pair(QString, QString, QString) {
+    notForThumbnails();
+}
+Task<AndroidDevice> LocalFolderRepository::switchToWiFi(AndroidDevice, QString) {
+    notForThumbnails();
+}
 Task<void> LocalFolderRepository::disconnect(AndroidDevice) {
     notForThumbnails();
 }

@@ -14,6 +14,14 @@ QStringList disconnect(const QString& serial) {
     return {QStringLiteral("disconnect"), serial};
 }
 
+QStringList pair(const QString& target, const QString& code) {
+    return {QStringLiteral("pair"), target, code};
+}
+
+QStringList tcpip(const QString& serial, const QString& port) {
+    return {QStringLiteral("-s"), serial, QStringLiteral("tcpip"), port};
+}
+
 QStringList shell(const QString& serial, const QString& command) {
     return {QStringLiteral("-s"), serial, QStringLiteral("shell"), command};
 }

@@ -10,6 +10,11 @@ QStringList deviceListing();
 // target is host:port.
 QStringList connect(const QString& target);
 QStringList disconnect(const QString& serial);
+// target is host:port of the phone's pairing window; the code goes as an argument, as adb
+// would otherwise ask for it on its standard input.
+QStringList pair(const QString& target, const QString& code);
+// Restarts the device's adb daemon listening on TCP `port` as well.
+QStringList tcpip(const QString& serial, const QString& port);
 // One command text for the device's shell.
 QStringList shell(const QString& serial, const QString& command);
 // Like shell, but the command's bytes arrive unaltered.

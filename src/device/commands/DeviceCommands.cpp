@@ -52,6 +52,12 @@ QString sharedStorageSpace() {
     return QStringLiteral("df -k /sdcard | tail -n 1");
 }
 
+QString wifiAddresses() {
+    // A phone without Wi-Fi may have no wlan0 at all; ip then fails, which means no address
+    // here, not a failed command.
+    return QStringLiteral("ip -f inet addr show wlan0 2>/dev/null || true");
+}
+
 QString directoryExists(const QString& path) {
     return QStringLiteral("if [ -d ") + quote(path) + QStringLiteral(" ]; then echo ") +
            yesAnswer() + QStringLiteral("; fi");

@@ -25,6 +25,9 @@ QString yesAnswer();
 QString modelAndVersion();
 QString batteryState();
 QString sharedStorageSpace();
+// The IPv4 addresses of the Wi-Fi interface (none without Wi-Fi), through iproute2's `ip`,
+// which every Android release ships.
+QString wifiAddresses();
 
 // Print yesAnswer() when the answer is yes.
 QString directoryExists(const QString& path);

@@ -29,6 +29,15 @@ Task<AndroidDevice> MockDeviceRepository::connect(QString host, QString port) {
                             AndroidDevice::State::connected, ConnectionMethod::wifi};
 }
 
+Task<void> MockDeviceRepository::pair(QString, QString, QString) {
+    co_return;
+}
+
+Task<AndroidDevice> MockDeviceRepository::switchToWiFi(AndroidDevice device, QString port) {
+    co_return AndroidDevice{QStringLiteral("192.168.1.25:") + port, device.name,
+                            AndroidDevice::State::connected, ConnectionMethod::wifi};
+}
+
 Task<void> MockDeviceRepository::disconnect(AndroidDevice) {
     co_return;
 }

@@ -13,6 +13,8 @@ public:
 
     Task<QList<AndroidDevice>> devices() override;
     Task<AndroidDevice> connect(QString host, QString port) override;
+    Task<void> pair(QString host, QString port, QString code) override;
+    Task<AndroidDevice> switchToWiFi(AndroidDevice device, QString port) override;
     Task<void> disconnect(AndroidDevice device) override;
     Task<DeviceInfo> fetchDeviceInfo(AndroidDevice device) override;
     Task<bool> directoryExists(QString path, AndroidDevice device) override;

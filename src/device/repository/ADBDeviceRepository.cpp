@@ -22,7 +22,7 @@ QString unsupportedAndroidMessage() {
 
 ADBDeviceRepository::ADBDeviceRepository(ADBCommandRunning& runner, Clock& clock,
                                          QString owedCleanupsFile)
-    : runner_(runner), transfers_(runner_, clock, std::move(owedCleanupsFile)) {}
+    : runner_(runner), clock_(clock), transfers_(runner_, clock, std::move(owedCleanupsFile)) {}
 
 Task<DeviceShell> ADBDeviceRepository::shellFor(AndroidDevice device) {
     if (!checkedDevices_.contains(device.id)) {

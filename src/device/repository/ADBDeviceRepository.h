@@ -23,6 +23,8 @@ public:
 
     Task<QList<AndroidDevice>> devices() override;
     Task<AndroidDevice> connect(QString host, QString port) override;
+    Task<void> pair(QString host, QString port, QString code) override;
+    Task<AndroidDevice> switchToWiFi(AndroidDevice device, QString port) override;
     Task<void> disconnect(AndroidDevice device) override;
     Task<DeviceInfo> fetchDeviceInfo(AndroidDevice device) override;
 
@@ -51,6 +53,7 @@ private:
     Task<DeviceShell> shellFor(AndroidDevice device);
 
     DeviceADBRunner runner_;
+    Clock& clock_;
     DeviceTransfers transfers_;
     QSet<QString> checkedDevices_;
 };

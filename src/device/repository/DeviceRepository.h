@@ -27,6 +27,12 @@ public:
     virtual Task<QList<AndroidDevice>> devices() = 0;
     // A Wi-Fi device at host:port; connectionFailed when adb could not reach it.
     virtual Task<AndroidDevice> connect(QString host, QString port) = 0;
+    // Pairs this computer with a phone showing a pairing code (Wireless debugging, Android 11
+    // and newer) at host:port; the phone then accepts connections from it.
+    virtual Task<void> pair(QString host, QString port, QString code) = 0;
+    // Makes a USB device's adb listen on Wi-Fi at `port` as well and connects to it there;
+    // noWiFiAddress when the phone has no Wi-Fi address. Needs no pairing.
+    virtual Task<AndroidDevice> switchToWiFi(AndroidDevice device, QString port) = 0;
     // Drops a Wi-Fi connection; does nothing for USB; never fails.
     virtual Task<void> disconnect(AndroidDevice device) = 0;
     virtual Task<DeviceInfo> fetchDeviceInfo(AndroidDevice device) = 0;
