@@ -24,7 +24,8 @@ AppSheet {
         objectName: sheet.objectName
         Column {
             x: 32
-            y: 32
+            // Centred in the space above the footer.
+            y: Math.max(32, (parent.height - footer.height - height) / 2)
             width: parent.width - 64
             spacing: 10
 
