@@ -32,6 +32,11 @@ SettingsViewModel::SettingsViewModel(QObject* parent)
       updates_(applicationUpdateChecker()), exportPanel_(new DiagnosticExportPanel(this)) {
     connect(&languages_, &AppLanguageManager::currentChanged, this,
             &SettingsViewModel::languageChanged);
+    connect(&languages_, &AppLanguageManager::currentChanged, this, [this] {
+        if (exportOutcome_) {
+            emit diagnosticMessageChanged();
+        }
+    });
     connect(&themes_, &AppThemeManager::currentChanged, this, &SettingsViewModel::themeChanged);
     connect(&thumbnailSettings_, &ThumbnailSettingsManager::isEnabledChanged, this,
             &SettingsViewModel::thumbnailsEnabledChanged);
@@ -171,16 +176,23 @@ Task<void> SettingsViewModel::runExport() {
     if (outcome == DiagnosticExportOutcome::saved) {
         analytics_.track(AnalyticsEvent::diagnosticsExported());
     }
-    setDiagnosticMessage(diagnosticExportMessage(outcome));
+    // A cancelled export has no message and shows nothing.
+    setExportOutcome(outcome == DiagnosticExportOutcome::cancelled
+                         ? std::nullopt
+                         : std::optional<DiagnosticExportOutcome>(outcome));
+}
+
+QString SettingsViewModel::diagnosticMessage() const {
+    return exportOutcome_ ? diagnosticExportMessage(*exportOutcome_) : QString();
 }
 
 void SettingsViewModel::dismissDiagnosticMessage() {
-    setDiagnosticMessage(QString());
+    setExportOutcome(std::nullopt);
 }
 
-void SettingsViewModel::setDiagnosticMessage(const QString& message) {
-    if (message != diagnosticMessage_) {
-        diagnosticMessage_ = message;
+void SettingsViewModel::setExportOutcome(std::optional<DiagnosticExportOutcome> outcome) {
+    if (outcome != exportOutcome_) {
+        exportOutcome_ = outcome;
         emit diagnosticMessageChanged();
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "async/Task.h"
+#include "diagnostics/DiagnosticExport.h"
 #include "media/cache/ThumbnailCacheLimit.h"
 
 #include <QObject>
@@ -10,6 +11,8 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+
+#include <optional>
 
 class AppAnalytics;
 class AppLanguageManager;
@@ -39,7 +42,8 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(QString websiteDomain READ websiteDomain CONSTANT)
     Q_PROPERTY(bool isCheckingForUpdates READ isCheckingForUpdates NOTIFY checkingChanged)
     Q_PROPERTY(bool isExporting READ isExporting NOTIFY exportingChanged)
-    // The result of the last export; empty while there is none to show.
+    // The result of the last export in the interface language now; empty while there is
+    // none to show.
     Q_PROPERTY(QString diagnosticMessage READ diagnosticMessage NOTIFY diagnosticMessageChanged)
 
 public:
@@ -62,7 +66,7 @@ public:
     QString websiteDomain() const;
     bool isCheckingForUpdates() const;
     bool isExporting() const { return isExporting_; }
-    QString diagnosticMessage() const { return diagnosticMessage_; }
+    QString diagnosticMessage() const;
 
     Q_INVOKABLE void clearCache();
     // Measures the cache again, so that an opened sheet shows its usage now.
@@ -87,7 +91,7 @@ signals:
 
 private:
     Task<void> runExport();
-    void setDiagnosticMessage(const QString& message);
+    void setExportOutcome(std::optional<DiagnosticExportOutcome> outcome);
 
     AppLanguageManager& languages_;
     AppThemeManager& themes_;
@@ -97,5 +101,6 @@ private:
     UpdateChecker& updates_;
     DiagnosticExportPanel* exportPanel_;
     bool isExporting_ = false;
-    QString diagnosticMessage_;
+    // Kept as the outcome, so that its message follows a change of language.
+    std::optional<DiagnosticExportOutcome> exportOutcome_;
 };

@@ -200,6 +200,10 @@ TEST_F(SettingsSheet, exportSavesTheSessionWhereTheSaveDialogSaysAndReportsTheOu
     EXPECT_EQ(views_.text("alertTitle"), "Diagnostics");
     EXPECT_EQ(views_.text("alertMessage"), "Diagnostic report saved.");
     EXPECT_TRUE(QFile(saved).size() > 0);
+    // The message follows the interface language while it is shown.
+    AppLanguageManager::shared().setCurrent(AppLanguage::russian);
+    EXPECT_EQ(views_.text("alertMessage"), "Диагностический отчёт сохранён.");
+    AppLanguageManager::shared().setCurrent(AppLanguage::english);
     views_.saveScreenshots("settings", "settings-export-saved");
     views_.click("diagnosticsAlertOK");
     ASSERT_TRUE(waitUntilClosed("diagnosticsAlert"));
