@@ -90,10 +90,13 @@ protected:
         if (answer_) {
             return *answer_;
         }
-        const QByteArray property = readProperty();
-        if (!property.startsWith("file:")) {
-            // Asked before the drop (PCManFM's side pane does): "F" would make the target
-            // clear the property, and the real drop would then fail.
+        QByteArray property = readProperty();
+        while (property.endsWith('\0')) {
+            property.chop(1);
+        }
+        if (!property.startsWith("file:") || property == name_.toUtf8()) {
+            // Asked before the drop (PCManFM's side pane does), while the property still holds
+            // our name: "F" would make the target clear it, and the real drop would then fail.
             return QByteArray("E");
         }
         const std::optional<QString> destination = DirectSaveDrag::localDestination(property);

@@ -192,6 +192,8 @@ protected:
         writeFile(phone->root() + "/" + folderName() + "/notes.bin", noiseBytes(700'000));
         writeFile(phone->root() + "/" + folderName() + "/Фото 1.jpg", noiseBytes(90'001));
         writeFile(phone->root() + "/" + folderName() + "/left.txt", "stays");
+        // Its name looks like a URI while it is still the name offered.
+        writeFile(phone->root() + "/" + folderName() + "/file:early.txt", noiseBytes(5'000));
         browser = std::make_unique<FileBrowserViewModel>(
             FileBrowserViewModel::Services{*repository, statistics, photos, photos, photos});
         ASSERT_TRUE(views.loadDocument(
@@ -343,7 +345,7 @@ TEST_F(DragOut, oneItemIsCopiedIntoTheFileTheTargetNamesOnlyAfterTheDrop) {
 }
 
 TEST_F(DragOut, aDraggedSelectionArrivesBesideTheNamedFileEvenWhenAskedEarly) {
-    browser->select(entry("notes.bin"), Qt::NoModifier);
+    browser->select(entry("file:early.txt"), Qt::NoModifier);
     browser->select(entry("Фото 1.jpg"), Qt::ControlModifier);
     DirectSaveTarget target({targetGeometry, computer.path(), true});
     std::string error;
@@ -358,8 +360,9 @@ TEST_F(DragOut, aDraggedSelectionArrivesBesideTheNamedFileEvenWhenAskedEarly) {
     EXPECT_FALSE(hover.transferring);
 
     waitForTransferEnd();
-    EXPECT_EQ(entryNames(computer.path()), (QStringList{"notes.bin", "Фото 1.jpg"}));
-    for (const QString& name : {QStringLiteral("notes.bin"), QStringLiteral("Фото 1.jpg")}) {
+    EXPECT_EQ(record.offeredName, "file:early.txt");
+    EXPECT_EQ(entryNames(computer.path()), (QStringList{"file:early.txt", "Фото 1.jpg"}));
+    for (const QString& name : {QStringLiteral("file:early.txt"), QStringLiteral("Фото 1.jpg")}) {
         EXPECT_EQ(readFile(computer.filePath(name)), readFile(phoneFile(name)))
             << name.toStdString();
     }
