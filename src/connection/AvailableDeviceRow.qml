@@ -1,5 +1,6 @@
 // One device of the connection screen's list: its connection, name and serial, the method,
-// its state, and a chevron. The whole row is the button.
+// its state, and a chevron. The whole row is the button; a USB phone ready for use also offers
+// a small button that switches it to Wi-Fi.
 import QtQuick
 import QtQuick.Controls
 import Pavrel.Interface
@@ -13,6 +14,10 @@ AbstractButton {
     property bool isWiFi: false
     // "connected", "unauthorized", "offline" or "unknown".
     property string deviceState
+    property bool canSwitchToWiFi: false
+    property bool isSwitchingToWiFi: false
+
+    signal switchToWiFi()
 
     readonly property string statusText: {
         switch (deviceState) {
@@ -69,7 +74,8 @@ AbstractButton {
 
             Column {
                 anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - 34 - methodBadge.width - status.width - 14 - 4 * parent.spacing
+                width: parent.width - 34 - methodBadge.width - status.width - 12
+                       - (switchButton.visible ? switchButton.width + parent.spacing : 0) - 4 * parent.spacing
                 spacing: 2
 
                 Text {
@@ -117,6 +123,57 @@ AbstractButton {
                 font.pixelSize: 10
                 font.weight: Font.Medium
                 color: row.statusColour
+            }
+
+            AbstractButton {
+                id: switchButton
+                objectName: "switchToWiFiButton"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: row.canSwitchToWiFi || row.isSwitchingToWiFi
+                enabled: row.canSwitchToWiFi
+                width: switchLabel.implicitWidth + 16
+                height: 24
+                hoverEnabled: true
+                focusPolicy: Qt.StrongFocus
+                Accessible.name: Language.text("Перевести на Wi\u2011Fi", "Switch to Wi-Fi")
+                Keys.onReturnPressed: clicked()
+                Keys.onSpacePressed: clicked()
+                onClicked: row.switchToWiFi()
+
+                background: Rectangle {
+                    radius: 6
+                    color: switchButton.hovered ? Qt.rgba(Theme.palette.accent.r, Theme.palette.accent.g, Theme.palette.accent.b, 0.12)
+                                                : "transparent"
+                    border.width: 1
+                    border.color: switchButton.visualFocus ? Theme.palette.accent : Theme.palette.border
+                }
+                contentItem: Item {
+                    Row {
+                        id: switchLabel
+                        anchors.centerIn: parent
+                        spacing: 5
+
+                        Spinner {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: row.isSwitchingToWiFi
+                            size: 10
+                        }
+                        SymbolIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: !row.isSwitchingToWiFi
+                            symbol: "wifi"
+                            size: 11
+                            tint: Theme.palette.accent
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: Language.text("На Wi\u2011Fi", "To Wi\u2011Fi")
+                            font.pixelSize: 10
+                            font.weight: Font.DemiBold
+                            color: Theme.palette.accent
+                        }
+                    }
+                }
             }
 
             SymbolIcon {

@@ -1,5 +1,6 @@
-// The connection screen: USB or Wi-Fi, the Wi-Fi address form, the devices adb reports, and
-// the help on enabling debugging. Every action goes to the connection view model.
+// The connection screen: USB or Wi-Fi, the Wi-Fi address form with pairing by code, the devices
+// adb reports (a USB one can be switched to Wi-Fi), and the help on enabling debugging. Every
+// action goes to the connection view model.
 import QtQuick
 import QtQuick.Controls
 import Pavrel.Interface
@@ -146,9 +147,105 @@ Item {
                     symbol: "wifi"
                     isLoading: screen.viewModel.isConnecting
                     isDisabled: screen.viewModel.ipAddress.length === 0 || screen.viewModel.port.length === 0
+                                || screen.viewModel.isPairing
                     focusPolicy: Qt.StrongFocus
+                    KeyNavigation.tab: pairingPortField
                     KeyNavigation.backtab: portField
                     onClicked: screen.viewModel.addWiFiDevice()
+                }
+
+                Rectangle {
+                    objectName: "pairingForm"
+                    width: parent.width
+                    height: pairingColumn.implicitHeight + 28
+                    radius: 10
+                    color: Theme.palette.surface
+                    border.width: 1
+                    border.color: Theme.palette.border
+
+                    Column {
+                        id: pairingColumn
+                        x: 14
+                        y: 14
+                        width: parent.width - 28
+                        spacing: 10
+
+                        Row {
+                            spacing: 8
+
+                            SymbolIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                symbol: "checkmark.shield"
+                                size: 14
+                                tint: Theme.palette.accent
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: Language.text("Первое подключение: сопряжение по коду", "First connection: pair by code")
+                                font.pixelSize: 13
+                                font.weight: Font.DemiBold
+                                color: Theme.palette.textPrimary
+                            }
+                        }
+                        Text {
+                            width: parent.width
+                            wrapMode: Text.Wrap
+                            text: Language.text("Android 11 и новее. На телефоне: «Беспроводная отладка» → «Подключить устройство с помощью кода подключения». Введите порт и код из этого окна; IP-адрес и порт подключения — выше, с экрана «Беспроводная отладка».",
+                                                "Android 11 and newer. On the phone: Wireless debugging → Pair device with pairing code. Enter the port and the code from that window; the IP address and the connection port go above, from the Wireless debugging screen.")
+                            font.pixelSize: 11
+                            lineHeight: 1.1
+                            color: Theme.palette.textSecondary
+                        }
+
+                        Row {
+                            width: parent.width
+                            spacing: 12
+
+                            AppTextField {
+                                id: pairingPortField
+                                objectName: "pairingPortField"
+                                width: 140
+                                placeholderText: Language.text("Порт сопряжения", "Pairing port")
+                                text: screen.viewModel.pairingPort
+                                inputMethodHints: Qt.ImhDigitsOnly
+                                onTextEdited: screen.viewModel.pairingPort = text
+                                KeyNavigation.tab: pairingCodeField
+                                KeyNavigation.backtab: addButton
+                                Keys.onReturnPressed: pairButton.clicked()
+                                Keys.onEnterPressed: pairButton.clicked()
+                            }
+                            AppTextField {
+                                id: pairingCodeField
+                                objectName: "pairingCodeField"
+                                width: parent.width - 140 - parent.spacing
+                                placeholderText: Language.text("Код из шести цифр", "Six-digit code")
+                                text: screen.viewModel.pairingCode
+                                inputMethodHints: Qt.ImhDigitsOnly
+                                maximumLength: 12
+                                onTextEdited: screen.viewModel.pairingCode = text
+                                KeyNavigation.tab: pairButton
+                                KeyNavigation.backtab: pairingPortField
+                                Keys.onReturnPressed: pairButton.clicked()
+                                Keys.onEnterPressed: pairButton.clicked()
+                            }
+                        }
+
+                        PrimaryButton {
+                            id: pairButton
+                            objectName: "pairButton"
+                            width: parent.width
+                            title: Language.text("Сопрячь и добавить", "Pair and add device")
+                            symbol: "checkmark.shield"
+                            isLoading: screen.viewModel.isPairing
+                            isDisabled: screen.viewModel.ipAddress.length === 0 || screen.viewModel.port.length === 0
+                                        || screen.viewModel.pairingPort.length === 0
+                                        || screen.viewModel.pairingCode.length === 0
+                                        || screen.viewModel.isConnecting
+                            focusPolicy: Qt.StrongFocus
+                            KeyNavigation.backtab: pairingCodeField
+                            onClicked: screen.viewModel.pairAndAddDevice()
+                        }
+                    }
                 }
             }
 
@@ -221,7 +318,11 @@ Item {
                         deviceName: modelData.name
                         deviceState: modelData.state === "device" ? "connected" : modelData.state
                         isWiFi: modelData.connectionMethod === "wifi"
+                        isSwitchingToWiFi: screen.viewModel.switchingDeviceID === modelData.id
+                        canSwitchToWiFi: !isWiFi && deviceState === "connected"
+                                         && screen.viewModel.switchingDeviceID.length === 0
                         onClicked: screen.viewModel.selectDeviceAt(index)
+                        onSwitchToWiFi: screen.viewModel.switchDeviceToWiFiAt(index)
                     }
                 }
 

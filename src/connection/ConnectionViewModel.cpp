@@ -98,6 +98,7 @@ void ConnectionViewModel::setSwitchingDeviceID(const QString& id) {
 }
 
 void ConnectionViewModel::setErrorMessage(std::optional<QString> message) {
+    errorOutlivesScans_ = false;
     if (errorMessage_ != message) {
         errorMessage_ = std::move(message);
         emit errorMessageChanged();
@@ -156,7 +157,9 @@ Task<void> ConnectionViewModel::refreshDevices() {
     }
     if (!failure) {
         setDiscoveredDevices(found);
-        setErrorMessage(std::nullopt);
+        if (!errorOutlivesScans_) {
+            setErrorMessage(std::nullopt);
+        }
         if (scanHasFailed_) {
             log().log(QStringLiteral("connection.scan_recovered"),
                       {{QStringLiteral("device_count"), QString::number(found.size())}});
@@ -281,6 +284,7 @@ Task<void> ConnectionViewModel::pairAndConnect(QString host, QString pairingPort
         log().logError(QStringLiteral("connection.pairing_failed"), QStringLiteral("wifi_pair"),
                        failure);
         setErrorMessage(errorDescription(failure));
+        errorOutlivesScans_ = true;
         setPairing(false);
         co_return;
     }
@@ -330,6 +334,7 @@ Task<void> ConnectionViewModel::switchToWiFi(AndroidDevice device) {
         log().logError(QStringLiteral("connection.wifi_switch_failed"),
                        QStringLiteral("wifi_switch"), failure);
         setErrorMessage(errorDescription(failure));
+        errorOutlivesScans_ = true;
     }
     setSwitchingDeviceID(QString());
 }

@@ -144,4 +144,7 @@ private:
     std::optional<AndroidDevice> connectedDevice_;
     std::optional<TaskHandle<void>> monitorTask_;
     bool scanHasFailed_ = false;
+    // The explanations of a failed pairing or switch are longer than a scan period: they stay
+    // until closed or replaced, where a successful scan clears other errors.
+    bool errorOutlivesScans_ = false;
 };

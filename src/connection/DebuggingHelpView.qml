@@ -53,12 +53,6 @@ AppSheet {
         enableDeveloperOptions,
         openDeveloperOptions,
         {
-            symbol: "cable.connector",
-            title: Language.text("Один раз разрешите доступ по USB", "Allow access over USB once"),
-            body: Language.text("Сопряжение по коду Pavrel пока не поддерживает. Вместо него один раз подключите телефон кабелем, включите «Отладка по USB» и подтвердите запрос, отметив «Всегда разрешать с этого компьютера». Дальше кабель не нужен.",
-                                "Pavrel does not support pairing codes yet. Instead, connect the phone with a cable once, enable USB debugging, and approve the prompt with Always allow from this computer selected. After that, the cable is not needed.")
-        },
-        {
             symbol: "wifi",
             title: Language.text("Включите беспроводную отладку", "Enable Wireless debugging"),
             body: Language.text("В «Для разработчиков» включите «Беспроводная отладка» и разрешите её в текущей сети.",
@@ -67,14 +61,26 @@ AppSheet {
         {
             symbol: "number",
             title: Language.text("Найдите адрес подключения", "Find the connection address"),
-            body: Language.text("На экране «Беспроводная отладка» найдите «IP-адрес и порт», например 192.168.1.25:37123.",
-                                "On the Wireless debugging screen, find IP address & port, for example 192.168.1.25:37123.")
+            body: Language.text("На экране «Беспроводная отладка» найдите «IP-адрес и порт», например 192.168.1.25:37123. Число после двоеточия — порт подключения.",
+                                "On the Wireless debugging screen, find IP address & port, for example 192.168.1.25:37123. The number after the colon is the connection port.")
+        },
+        {
+            symbol: "checkmark.shield",
+            title: Language.text("Сопрягите телефон по коду (в первый раз)", "Pair the phone by code (the first time)"),
+            body: Language.text("Там же нажмите «Подключить устройство с помощью кода подключения». Телефон покажет шестизначный код и ещё один «IP-адрес и порт» — его порт и есть порт сопряжения. В приложении выберите Wi\u2011Fi, введите IP-адрес, порт подключения, порт сопряжения и код и нажмите «Сопрячь и добавить». Код действует, пока это окно открыто на телефоне.",
+                                "On the same screen, tap Pair device with pairing code. The phone shows a six-digit code and another IP address & port: its port is the pairing port. In the app, select Wi-Fi, enter the IP address, the connection port, the pairing port and the code, and click Pair and add device. The code is valid while that window stays open on the phone.")
         },
         {
             symbol: "plus.circle",
-            title: Language.text("Добавьте устройство", "Add the device"),
-            body: Language.text("В приложении выберите Wi\u2011Fi, отдельно введите IP-адрес и порт подключения, нажмите «Добавить устройство», затем выберите появившуюся карточку.",
-                                "In the app, select Wi-Fi, enter the connection IP address and port separately, click Add device, then select the device card.")
+            title: Language.text("Подключайтесь без кода", "Connect without a code afterwards"),
+            body: Language.text("Сопряжённый телефон помнит этот компьютер: в следующий раз введите IP-адрес и порт подключения, нажмите «Добавить устройство» и выберите появившуюся карточку.",
+                                "A paired phone remembers this computer: next time, enter the IP address and the connection port, click Add device, then select the device card.")
+        },
+        {
+            symbol: "cable.connector",
+            title: Language.text("Или переведите телефон с кабеля на Wi\u2011Fi", "Or switch a phone from USB to Wi-Fi"),
+            body: Language.text("Работает на любой версии Android и без кода: подключите телефон кабелем с включённой отладкой по USB и нажмите «На Wi\u2011Fi» в его строке в «Доступных устройствах». Потом кабель можно отключить. До перезагрузки телефона он доступен по Wi\u2011Fi на порту 5555.",
+                                "Works on every Android version and needs no code: connect the phone by cable with USB debugging on and click To Wi-Fi on its row under Available devices. Then unplug the cable. Until the phone restarts, it stays reachable over Wi-Fi on port 5555.")
         }
     ]
     readonly property string hostRequirement: Language.pair(HostTexts.pair(HostTexts.UsbHostRequirements))

@@ -40,14 +40,18 @@ const HostPhrasePairs phrasePairs[] = {
       QStringLiteral(
           "There is not enough space on the computer. %1 is required, %2 is available.")}},
     {HostPhrase::wifiConnectionRequirements,
-     {QStringLiteral("Требуется Android 11 или новее. Mac и телефон должны находиться в одной "
-                     "Wi\u2011Fi-сети. Для первого подключения понадобится USB-кабель."),
-      QStringLiteral("Android 11 or newer is required. Your Mac and phone must be on the same "
-                     "Wi-Fi network. A USB cable is needed for the first connection.")},
-     {QStringLiteral("Требуется Android 11 или новее. Компьютер и телефон должны находиться в "
-                     "одной Wi\u2011Fi-сети. Для первого подключения понадобится USB-кабель."),
-      QStringLiteral("Android 11 or newer is required. Your computer and phone must be on the "
-                     "same Wi-Fi network. A USB cable is needed for the first connection.")}},
+     {QStringLiteral("Mac и телефон должны находиться в одной Wi\u2011Fi-сети. Сопряжение по "
+                     "коду требует Android 11 или новее; телефон постарше один раз подключите "
+                     "кабелем и переведите на Wi\u2011Fi из списка устройств."),
+      QStringLiteral("Your Mac and phone must be on the same Wi-Fi network. Pairing by code needs "
+                     "Android 11 or newer; connect an older phone by cable once and switch it to "
+                     "Wi-Fi from the device list.")},
+     {QStringLiteral("Компьютер и телефон должны находиться в одной Wi\u2011Fi-сети. Сопряжение "
+                     "по коду требует Android 11 или новее; телефон постарше один раз подключите "
+                     "кабелем и переведите на Wi\u2011Fi из списка устройств."),
+      QStringLiteral("Your computer and phone must be on the same Wi-Fi network. Pairing by code "
+                     "needs Android 11 or newer; connect an older phone by cable once and switch "
+                     "it to Wi-Fi from the device list.")}},
     {HostPhrase::authorizeComputerStep,
      {QStringLiteral("Подключите и разрешите доступ"),
       QStringLiteral("Connect and authorize the Mac")},

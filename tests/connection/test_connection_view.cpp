@@ -138,6 +138,85 @@ TEST_F(ConnectionScreen, wifiFormEnablesAddOnlyWithAddressAndPortAndAddsTheDevic
     EXPECT_EQ(viewModel_.ipAddress(), " 192.168.1.40");
 }
 
+TEST_F(ConnectionScreen, pairingFormPairsOnlyWithEveryFieldFilledThenAddsTheDevice) {
+    show({});
+    views_.click("wifiMethodCard");
+    settle();
+    ASSERT_NE(views_.find("pairingForm"), nullptr);
+    views_.click("addressField");
+    views_.type("192.168.1.25");
+    views_.key(Qt::Key_Tab);
+    views_.type("41567");
+    EXPECT_FALSE(views_.find("pairButton")->isEnabled());
+    views_.click("pairingPortField");
+    views_.type("37099");
+    EXPECT_FALSE(views_.find("pairButton")->isEnabled());
+    // Tab moves from the pairing port to the code.
+    views_.key(Qt::Key_Tab);
+    views_.type("012345");
+    EXPECT_EQ(viewModel_.pairingCode(), "012345");
+    EXPECT_TRUE(views_.find("pairButton")->isEnabled());
+    views_.saveScreenshots("connection", "wifi-pairing");
+
+    const QString pairCall = QStringLiteral("pair 192.168.1.25:37099 012345");
+    repository_.gates.close(pairCall);
+    views_.key(Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(viewModel_.isPairing());
+    EXPECT_FALSE(views_.find("addDeviceButton")->isEnabled()) << "one Wi-Fi action at a time";
+    views_.saveScreenshots("connection", "wifi-pairing-busy");
+    repository_.gates.open(pairCall);
+    settle();
+    EXPECT_EQ(repository_.calls.mid(repository_.calls.indexOf(pairCall)),
+              (QStringList{pairCall, "connect 192.168.1.25:41567"}));
+    EXPECT_EQ(rowTexts("deviceRowName"), QStringList({"192.168.1.25"}));
+    EXPECT_EQ(views_.findAll("pairingCodeField").first()->property("text").toString(), "");
+}
+
+TEST_F(ConnectionScreen, aRefusedPairingExplainsWhatToCheck) {
+    show({});
+    viewModel_.selectMethod(QStringLiteral("wifi"));
+    viewModel_.setIPAddress("192.168.1.25");
+    viewModel_.setPort("41567");
+    viewModel_.setPairingPort("37099");
+    viewModel_.setPairingCode("012345");
+    repository_.fail(QStringLiteral("pair 192.168.1.25:37099 012345"),
+                     DeviceRepositoryError::connectionFailed(
+                         DeviceRepositoryError::Reason::pairingRefused,
+                         "error: protocol fault (couldn't read status message): Success\n"));
+    views_.click("pairButton");
+    settle();
+    ASSERT_TRUE(views_.waitFor("connectionErrorBanner"));
+    EXPECT_TRUE(views_.text("errorBannerMessage").startsWith("Pairing failed."))
+        << views_.text("errorBannerMessage").toStdString();
+    views_.saveScreenshots("connection", "wifi-pairing-refused");
+}
+
+TEST_F(ConnectionScreen, aReadyUSBPhoneOffersTheSwitchToWiFiAndJoinsTheListOverWiFi) {
+    show({usbPhone, lockedPhone});
+    // Only the ready phone's row shows the button: an unauthorized phone cannot be switched.
+    const QList<QQuickItem*> switches = views_.findAll("switchToWiFiButton");
+    ASSERT_EQ(switches.size(), 1);
+    ASSERT_EQ(views_.findAll("deviceRow").first()->property("deviceID"), "R58M123");
+    views_.saveScreenshots("connection", "switch-offer");
+
+    const QString switchCall = QStringLiteral("switchToWiFi R58M123 5555");
+    repository_.gates.close(switchCall);
+    views_.clickItem(switches.at(0));
+    settle();
+    EXPECT_EQ(viewModel_.switchingDeviceID(), "R58M123");
+    EXPECT_FALSE(viewModel_.connectedDevice().has_value()) << "the switch is not the row's click";
+    views_.saveScreenshots("connection", "switch-busy");
+    repository_.gates.open(switchCall);
+    settle();
+    EXPECT_EQ(rowTexts("deviceRowName"), QStringList({"Pixel 7", "Galaxy S21", "Pixel 7"}));
+    const QList<QQuickItem*> rows = views_.findAll("deviceRow");
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows.at(2)->property("isWiFi").toBool());
+    EXPECT_EQ(views_.findAll("switchToWiFiButton").size(), 1) << "none on the Wi-Fi row";
+    views_.saveScreenshots("connection", "switch-done");
+}
+
 TEST_F(ConnectionScreen, errorBannerShowsTheScanFailureUntilClosed) {
     repository_.fail(QStringLiteral("devices"), DeviceRepositoryError::commandFailed(
                                                     QStringLiteral("adb server is not running")));
@@ -160,7 +239,8 @@ TEST_F(ConnectionScreen, debuggingHelpOpensOnTheCableStepsEveryTime) {
     views_.saveScreenshots("connection", "help-usb");
 
     views_.click("segment1");
-    EXPECT_EQ(views_.findAll("helpStep").size(), 6);
+    // Pairing by code and the switch from USB are among the Wi-Fi steps.
+    EXPECT_EQ(views_.findAll("helpStep").size(), 7);
     EXPECT_EQ(views_.find("helpHostRequirement"), nullptr);
     views_.saveScreenshots("connection", "help-wifi");
 

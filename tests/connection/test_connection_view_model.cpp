@@ -326,6 +326,13 @@ TEST_F(PairingTest, aRefusedPairingShowsTheReasonAndLogsNeitherAddressNorCode) {
     EXPECT_FALSE(viewModel.errorMessage()->contains("protocol fault"));
     EXPECT_EQ(repository.calls.filter("connect"), QStringList()) << "no connect without pairing";
     EXPECT_EQ(viewModel.pairingCode(), "012345") << "the user may correct one digit";
+    viewModel.startMonitoring();
+    advance(2s);
+    advance(2s);
+    EXPECT_EQ(viewModel.errorMessage(), refused.description())
+        << "successful scans leave the explanation to be read";
+    viewModel.dismissErrorMessage();
+    EXPECT_EQ(viewModel.errorMessage(), std::nullopt);
     EXPECT_EQ(viewModel.discoveredDevices(), QList<AndroidDevice>{usbPhone});
     EXPECT_EQ(log.events(QStringLiteral("connection.pairing")),
               (QStringList{"connection.pairing_started",
