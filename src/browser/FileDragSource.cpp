@@ -19,6 +19,18 @@ constexpr int iconSize = 48;
 // Up to five icons fan out, each this far from the one before.
 constexpr int fanStep = 3;
 constexpr int fannedIcons = 5;
+constexpr int rimWidth = 1;
+
+// The icons are drawn in "currentColor", which renders black.
+QImage tinted(QImage icon, const QColor& colour, qreal ratio) {
+    icon = icon.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&icon);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(icon.rect(), colour);
+    painter.end();
+    icon.setDevicePixelRatio(ratio);
+    return icon;
+}
 
 } // namespace
 
@@ -74,27 +86,28 @@ void FileDragSource::dragRow(int row) {
 QPixmap FileDragSource::dragImage(const QList<DeviceFile>& items) {
     const qreal ratio = qGuiApp->devicePixelRatio();
     const int count = int(std::min<qsizetype>(items.size(), fannedIcons));
-    const int extent = iconSize + fanStep * (count - 1);
+    const int extent = iconSize + fanStep * (count - 1) + 2 * rimWidth;
     QPixmap image(QSize(extent, extent) * ratio);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    const QColor tint = AppThemeManager::shared().palette().accent;
-    // The last icon first, so that the dragged row's own lies on top.
+    const ThemePalette& palette = AppThemeManager::shared().palette();
+    // The last icon first, so that the dragged row's own lies on top; each on a rim of the
+    // surface colour, so that stacked icons stay apart.
     for (int index = count - 1; index >= 0; --index) {
         QImageReader reader(iconResourcePath(items.at(index).symbolName()));
         reader.setScaledSize(QSize(iconSize, iconSize) * ratio);
-        QImage icon = reader.read();
+        const QImage icon = reader.read();
         if (icon.isNull()) {
             continue;
         }
-        // The icons are drawn in "currentColor", which renders black.
-        QPainter tinting(&icon);
-        tinting.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tinting.fillRect(icon.rect(), tint);
-        tinting.end();
-        icon.setDevicePixelRatio(ratio);
-        painter.drawImage(QPointF(fanStep * index, fanStep * (count - 1 - index)), icon);
+        const QPointF origin(rimWidth + fanStep * index, rimWidth + fanStep * (count - 1 - index));
+        const QImage rim = tinted(icon, palette.surface, ratio);
+        for (const QPointF offset : {QPointF(-rimWidth, 0), QPointF(rimWidth, 0),
+                                     QPointF(0, -rimWidth), QPointF(0, rimWidth)}) {
+            painter.drawImage(origin + offset, rim);
+        }
+        painter.drawImage(origin, tinted(icon, palette.accent, ratio));
     }
     return image;
 }
