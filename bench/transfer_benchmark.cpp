@@ -1,6 +1,6 @@
 // Times ADBDeviceRepository against plain adb on one simulated phone and prints each pair with
-// its ratio. The repository does more than adb alone (temporary names, swaps, size checks, a
-// media scan), and this shows what that costs.
+// its ratio (medians of three turns each). The repository does more than adb alone (temporary
+// names, swaps, size checks, a media scan), and this shows what that costs.
 #include "BenchPhone.h"
 #include "async/BlockingWait.h"
 #include "async/Clock.h"
@@ -14,8 +14,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -43,6 +45,41 @@ void report(const char* what, double repository, double plain) {
     std::printf("%-44s repository %8.2f s   adb %8.2f s   ratio %6.2f\n", what, repository, plain,
                 repository / plain);
     std::fflush(stdout);
+}
+
+void removeItems(const QString& folder, const QStringList& names) {
+    for (const QString& name : names) {
+        const QString path = folder + QLatin1Char('/') + name;
+        if (QFileInfo(path).isDir()) {
+            QDir(path).removeRecursively();
+        } else {
+            QFile::remove(path);
+        }
+    }
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// Times both sides `rounds` times, taking turns at going first so that neither always meets the
+// other's caches and write-back, and reports the medians. `reset` runs before every run.
+void compare(const char* what, int rounds, const std::function<void()>& reset,
+             const std::function<void()>& repository, const std::function<void()>& plain) {
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            reset();
+            if ((round + turn) % 2 == 0) {
+                ours.push_back(secondsOf(repository));
+            } else {
+                theirs.push_back(secondsOf(plain));
+            }
+        }
+    }
+    report(what, median(ours), median(theirs));
 }
 
 void plainAdb(const DeviceSimulatorFixture& phone, const QStringList& arguments) {
@@ -76,25 +113,34 @@ int main(int argc, char** argv) {
         // A 256 MiB file.
         const QString big = local.filePath(QStringLiteral("big.bin"));
         writeNoise(big, 256LL << 20, generator);
-        report("256 MiB file, upload", secondsOf([&] {
-                   blockingWait(repository.upload(QUrl::fromLocalFile(big), "/sdcard", "big.bin",
-                                                  device, std::nullopt, {}));
-               }),
-               secondsOf([&] {
-                   plainAdb(phone, {"push", big, "/sdcard/plain-big.bin"});
-               }));
+        compare(
+            "256 MiB file, upload", 3,
+            [&] {
+                removeItems(root, {"big.bin", "plain-big.bin"});
+            },
+            [&] {
+                blockingWait(repository.upload(QUrl::fromLocalFile(big), "/sdcard", "big.bin",
+                                               device, std::nullopt, {}));
+            },
+            [&] {
+                plainAdb(phone, {"push", big, "/sdcard/plain-big.bin"});
+            });
         const DeviceFile bigOnPhone{"big.bin", "/sdcard/big.bin", false, 256LL << 20, {}};
-        report("256 MiB file, download", secondsOf([&] {
-                   blockingWait(repository.download(
-                       bigOnPhone,
-                       DownloadDestination::directory(QUrl::fromLocalFile(local.path())),
-                       "down.bin", device, std::nullopt, {}));
-               }),
-               secondsOf([&] {
-                   plainAdb(phone, {"pull", "/sdcard/plain-big.bin", local.filePath("plain.bin")});
-               }));
+        QFile::copy(big, root + "/big.bin");
+        compare(
+            "256 MiB file, download", 3,
+            [&] {
+                removeItems(local.path(), {"down.bin", "plain.bin"});
+            },
+            [&] {
+                blockingWait(repository.download(
+                    bigOnPhone, DownloadDestination::directory(QUrl::fromLocalFile(local.path())),
+                    "down.bin", device, std::nullopt, {}));
+            },
+            [&] {
+                plainAdb(phone, {"pull", "/sdcard/big.bin", local.filePath("plain.bin")});
+            });
         QFile::remove(root + "/big.bin");
-        QFile::remove(root + "/plain-big.bin");
 
         // 2,000 files of 4 to 200 KiB in 20 folders.
         const QString tree = local.filePath(QStringLiteral("tree"));
@@ -107,22 +153,33 @@ int main(int argc, char** argv) {
                 size, generator);
         }
         std::printf("(folder of 2,000 files: %.1f MiB)\n", treeBytes / 1048576.0);
-        report("2,000 files, upload", secondsOf([&] {
-                   blockingWait(repository.upload(QUrl::fromLocalFile(tree), "/sdcard", "tree",
-                                                  device, std::nullopt, {}));
-               }),
-               secondsOf([&] {
-                   plainAdb(phone, {"push", tree, "/sdcard/plain-tree"});
-               }));
-        report("2,000 files, download", secondsOf([&] {
-                   blockingWait(repository.download(
-                       folderItem("/sdcard/tree"),
-                       DownloadDestination::directory(QUrl::fromLocalFile(local.filePath("down"))),
-                       "tree", device, std::nullopt, {}));
-               }),
-               secondsOf([&] {
-                   plainAdb(phone, {"pull", "/sdcard/plain-tree", local.filePath("plain-down")});
-               }));
+        compare(
+            "2,000 files, upload", 3,
+            [&] {
+                removeItems(root, {"tree", "plain-tree"});
+            },
+            [&] {
+                blockingWait(repository.upload(QUrl::fromLocalFile(tree), "/sdcard", "tree", device,
+                                               std::nullopt, {}));
+            },
+            [&] {
+                plainAdb(phone, {"push", tree, "/sdcard/plain-tree"});
+            });
+        plainAdb(phone, {"push", tree, "/sdcard/tree"});
+        compare(
+            "2,000 files, download", 3,
+            [&] {
+                removeItems(local.path(), {"down", "plain-down"});
+            },
+            [&] {
+                blockingWait(repository.download(
+                    folderItem("/sdcard/tree"),
+                    DownloadDestination::directory(QUrl::fromLocalFile(local.filePath("down"))),
+                    "tree", device, std::nullopt, {}));
+            },
+            [&] {
+                plainAdb(phone, {"pull", "/sdcard/tree", local.filePath("plain-down")});
+            });
 
         // Folders of 10,000 and 50,000 entries.
         for (const int entries : {10'000, 50'000}) {

@@ -416,8 +416,9 @@ TEST_F(ADBRepositoryTransfers, folderDownloadSkipsSameSizeFilesAndRefusesShortCo
             pulled.append(call.mid(3, call.size() - 4));
         }
     }
-    EXPECT_EQ(pulled, (QList<QStringList>{{"/sdcard/album/changed.jpg"},
-                                          {"/sdcard/album/deep/short.jpg"}}));
+    // Files of different folders with different names share one pull.
+    EXPECT_EQ(pulled,
+              (QList<QStringList>{{"/sdcard/album/changed.jpg", "/sdcard/album/deep/short.jpg"}}));
     EXPECT_EQ(readFile(target + "/album/changed.jpg"), "abcdef");
     EXPECT_EQ(readFile(target + "/album/same.jpg"), "12345");
     EXPECT_FALSE(QFileInfo::exists(local.filePath("escape.jpg")));

@@ -222,10 +222,12 @@ TEST_F(PhoneTransfers, aRepeatedFolderTransferSkipsFilesOfTheSameSize) {
     writeFile(source + "/a.bin", noiseBytes(1000));
     writeFile(source + "/sub/b.bin", noiseBytes(2000));
     writeFile(source + "/sub/c.bin", noiseBytes(3000));
+    writeFile(source + "/sub/a.bin", noiseBytes(1500));
     blockingWait(repository->upload(QUrl::fromLocalFile(source), deviceFolder(), "tree", device,
                                     std::nullopt, {}));
-    // One push per folder: adb copies many files in one run.
+    // adb copies many files of many folders in one run, side by side: the two a.bin need two.
     EXPECT_EQ(runner->count("push"), 2);
+    EXPECT_EQ(treeOf(hostPath(deviceFolder()) + "/tree"), treeOf(source));
 
     writeFile(source + "/sub/b.bin", noiseBytes(2001));
     writeFile(source + "/d.bin", noiseBytes(10));
@@ -233,7 +235,7 @@ TEST_F(PhoneTransfers, aRepeatedFolderTransferSkipsFilesOfTheSameSize) {
     ProgressLog log;
     blockingWait(repository->upload(QUrl::fromLocalFile(source), deviceFolder(), "tree", device,
                                     std::nullopt, log.handler()));
-    EXPECT_EQ(runner->count("push"), 2);
+    EXPECT_EQ(runner->count("push"), 1);
     EXPECT_EQ(treeOf(hostPath(deviceFolder()) + "/tree"), treeOf(source));
     EXPECT_TRUE(log.neverDecreases());
 

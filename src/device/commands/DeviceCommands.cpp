@@ -178,15 +178,18 @@ QString removeItems(const QStringList& paths) {
     return QStringLiteral("rm -rf ") + quoted(paths).join(QLatin1Char(' '));
 }
 
-QString moveIntoFolder(const QString& folder, const QStringList& names,
-                       const QString& destination) {
-    QStringList arguments;
-    for (const QString& name : names) {
-        arguments.append(quotedName(name));
+QString moveIntoFolders(const QString& folder,
+                        const QList<std::pair<QString, QStringList>>& namesByDestination) {
+    QString command = QStringLiteral("cd ") + quote(folder);
+    for (const auto& [destination, names] : namesByDestination) {
+        QStringList arguments;
+        for (const QString& name : names) {
+            arguments.append(quotedName(name));
+        }
+        command += QStringLiteral(" && mv -f ") + arguments.join(QLatin1Char(' ')) +
+                   QLatin1Char(' ') + quote(destination + QLatin1Char('/'));
     }
-    return QStringLiteral("cd ") + quote(folder) + QStringLiteral(" && mv -f ") +
-           arguments.join(QLatin1Char(' ')) + QLatin1Char(' ') +
-           quote(destination + QLatin1Char('/'));
+    return command;
 }
 
 QString swapIntoPlace(const QString& temporary, const QString& final, const QString& backup) {

@@ -70,8 +70,10 @@ QString otherItemAnswer();
 QString nothingAnswer();
 
 QString removeItems(const QStringList& paths);
-// Moves the named files of `folder` into `destination`, replacing files of the same name.
-QString moveIntoFolder(const QString& folder, const QStringList& names, const QString& destination);
+// Moves the named files of `folder` into their destinations, replacing files of the same name;
+// stops at the first move that fails.
+QString moveIntoFolders(const QString& folder,
+                        const QList<std::pair<QString, QStringList>>& namesByDestination);
 // Moves the previous item aside, moves the copy in, and restores the previous item when that
 // fails.
 QString swapIntoPlace(const QString& temporary, const QString& final, const QString& backup);

@@ -4,6 +4,7 @@
 #include "device/commands/ShellQuoting.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -14,34 +15,55 @@ constexpr qsizetype longestSources = 512 * 1024;
 
 } // namespace
 
-QList<CopyBatch> copyBatches(const QList<std::pair<QString, BatchFile>>& files) {
+QList<CopyBatch> copyBatches(const QList<BatchFile>& files) {
     QList<CopyBatch> batches;
-    // Per destination folder: its open batch and the lengths it has used.
-    struct Open {
-        qsizetype index;
-        qsizetype commandLength;
-        qsizetype sourcesLength;
-    };
-    QHash<QString, Open> open;
-    for (const auto& [folder, file] : files) {
-        // Each name appears in a size check and a move command on the device.
+    // The open batch: its names, its destination folders and the lengths it has used.
+    QSet<QString> names;
+    QSet<QString> folders;
+    qsizetype commandLength = 0;
+    qsizetype sourcesLength = 0;
+    for (const BatchFile& file : files) {
+        const QString& folder = file.destinationFolder;
+        // Each name appears in a size check and a move command on the device, each
+        // destination folder once in the moves.
         const qsizetype nameLength = quote(QStringLiteral("./") + file.name).toUtf8().size() + 1;
+        const qsizetype folderLength =
+            folders.contains(folder) ? 0 : quote(folder).toUtf8().size() + 16;
         const qsizetype sourceLength = file.source.toUtf8().size() + 1;
-        auto found = open.find(folder);
-        if (found == open.end() || batches.at(found->index).files.size() >= largestBatch ||
-            found->commandLength + nameLength > DeviceCommands::longestCommand / 2 ||
-            found->sourcesLength + sourceLength > longestSources) {
-            batches.append(CopyBatch{folder, {}, 0});
-            const qsizetype fixed = quote(folder).toUtf8().size() + 256;
-            found = open.insert(folder, Open{batches.size() - 1, fixed, 0});
+        if (batches.isEmpty() || batches.last().files.size() >= largestBatch ||
+            names.contains(file.name) ||
+            commandLength + nameLength + folderLength > DeviceCommands::longestCommand / 2 ||
+            sourcesLength + sourceLength > longestSources) {
+            batches.append(CopyBatch{});
+            names.clear();
+            folders.clear();
+            commandLength = 256;
+            sourcesLength = 0;
         }
-        CopyBatch& batch = batches[found->index];
-        batch.files.append(file);
+        CopyBatch& batch = batches.last();
+        commandLength +=
+            nameLength + (folders.contains(folder) ? 0 : quote(folder).toUtf8().size() + 16);
+        sourcesLength += sourceLength;
+        names.insert(file.name);
+        folders.insert(folder);
         batch.bytes += file.size;
-        found->commandLength += nameLength;
-        found->sourcesLength += sourceLength;
+        batch.files.append(file);
     }
     return batches;
+}
+
+QList<std::pair<QString, QList<BatchFile>>> filesByFolder(const CopyBatch& batch) {
+    QList<std::pair<QString, QList<BatchFile>>> groups;
+    QHash<QString, qsizetype> indexOf;
+    for (const BatchFile& file : batch.files) {
+        auto found = indexOf.constFind(file.destinationFolder);
+        if (found == indexOf.constEnd()) {
+            found = indexOf.insert(file.destinationFolder, groups.size());
+            groups.append({file.destinationFolder, {}});
+        }
+        groups[*found].second.append(file);
+    }
+    return groups;
 }
 
 std::function<void(const QString&)> completionCounter(std::shared_ptr<qsizetype> finished,

@@ -1,11 +1,10 @@
 // Folder transfers copy their files in batches: adb push and pull take many sources over one
-// connection, so the number of adb runs grows with the batches, not with the files. A batch
-// holds files of one destination folder only, so that their names are unique within it.
+// connection, so the number of adb runs grows with the batches, not with the files. adb puts
+// the sources of one run side by side in one folder, so the names within a batch are unique;
+// the files of a batch may belong to many folders.
 #pragma once
 
 #include <QList>
-#include <QString>
-
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -16,18 +15,20 @@ struct BatchFile {
     QString source;
     QString name;
     qint64 size = 0;
+    // Where the file belongs, on the receiving side.
+    QString destinationFolder;
 };
 
 struct CopyBatch {
-    // Where the files belong, on the receiving side.
-    QString destinationFolder;
     QList<BatchFile> files;
     qint64 bytes = 0;
 };
 
-// Cuts the files, given with their destination folders in transfer order, into batches that
-// keep each command below adb's limits.
-QList<CopyBatch> copyBatches(const QList<std::pair<QString, BatchFile>>& files);
+// The batch's files by destination folder, in the order the folders first appear.
+QList<std::pair<QString, QList<BatchFile>>> filesByFolder(const CopyBatch& batch);
+
+// Cuts the files, in transfer order, into batches that keep each command below adb's limits.
+QList<CopyBatch> copyBatches(const QList<BatchFile>& files);
 
 // Counts the files adb reports finished: it prints one line per file ("a.jpg: 1 file pushed,
 // 0 skipped. …"; "pulled" the other way) and no percentages into a pipe.

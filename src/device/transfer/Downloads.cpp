@@ -139,7 +139,7 @@ Task<void> DeviceTransfers::downloadFolder(DeviceFile file, QString finalPath, D
                 createLocalFolder(appendingPathComponent(root, entry.relativePath));
             }
         }
-        QList<std::pair<QString, BatchFile>> copies;
+        QList<BatchFile> copies;
         qint64 done = 0;
         for (const RemoteDirectoryEntry& entry : entries) {
             if (entry.isDirectory) {
@@ -152,8 +152,8 @@ Task<void> DeviceTransfers::downloadFolder(DeviceFile file, QString finalPath, D
                 progress->report({folderFraction(done, total), fileName});
                 continue;
             }
-            copies.append({deletingLastPathComponent(destination),
-                           BatchFile{entry.path, fileName, entry.size}});
+            copies.append(BatchFile{entry.path, fileName, entry.size,
+                                    deletingLastPathComponent(destination)});
         }
         const QList<CopyBatch> batches = copyBatches(copies);
         for (qsizetype index = 0; index < batches.size(); ++index) {
@@ -212,8 +212,8 @@ Task<void> DeviceTransfers::downloadBatch(DeviceShell shell, const CopyBatch& ba
             const QString identifier = newTransferIdentifier();
             replaceLocalItem(
                 appendingPathComponent(batchFolder, file.name),
-                appendingPathComponent(batch.destinationFolder, file.name),
-                appendingPathComponent(batch.destinationFolder, backupName(identifier)));
+                appendingPathComponent(file.destinationFolder, file.name),
+                appendingPathComponent(file.destinationFolder, backupName(identifier)));
         }
     };
     // The staging folder goes as a whole when the transfer fails.

@@ -134,7 +134,7 @@ Task<void> DeviceTransfers::uploadFolder(QString localPath, QString remoteFolder
     if (present.kind != RemoteItem::Kind::folder) {
         folders.append(root);
     }
-    QList<std::pair<QString, BatchFile>> copies;
+    QList<BatchFile> copies;
     qint64 done = 0;
     for (const LocalDirectoryEntry& entry : entries) {
         const QString destination = appendingPathComponent(root, entry.relativePath);
@@ -151,8 +151,8 @@ Task<void> DeviceTransfers::uploadFolder(QString localPath, QString remoteFolder
             progress->report({folderFraction(done, total), fileName});
             continue;
         }
-        copies.append({deletingLastPathComponent(destination),
-                       BatchFile{entry.url.toLocalFile(), fileName, entry.size}});
+        copies.append(BatchFile{entry.url.toLocalFile(), fileName, entry.size,
+                                deletingLastPathComponent(destination)});
     }
     const QList<CopyBatch> batches = copyBatches(copies);
     for (qsizetype index = 0; index < batches.size(); ++index) {
@@ -244,25 +244,34 @@ Task<void> DeviceTransfers::placeBatch(DeviceShell shell, const CopyBatch& batch
                                        QString root) {
     // A rename over a file replaces it in one step, so the previous file stays until the new
     // one is complete. A folder in a file's place needs the swap with a backup.
-    const QString relativeFolder =
-        batch.destinationFolder == root ? QString() : batch.destinationFolder.mid(root.size() + 1);
-    QStringList renamed;
-    QStringList swapped;
-    for (const BatchFile& file : batch.files) {
-        const QString relativePath =
-            relativeFolder.isEmpty() ? file.name : relativeFolder + QLatin1Char('/') + file.name;
-        const auto found = existing.constFind(relativePath);
-        (found != existing.constEnd() && found->isDirectory ? swapped : renamed).append(file.name);
+    QList<std::pair<QString, QStringList>> renamed;
+    QList<BatchFile> swapped;
+    for (const auto& [folder, files] : filesByFolder(batch)) {
+        const QString relativeFolder = folder == root ? QString() : folder.mid(root.size() + 1);
+        QStringList names;
+        for (const BatchFile& file : files) {
+            const QString relativePath = relativeFolder.isEmpty()
+                                             ? file.name
+                                             : relativeFolder + QLatin1Char('/') + file.name;
+            const auto found = existing.constFind(relativePath);
+            if (found != existing.constEnd() && found->isDirectory) {
+                swapped.append(file);
+            } else {
+                names.append(file.name);
+            }
+        }
+        if (!names.isEmpty()) {
+            renamed.append({folder, names});
+        }
     }
     if (!renamed.isEmpty()) {
-        co_await fresh(shell.runWhole(
-            DeviceCommands::moveIntoFolder(batchFolder, renamed, batch.destinationFolder)));
+        co_await fresh(shell.runWhole(DeviceCommands::moveIntoFolders(batchFolder, renamed)));
     }
-    for (const QString& name : swapped) {
-        const QString temporary = appendingPathComponent(batchFolder, name);
-        const QString final = appendingPathComponent(batch.destinationFolder, name);
+    for (const BatchFile& file : swapped) {
+        const QString temporary = appendingPathComponent(batchFolder, file.name);
+        const QString final = appendingPathComponent(file.destinationFolder, file.name);
         const QString backup =
-            appendingPathComponent(batch.destinationFolder, backupName(newTransferIdentifier()));
+            appendingPathComponent(file.destinationFolder, backupName(newTransferIdentifier()));
         std::exception_ptr failure;
         try {
             co_await swapIntoPlace(shell, temporary, final, backup);
@@ -270,7 +279,7 @@ Task<void> DeviceTransfers::placeBatch(DeviceShell shell, const CopyBatch& batch
             failure = std::current_exception();
         }
         if (failure) {
-            co_await settleSwap(shell, owed_, batch.destinationFolder, temporary, final, backup);
+            co_await settleSwap(shell, owed_, file.destinationFolder, temporary, final, backup);
             std::rethrow_exception(failure);
         }
     }
