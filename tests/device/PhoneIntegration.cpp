@@ -25,8 +25,7 @@ qsizetype RecordingRunner::count(const QString& command) const {
     return total;
 }
 
-void PhoneIntegrationTest::SetUpTestSuite() {
-    DeviceSimulatorFixture::Options options;
+void PhoneIntegrationTest::startSuite(DeviceSimulatorFixture::Options options) {
     options.adbPath = systemADB;
     startPhone(options);
     if (!phone) {

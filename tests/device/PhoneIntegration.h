@@ -34,7 +34,10 @@ private:
 
 class PhoneIntegrationTest : public PhonePerSuiteTest {
 protected:
-    static void SetUpTestSuite();
+    static void SetUpTestSuite() { startSuite({}); }
+    // A suite whose phone needs options of its own (pairing, Wi-Fi) starts with them here; the
+    // adb path is always the system's.
+    static void startSuite(DeviceSimulatorFixture::Options options);
     static void TearDownTestSuite();
     void SetUp() override;
 
