@@ -5,6 +5,10 @@
 #include "statistics/AppAnalytics.h"
 
 #include <QPointer>
+#include <QtQml/QQmlExtensionPlugin>
+
+// The files screen opens the photo windows, so whatever shows the route needs their module.
+Q_IMPORT_QML_PLUGIN(Pavrel_PhotoPlugin)
 
 AppViewModel::AppViewModel(DeviceRepository& repository,
                            std::shared_ptr<const ADBIntegrityChecking> integrityChecker,

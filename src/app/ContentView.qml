@@ -3,7 +3,6 @@ import QtQuick
 import Pavrel
 import Pavrel.Interface
 import Pavrel.Connection as Connection
-import Pavrel.Browser as Browser
 
 Item {
     id: content
@@ -39,7 +38,7 @@ Item {
         shown: content.viewModel.route === AppViewModel.Files
         // The list takes the keys as soon as the browser appears.
         onLoaded: item.focusList()
-        sourceComponent: Browser.FileBrowserView {
+        sourceComponent: FilesScreen {
             viewModel: content.viewModel.fileBrowserViewModel
             sheetRouter: content.viewModel.sheetRouter
         }

@@ -24,6 +24,11 @@ bool PhotoServices::isEnabled() const {
     return settings_.isEnabled();
 }
 
+void PhotoServices::watchEnabled(QObject* receiver, std::function<void()> changed) {
+    QObject::connect(&settings_, &ThumbnailSettingsManager::isEnabledChanged, receiver,
+                     std::move(changed));
+}
+
 Task<std::optional<QImage>> PhotoServices::thumbnail(DeviceFile file, AndroidDevice device,
                                                      int maxPixelSize) {
     co_return co_await thumbnails_.thumbnail(file, device, maxPixelSize);

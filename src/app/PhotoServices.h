@@ -15,6 +15,7 @@ public:
     explicit PhotoServices(DeviceRepository& repository);
 
     bool isEnabled() const override;
+    void watchEnabled(QObject* receiver, std::function<void()> changed) override;
     Task<std::optional<QImage>> thumbnail(DeviceFile file, AndroidDevice device,
                                           int maxPixelSize) override;
     Task<std::optional<InspectorPhoto>> photoDetails(DeviceFile file, AndroidDevice device,

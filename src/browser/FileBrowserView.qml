@@ -12,6 +12,9 @@ Item {
     required property var viewModel
     // Opens the settings or about sheet; absent where the window has no sheets.
     property var sheetRouter: null
+    // The inspector's coordinates button: the window shows the photo's position on a map.
+    // `placeName` is undefined when no place is known.
+    signal photoMapRequested(real latitude, real longitude, string fileName, var placeName)
 
     property bool showingDeleteConfirmation: false
     property bool isInspectorPresented: false
@@ -368,6 +371,15 @@ Item {
                                 required property bool isSelected
                                 property bool dragStarted: false
                                 property point pressPoint
+                                // A delegate waiting in the list's pool for reuse is off screen.
+                                property bool isPooled: false
+                                // 1 % of the row showing counts as visible.
+                                readonly property bool isOnScreen: !isPooled
+                                    && Math.min(y + height, fileList.contentY + fileList.height)
+                                       - Math.max(y, fileList.contentY) >= 0.01 * height
+
+                                ListView.onPooled: isPooled = true
+                                ListView.onReused: isPooled = false
 
                                 objectName: "fileRow"
                                 width: fileList.width - 12
@@ -376,11 +388,14 @@ Item {
                                 FileRowView {
                                     id: rowDrawing
                                     width: parent.width
+                                    viewModel: browser.viewModel
                                     name: rowView.name
+                                    path: rowView.path
                                     isDirectory: rowView.isDirectory
                                     size: rowView.size
                                     modifiedAt: rowView.modifiedAt
                                     isSelected: rowView.isSelected
+                                    isVisible: rowView.isOnScreen
                                     interfaceScale: browser.interfaceScale
                                 }
 
@@ -560,6 +575,15 @@ Item {
                 isCalculatingSize: browser.viewModel.isCalculatingSelectedSize
                 photoDetails: browser.viewModel.selectedPhotoDetails
                 isLoadingPhotoDetails: browser.viewModel.isLoadingPhotoDetails
+                photoPlace: browser.viewModel.selectedPhotoPlace
+                isResolvingPhotoPlace: browser.viewModel.isResolvingPhotoPlace
+                onOpenPreview: browser.viewModel.openSelectedPhotoPreview()
+                onOpenMap: location => {
+                    browser.viewModel.notePhotoMapOpened()
+                    browser.photoMapRequested(location.latitude, location.longitude,
+                                              files.length > 0 ? files[0].name : "",
+                                              browser.viewModel.selectedPhotoPlace)
+                }
             }
         }
     }

@@ -81,6 +81,8 @@ class FileBrowserViewModel : public QObject {
         QVariant selectedPhotoPlace READ selectedPhotoPlaceValue NOTIFY selectedPhotoPlaceChanged)
     Q_PROPERTY(
         bool isResolvingPhotoPlace READ isResolvingPhotoPlace NOTIFY isResolvingPhotoPlaceChanged)
+    // The user's setting for photo thumbnails in rows.
+    Q_PROPERTY(bool thumbnailsEnabled READ thumbnailsEnabled NOTIFY thumbnailsEnabledChanged)
     Q_PROPERTY(QVariant previewedPhoto READ previewedPhotoValue NOTIFY previewedPhotoChanged)
     Q_PROPERTY(QImage photoPreviewImage READ photoPreviewImageValue NOTIFY photoPreviewImageChanged)
     Q_PROPERTY(
@@ -192,6 +194,7 @@ public:
     const std::optional<QString>& selectedPhotoPlace() const { return selectedPhotoPlace_; }
     QVariant selectedPhotoPlaceValue() const;
     bool isResolvingPhotoPlace() const { return isResolvingPhotoPlace_; }
+    bool thumbnailsEnabled() const { return services_.thumbnails.isEnabled(); }
     const std::optional<DeviceFile>& previewedPhoto() const { return previewedPhoto_; }
     QVariant previewedPhotoValue() const;
     const std::optional<QImage>& photoPreviewImage() const { return photoPreviewImage_; }
@@ -281,7 +284,11 @@ public:
     void updateSelectionSize();
     void updatePhotoDetails();
     void openPhotoPreview(const DeviceFile& file);
+    // The inspector's image, opened full size: the one selected photo.
+    Q_INVOKABLE void openSelectedPhotoPreview();
     Q_INVOKABLE void closePhotoPreview();
+    // The window opened the map of the selected photo's position.
+    Q_INVOKABLE void notePhotoMapOpened();
 
 signals:
     void deviceChanged();
@@ -306,6 +313,7 @@ signals:
     void isLoadingPhotoDetailsChanged();
     void selectedPhotoPlaceChanged();
     void isResolvingPhotoPlaceChanged();
+    void thumbnailsEnabledChanged();
     void previewedPhotoChanged();
     void photoPreviewImageChanged();
     void isLoadingPhotoPreviewChanged();

@@ -6,6 +6,7 @@
 #include "browser/BrowserPaths.h"
 #include "device/model/ErrorDescription.h"
 #include "device/repository/DeviceRepository.h"
+#include "statistics/UsageStatistics.h"
 
 Task<std::optional<QImage>> FileBrowserViewModel::loadThumbnail(DeviceFile file) {
     if (!services_.thumbnails.isEnabled() || !device_) {
@@ -121,6 +122,18 @@ Task<void> FileBrowserViewModel::readFullSizePhoto(DeviceFile file, AndroidDevic
         assign(selectedPhotoDetails_, details, &FileBrowserViewModel::selectedPhotoDetailsChanged);
     }
     assign(isLoadingPhotoPreview_, false, &FileBrowserViewModel::isLoadingPhotoPreviewChanged);
+}
+
+void FileBrowserViewModel::openSelectedPhotoPreview() {
+    const QList<DeviceFile> selected = selectedFiles();
+    if (selected.size() == 1 && !selected.first().isDirectory &&
+        isPhotoPath(selected.first().path)) {
+        openPhotoPreview(selected.first());
+    }
+}
+
+void FileBrowserViewModel::notePhotoMapOpened() {
+    services_.statistics.track(AnalyticsEvent::photoMapOpened());
 }
 
 void FileBrowserViewModel::closePhotoPreview() {

@@ -1,4 +1,5 @@
-// The "Details" column: the facts of the one selected item, or a summary of several.
+// The "Details" column: the facts of the one selected item, or a summary of several; for one
+// photo also its image, its properties, where it was taken and its DNG tags.
 import QtQuick
 import QtQuick.Controls
 import Pavrel.Interface
@@ -13,6 +14,13 @@ Rectangle {
     property bool isCalculatingSize: false
     property var photoDetails
     property bool isLoadingPhotoDetails: false
+    // The place name, undefined when none was found.
+    property var photoPlace
+    property bool isResolvingPhotoPlace: false
+    // The coordinates button: the photo's position as {latitude, longitude, …}.
+    signal openMap(var location)
+    // A click on the photo: open it full size.
+    signal openPreview
 
     readonly property bool single: files.length === 1
     readonly property var file: single ? files[0] : null
@@ -25,6 +33,10 @@ Rectangle {
     readonly property bool isPhoto: ["jpg", "jpeg", "png", "webp", "heic", "heif", "gif", "tif", "tiff", "bmp", "dng"]
                                     .indexOf(extension.toLowerCase()) >= 0
     readonly property bool hasPreview: isPhoto && photoDetails !== undefined && photoDetails !== null
+    readonly property var metadata: hasPreview ? photoDetails.metadata : undefined
+    readonly property var location: metadata ? metadata.location : undefined
+    readonly property var imageRows: hasPreview ? PhotoFacts.imageRows(metadata) : []
+    readonly property var dngRows: hasPreview ? PhotoFacts.dngRows(metadata) : []
 
     function sizeText(value) {
         return value === undefined || value === null ? "—" : Format.byteCount(value)
@@ -105,13 +117,38 @@ Rectangle {
                 bottomPadding: 12
                 spacing: 10
 
-                Image {
+                AbstractButton {
+                    id: previewButton
+                    objectName: "inspectorPreview"
                     visible: inspector.hasPreview
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: 238
-                    height: 150
-                    fillMode: Image.PreserveAspectFit
-                    source: inspector.hasPreview ? inspector.photoDetails.previewSource || "" : ""
+                    // Fitted within 238 × 150.
+                    readonly property real fit: Math.min(238 / Math.max(1, preview.imageSize.width),
+                                                         150 / Math.max(1, preview.imageSize.height))
+                    width: Math.max(1, preview.imageSize.width * fit)
+                    height: Math.max(1, preview.imageSize.height * fit)
+                    hoverEnabled: true
+                    focusPolicy: Qt.TabFocus
+                    Accessible.name: Language.text("Открыть в полном размере", "Open full size")
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: Accessible.name
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    onClicked: inspector.openPreview()
+                    contentItem: FileImageView {
+                        id: preview
+                        radius: 6
+                        image: inspector.hasPreview ? inspector.photoDetails.preview : undefined
+                    }
+                    background: Rectangle {
+                        anchors.fill: parent
+                        anchors.margins: -3
+                        radius: 8
+                        color: "transparent"
+                        border.width: previewButton.visualFocus || previewButton.hovered ? 2 : 0
+                        border.color: Theme.palette.accent
+                    }
                 }
                 Item {
                     visible: !inspector.hasPreview
@@ -192,6 +229,152 @@ Rectangle {
                         text: Language.text("Загрузка метаданных…", "Loading metadata…")
                         font.pixelSize: 11
                         color: Theme.palette.textSecondary
+                    }
+                }
+            }
+
+            Column {
+                objectName: "inspectorPhoto"
+                visible: inspector.single && inspector.hasPreview
+                width: parent.width
+
+                InspectorSectionHeader {
+                    visible: inspector.imageRows.length > 0
+                    width: parent.width
+                    text: Language.text("Свойства изображения", "Image properties")
+                }
+                Repeater {
+                    model: inspector.imageRows
+                    InspectorRow {
+                        required property var modelData
+                        objectName: "photo-" + modelData.name
+                        width: parent.width
+                        label: Language.pair(modelData.label)
+                        value: Language.pair(modelData.value)
+                    }
+                }
+
+                Column {
+                    visible: inspector.location !== undefined && inspector.location !== null
+                    width: parent.width
+
+                    InspectorSectionHeader {
+                        width: parent.width
+                        text: Language.text("Место съёмки", "Photo location")
+                    }
+                    Row {
+                        objectName: "photoPlaceResolving"
+                        visible: inspector.isResolvingPhotoPlace
+                        padding: 16
+                        spacing: 8
+                        Spinner {
+                            anchors.verticalCenter: parent.verticalCenter
+                            size: 12
+                        }
+                        Text {
+                            text: Language.text("Определяем место…", "Finding place…")
+                            font.pixelSize: 11
+                            color: Theme.palette.textSecondary
+                        }
+                    }
+                    InspectorRow {
+                        objectName: "photo-place"
+                        visible: !inspector.isResolvingPhotoPlace
+                        width: parent.width
+                        label: Language.text("Место", "Place")
+                        value: inspector.photoPlace !== undefined && inspector.photoPlace !== null
+                               ? inspector.photoPlace
+                               : Language.text("Не удалось определить", "Could not determine")
+                    }
+                    AbstractButton {
+                        id: coordinatesButton
+                        objectName: "photoCoordinates"
+                        width: parent.width
+                        hoverEnabled: true
+                        focusPolicy: Qt.TabFocus
+                        Accessible.name: Language.text("Показать на карте", "Show on map")
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: Accessible.name
+                        Keys.onReturnPressed: clicked()
+                        Keys.onEnterPressed: clicked()
+                        onClicked: inspector.openMap(inspector.location)
+                        contentItem: Item {
+                            implicitHeight: coordinates.implicitHeight + 22
+                            SymbolIcon {
+                                id: mapSymbol
+                                x: 16
+                                anchors.verticalCenter: parent.verticalCenter
+                                symbol: "map.fill"
+                                size: 14
+                                tint: Theme.palette.accent
+                            }
+                            Column {
+                                id: coordinates
+                                anchors.left: mapSymbol.right
+                                anchors.leftMargin: 8
+                                anchors.right: parent.right
+                                anchors.rightMargin: 16
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 2
+                                Text {
+                                    text: Language.text("Координаты", "Coordinates")
+                                    font.pixelSize: 10
+                                    color: Theme.palette.textSecondary
+                                }
+                                Text {
+                                    objectName: "photoCoordinatesText"
+                                    width: parent.width
+                                    elide: Text.ElideRight
+                                    text: inspector.location
+                                          ? PhotoFacts.coordinatesText(inspector.location.latitude, inspector.location.longitude)
+                                          : ""
+                                    font.pixelSize: 12
+                                    color: Theme.palette.accent
+                                }
+                            }
+                        }
+                        background: Rectangle {
+                            color: coordinatesButton.down ? Theme.palette.selection
+                                   : coordinatesButton.hovered || coordinatesButton.visualFocus ? Theme.palette.surfaceSecondary
+                                   : "transparent"
+                            Rectangle {
+                                anchors.bottom: parent.bottom
+                                width: parent.width
+                                height: 1
+                                color: Theme.palette.border
+                                opacity: 0.65
+                            }
+                        }
+                    }
+                    Repeater {
+                        model: inspector.hasPreview ? PhotoFacts.locationRows(inspector.metadata) : []
+                        InspectorRow {
+                            required property var modelData
+                            objectName: "photo-" + modelData.name
+                            width: parent.width
+                            label: Language.pair(modelData.label)
+                            value: Language.pair(modelData.value)
+                        }
+                    }
+                }
+
+                Column {
+                    visible: inspector.dngRows.length > 0
+                    width: parent.width
+                    InspectorSectionHeader {
+                        width: parent.width
+                        text: "RAW / DNG"
+                    }
+                    Repeater {
+                        model: inspector.dngRows
+                        InspectorRow {
+                            required property var modelData
+                            objectName: "photo-" + modelData.name
+                            width: parent.width
+                            label: Language.pair(modelData.label)
+                            value: Language.pair(modelData.value)
+                        }
                     }
                 }
             }

@@ -8,11 +8,16 @@ import Pavrel.Browser
 Rectangle {
     id: row
 
+    // Gives the row's photo thumbnail; none draws only the symbol.
+    property var viewModel: null
     property string name
+    property string path
     property bool isDirectory: false
     property var size
     property var modifiedAt
     property bool isSelected: false
+    // At least a sliver of the row is on screen; only such rows load thumbnails.
+    property bool isVisible: false
     property real interfaceScale: 1
 
     height: 42 * interfaceScale
@@ -27,8 +32,13 @@ Rectangle {
 
         FileThumbnailView {
             anchors.verticalCenter: parent.verticalCenter
+            viewModel: row.viewModel
             name: row.name
+            path: row.path
             isDirectory: row.isDirectory
+            size: row.size
+            modifiedAt: row.modifiedAt
+            isVisible: row.isVisible
             interfaceScale: row.interfaceScale
         }
         Text {

@@ -8,8 +8,10 @@
 #include "device/model/DeviceFile.h"
 
 #include <QImage>
+#include <QObject>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 // Where a photo was taken, as its GPS properties say.
@@ -39,6 +41,8 @@ public:
 
     // The user's setting for photo thumbnails.
     virtual bool isEnabled() const = 0;
+    // Calls `changed` after each change of the setting, for as long as `receiver` lives.
+    virtual void watchEnabled(QObject* receiver, std::function<void()> changed) = 0;
     // Absent when no thumbnail could be made.
     virtual Task<std::optional<QImage>> thumbnail(DeviceFile file, AndroidDevice device,
                                                   int maxPixelSize) = 0;

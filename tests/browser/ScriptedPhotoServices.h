@@ -6,6 +6,7 @@
 #include "browser/PhotoInspectorServices.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 
 class ScriptedPhotoServices : public ThumbnailProvider,
@@ -20,6 +21,19 @@ public:
     Gates gates;
 
     bool isEnabled() const override { return thumbnailsEnabled; }
+
+    void watchEnabled(QObject* receiver, std::function<void()> changed) override {
+        watchers_.append({receiver, std::move(changed)});
+    }
+    // Changes the setting as the settings sheet would, telling whoever watches it.
+    void setThumbnailsEnabled(bool enabled) {
+        thumbnailsEnabled = enabled;
+        for (const auto& [receiver, changed] : std::as_const(watchers_)) {
+            if (receiver) {
+                changed();
+            }
+        }
+    }
 
     Task<std::optional<QImage>> thumbnail(DeviceFile file, AndroidDevice,
                                           int maxPixelSize) override {
@@ -51,4 +65,7 @@ public:
         co_await gates.pass(call);
         co_return placeName;
     }
+
+private:
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> watchers_;
 };
