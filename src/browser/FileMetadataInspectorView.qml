@@ -97,6 +97,7 @@ Rectangle {
     }
 
     Flickable {
+        objectName: "inspectorScroll"
         visible: inspector.files.length > 0
         anchors.top: header.bottom
         anchors.bottom: parent.bottom

@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QTimeZone>
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <numeric>
 
@@ -44,8 +46,14 @@ private:
     QVariantList rows_;
 };
 
+// As printf writes it: a half rounds to the even neighbour, as "%.0f" of -12.5 gives -12.
 QString fixed(double value, int decimals) {
-    return QString::number(value, 'f', decimals);
+    // to_chars writes as printf does in the C locale, whatever locale the process has set.
+    std::array<char, 400> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), value,
+                                   std::chars_format::fixed, decimals)
+                         .ptr;
+    return QString::fromLatin1(text.data(), end - text.data());
 }
 
 // The system region's decimal style: at most three fraction digits, trailing zeros dropped.

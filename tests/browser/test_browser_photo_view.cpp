@@ -219,6 +219,24 @@ TEST_F(BrowserPhotos, onlyRowsOnScreenLoadAndAReusedRowNeverShowsAnotherFilesThu
     EXPECT_GT(waiting, 0);
     EXPECT_LE(waiting, rowsOnScreen + 1);
 
+    // Leaving the folder cancels what its rows still wait for.
+    auto waitingCount = [this] {
+        int count = 0;
+        for (int index = 0; index < 400; ++index) {
+            count += photos_.gates.isWaiting(QStringLiteral("thumbnail /sdcard/DCIM/IMG_%1.jpg 160")
+                                                 .arg(index, 4, 10, QLatin1Char('0')));
+        }
+        return count;
+    };
+    viewModel_.navigateUp();
+    settle();
+    EXPECT_EQ(waitingCount(), 0);
+    views_.doubleClickItem(row("DCIM"));
+    settle();
+    list = views_.find("fileList");
+    list->setProperty("contentY", 2700.0);
+    settle();
+
     // Once let through, each row shows its own file's image.
     for (int index = 0; index < 400; ++index) {
         photos_.gates.open(QStringLiteral("thumbnail /sdcard/DCIM/IMG_%1.jpg 160")
@@ -295,6 +313,10 @@ TEST_F(BrowserPhotos, inspectorShowsThePhotoItsPropertiesAndThePlaceOnceFound) {
     EXPECT_EQ(views_.find("photoPlaceResolving"), nullptr);
     EXPECT_EQ(fact("photo-place"), "Moscow, Russia");
     views_.saveScreenshots("browser", "inspector-photo");
+    QQuickItem* scroll = views_.find("inspectorScroll");
+    scroll->setProperty("contentY",
+                        scroll->property("contentHeight").toDouble() - scroll->height());
+    views_.saveScreenshots("browser", "inspector-photo-facts");
 
     AppLanguageManager::shared().setCurrent(AppLanguage::russian);
     settle();
