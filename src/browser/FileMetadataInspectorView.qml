@@ -263,19 +263,31 @@ Rectangle {
                         width: parent.width
                         text: Language.text("Место съёмки", "Photo location")
                     }
-                    Row {
+                    Item {
                         objectName: "photoPlaceResolving"
                         visible: inspector.isResolvingPhotoPlace
-                        padding: 16
-                        spacing: 8
-                        Spinner {
-                            anchors.verticalCenter: parent.verticalCenter
-                            size: 12
+                        width: parent.width
+                        height: resolving.implicitHeight
+                        Row {
+                            id: resolving
+                            padding: 16
+                            spacing: 8
+                            Spinner {
+                                anchors.verticalCenter: parent.verticalCenter
+                                size: 12
+                            }
+                            Text {
+                                text: Language.text("Определяем место…", "Finding place…")
+                                font.pixelSize: 11
+                                color: Theme.palette.textSecondary
+                            }
                         }
-                        Text {
-                            text: Language.text("Определяем место…", "Finding place…")
-                            font.pixelSize: 11
-                            color: Theme.palette.textSecondary
+                        Rectangle {
+                            anchors.bottom: parent.bottom
+                            width: parent.width
+                            height: 1
+                            color: Theme.palette.border
+                            opacity: 0.65
                         }
                     }
                     InspectorRow {

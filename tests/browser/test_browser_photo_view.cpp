@@ -306,16 +306,21 @@ TEST_F(BrowserPhotos, inspectorShowsThePhotoItsPropertiesAndThePlaceOnceFound) {
     EXPECT_EQ(views_.text("photoCoordinatesText"), "55.750000, 37.620000");
     EXPECT_NE(views_.find("photoPlaceResolving"), nullptr);
     EXPECT_EQ(views_.find("photo-place"), nullptr);
+    QQuickItem* scroll = views_.find("inspectorScroll");
+    const auto scrollToTheEnd = [scroll] {
+        scroll->setProperty("contentY",
+                            scroll->property("contentHeight").toDouble() - scroll->height());
+    };
+    scrollToTheEnd();
     views_.saveScreenshot("browser", "inspector-photo-finding-place-en-light");
+    scroll->setProperty("contentY", 0);
 
     photos_.gates.open("place 55.75,37.62");
     settle();
     EXPECT_EQ(views_.find("photoPlaceResolving"), nullptr);
     EXPECT_EQ(fact("photo-place"), "Moscow, Russia");
     views_.saveScreenshots("browser", "inspector-photo");
-    QQuickItem* scroll = views_.find("inspectorScroll");
-    scroll->setProperty("contentY",
-                        scroll->property("contentHeight").toDouble() - scroll->height());
+    scrollToTheEnd();
     views_.saveScreenshots("browser", "inspector-photo-facts");
 
     AppLanguageManager::shared().setCurrent(AppLanguage::russian);
