@@ -97,7 +97,15 @@ QString FileThumbnailLoader::identity() const {
              isVisible_ ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
+void FileThumbnailLoader::componentComplete() {
+    isComplete_ = true;
+    restartIfChanged();
+}
+
 void FileThumbnailLoader::restartIfChanged() {
+    if (!isComplete_) {
+        return;
+    }
     const QString current = identity();
     if (current == loadedIdentity_) {
         return;

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -18,8 +19,9 @@
 
 class FileBrowserViewModel;
 
-class FileThumbnailLoader : public QObject {
+class FileThumbnailLoader : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(
         FileBrowserViewModel* viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
@@ -52,6 +54,10 @@ public:
     const std::optional<QImage>& image() const { return image_; }
     QVariant imageValue() const { return image_ ? QVariant(*image_) : QVariant(); }
 
+    // Nothing loads before QML has set every property, so a new row starts one load at most.
+    void classBegin() override {}
+    void componentComplete() override;
+
     // What a load is for: the file's path, size and date, the setting and the visibility.
     // A load runs again only when this changes.
     QString identity() const;
@@ -68,6 +74,7 @@ private:
     void restartIfChanged();
     Task<void> load(DeviceFile file);
 
+    bool isComplete_ = false;
     QPointer<FileBrowserViewModel> viewModel_;
     QMetaObject::Connection settingConnection_;
     DeviceFile file_;
