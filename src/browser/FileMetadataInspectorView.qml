@@ -121,7 +121,7 @@ Rectangle {
                 AbstractButton {
                     id: previewButton
                     objectName: "inspectorPreview"
-                    visible: inspector.hasPreview
+                    visible: inspector.hasPreview && preview.hasImage
                     anchors.horizontalCenter: parent.horizontalCenter
                     // Fitted within 238 × 150.
                     readonly property real fit: Math.min(238 / Math.max(1, preview.imageSize.width),
@@ -152,7 +152,7 @@ Rectangle {
                     }
                 }
                 Item {
-                    visible: !inspector.hasPreview
+                    visible: !previewButton.visible
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 68
                     height: 62
