@@ -286,7 +286,8 @@ const char* reasonCategory(DeviceRepositoryError::Reason reason) {
     case Reason::noWiFiAddress:
         return "no_wifi_address";
     case Reason::hostUnreachable:
-        return "host_unreachable";
+        // Logs before pairing came called a refused connection connection_failed; they still do.
+        return nullptr;
     }
     return nullptr;
 }
