@@ -14,6 +14,11 @@ Window {
     signal closeRequested
 
     flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    // Without a window manager full screen is only a wish: the window covers the screen itself.
+    x: Screen.virtualX
+    y: Screen.virtualY
+    width: Screen.width
+    height: Screen.height
     color: "transparent"
     title: Language.text("Просмотр фото", "Photo preview")
 
