@@ -427,11 +427,13 @@ TEST_F(PhoneTransfers, aPullThatLeavesAShortFileFailsAsIncomplete) {
 }
 
 TEST_F(PhoneTransfers, progressFractionsNeverDecrease) {
-    writeFile(localFolder() + "/one.bin", noiseBytes(2'000'000));
-    writeFile(localFolder() + "/tree/a.bin", noiseBytes(1'000'000));
-    writeFile(localFolder() + "/tree/b.bin", noiseBytes(1'000'000));
-    // Slow enough that the poller reports mid-copy even on a busy machine.
-    phone->control("rate 500000");
+    writeFile(localFolder() + "/one.bin", noiseBytes(16'000'000));
+    writeFile(localFolder() + "/tree/a.bin", noiseBytes(8'000'000));
+    writeFile(localFolder() + "/tree/b.bin", noiseBytes(8'000'000));
+    // Slow enough that the poller reports mid-copy even on a busy machine, fast enough that
+    // the poller's own commands are not stuck for seconds behind a 1 MiB packet of the copy
+    // (one connection carries both, as over a cable).
+    phone->control("rate 4000000");
     struct Case {
         const char* transfer;
         std::function<Task<void>(TransferProgressHandler)> run;
