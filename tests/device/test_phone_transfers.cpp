@@ -222,10 +222,11 @@ TEST_F(PhoneTransfers, aRepeatedFolderTransferSkipsFilesOfTheSameSize) {
     writeFile(source + "/a.bin", noiseBytes(1000));
     writeFile(source + "/sub/b.bin", noiseBytes(2000));
     writeFile(source + "/sub/c.bin", noiseBytes(3000));
-    writeFile(source + "/sub/a.bin", noiseBytes(1500));
+    writeFile(source + "/sub/A.bin", noiseBytes(1500));
     blockingWait(repository->upload(QUrl::fromLocalFile(source), deviceFolder(), "tree", device,
                                     std::nullopt, {}));
-    // adb copies many files of many folders in one run, side by side: the two a.bin need two.
+    // adb copies many files of many folders in one run, side by side: a.bin and A.bin need two,
+    // as the phone's storage ignores letter case.
     EXPECT_EQ(runner->count("push"), 2);
     EXPECT_EQ(treeOf(hostPath(deviceFolder()) + "/tree"), treeOf(source));
 

@@ -17,13 +17,16 @@ constexpr qsizetype longestSources = 512 * 1024;
 
 QList<CopyBatch> copyBatches(const QList<BatchFile>& files) {
     QList<CopyBatch> batches;
-    // The open batch: its names, its destination folders and the lengths it has used.
+    // The open batch: its names (case-folded), its destination folders and the lengths it has
+    // used.
     QSet<QString> names;
     QSet<QString> folders;
     qsizetype commandLength = 0;
     qsizetype sourcesLength = 0;
     for (const BatchFile& file : files) {
         const QString& folder = file.destinationFolder;
+        // A phone's shared storage ignores letter case: "A.jpg" and "a.jpg" would meet.
+        const QString name = file.name.toCaseFolded();
         // Each name appears in a size check and a move command on the device, each
         // destination folder once in the moves.
         const qsizetype nameLength = quote(QStringLiteral("./") + file.name).toUtf8().size() + 1;
@@ -31,7 +34,7 @@ QList<CopyBatch> copyBatches(const QList<BatchFile>& files) {
             folders.contains(folder) ? 0 : quote(folder).toUtf8().size() + 16;
         const qsizetype sourceLength = file.source.toUtf8().size() + 1;
         if (batches.isEmpty() || batches.last().files.size() >= largestBatch ||
-            names.contains(file.name) ||
+            names.contains(name) ||
             commandLength + nameLength + folderLength > DeviceCommands::longestCommand / 2 ||
             sourcesLength + sourceLength > longestSources) {
             batches.append(CopyBatch{});
@@ -44,7 +47,7 @@ QList<CopyBatch> copyBatches(const QList<BatchFile>& files) {
         commandLength +=
             nameLength + (folders.contains(folder) ? 0 : quote(folder).toUtf8().size() + 16);
         sourcesLength += sourceLength;
-        names.insert(file.name);
+        names.insert(name);
         folders.insert(folder);
         batch.bytes += file.size;
         batch.files.append(file);
