@@ -90,7 +90,6 @@ Task<ADBCommandRunner::Result> ADBCommandRunner::run(QStringList arguments,
     QProcess process;
     process.setProgram(*executable);
     process.setArguments(arguments);
-    process.setInputChannelMode(QProcess::ForwardedInputChannel);
     OutputCollector collector(process, std::move(onOutput));
 
     std::exception_ptr failure;

@@ -1,6 +1,7 @@
 // The runner against real child processes: shell scripts standing in for adb inside a
 // temporary bundle. Covers capture, large outputs, exit statuses, streaming, cancellation,
-// a missing or broken executable, and the diagnostic events each run leaves.
+// a missing or broken executable, the input a child gets, and the diagnostic events each run
+// leaves.
 #include "FakeBundle.h"
 #include "adb/ADBCommandRunner.h"
 #include "adb/ADBExecutableResolver.h"
@@ -20,6 +21,7 @@
 
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -224,6 +226,42 @@ TEST(ADBCommandRunner, streamsTextChunksOfBothChannelsOnTheMainThreadAndSkipsChu
     EXPECT_TRUE(allOnMainThread);
     EXPECT_EQ(result.outputData, QByteArray("Передача 10%\n\xff\xfe not text\ndone\n"));
     EXPECT_EQ(result.errorData, "error line\n");
+}
+
+namespace {
+
+// Stands a pipe holding `typed` in for this process's standard input, as keys typed in the
+// terminal Pavrel was started from.
+class TypedInput {
+public:
+    explicit TypedInput(const QByteArray& typed) : saved_(::dup(STDIN_FILENO)) {
+        int ends[2];
+        if (::pipe(ends) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return;
+        }
+        EXPECT_EQ(::write(ends[1], typed.constData(), size_t(typed.size())), typed.size());
+        ::close(ends[1]);
+        ::dup2(ends[0], STDIN_FILENO);
+        ::close(ends[0]);
+    }
+    ~TypedInput() {
+        ::dup2(saved_, STDIN_FILENO);
+        ::close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+} // namespace
+
+TEST(ADBCommandRunner, aCommandReadsNoTerminalInput) {
+    TypedInput typed("rm -rf /sdcard/DCIM\n");
+    FakeADB adb("cat\necho end\n");
+    auto runner = adb.runner();
+    const ADBCommandResult result = runNow(runner, {"-s", "X", "shell", "ls '/sdcard'"});
+    EXPECT_EQ(result.outputData, "end\n");
 }
 
 TEST(ADBCommandRunner, cancellingARunningCommandTerminatesItAndLogsTheCancellation) {
