@@ -6,13 +6,16 @@ set(CPACK_PACKAGE_VENDOR Pavrel)
 set(CPACK_PACKAGE_CONTACT "Pavrel developers <packages@pavrel.app>")
 set(CPACK_PACKAGE_HOMEPAGE_URL https://pavrel.app/en/)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "file manager for Android phones and tablets")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Pavrel lists the Android devices connected over USB or Wi-Fi, browses their shared storage, \
-copies files and folders in both directions with their progress, creates, renames and deletes \
-them, keeps favourite folders and shows photos with their camera data and the place they were \
-taken, in Russian or English.\n\
-It brings its own Android Debug Bridge (adb) 34 with the Android libraries it loads, so that \
-pairing over Wi-Fi works whatever adb the machine has.")
+# Lines as the control file shows them: lintian wants them within 80 columns.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Pavrel lists the Android devices connected over USB or Wi-Fi, browses their\n"
+    "shared storage, copies files and folders both ways with honest progress,\n"
+    "creates, renames and deletes them, keeps favourite folders and shows photos\n"
+    "with their camera data and the place they were taken, in Russian or\n"
+    "English.\n"
+    "\n"
+    "It brings its own Android Debug Bridge (adb) with the Android libraries it\n"
+    "loads, so that pairing over Wi-Fi works whatever adb the machine has.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${PAVREL_BUNDLE_VERSION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -31,11 +34,13 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # adb's Android libraries lie in the bundle; found there through its run path, they are part of
 # the package and never a dependency.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What is loaded by name at run time and no linker sees: the QML modules the views import and
-# the image plugins that decode WebP and TIFF photos.
+# What is loaded by name at run time and no linker sees: the QML modules the views import, with
+# those that these import but whose Debian packages do not bring them (QtQml.WorkerScript for
+# QtQuick, QtQuick.Templates for QtQuick.Controls), and the image plugins that decode WebP and
+# TIFF photos.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, \
-qml6-module-qtquick-shapes, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, \
+    "qml6-module-qtquick, qml6-module-qtqml-workerscript, qml6-module-qtquick-controls, \
+qml6-module-qtquick-templates, qml6-module-qtquick-shapes, qml6-module-qtquick-window, \
 qt6-image-formats-plugins")
 # The udev rules that let a user open a phone's USB device; the opener of map links.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "android-sdk-platform-tools-common, xdg-utils")
@@ -46,6 +51,7 @@ string(TIMESTAMP PAVREL_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 set(CPACK_PAVREL_CHANGELOG_ENTRY
     "pavrel (${PROJECT_VERSION}-${PAVREL_BUNDLE_VERSION}) bookworm; urgency=medium\n\n  * Pavrel ${PROJECT_VERSION}.\n\n -- ${CPACK_PACKAGE_CONTACT}  ${PAVREL_PACKAGE_DATE}\n")
 set(CPACK_PAVREL_COPYRIGHT ${PROJECT_SOURCE_DIR}/resources/app/copyright)
+set(CPACK_PAVREL_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/resources/app/lintian-overrides)
 set(CPACK_PAVREL_STRIP ${CMAKE_STRIP})
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PavrelPackageStaging.cmake)
 

@@ -20,5 +20,7 @@ file(MAKE_DIRECTORY ${doc})
 file(COPY_FILE ${CPACK_PAVREL_COPYRIGHT} ${doc}/copyright)
 file(WRITE ${doc}/changelog.Debian "${CPACK_PAVREL_CHANGELOG_ENTRY}")
 execute_process(COMMAND gzip -9nf ${doc}/changelog.Debian COMMAND_ERROR_IS_FATAL ANY)
-file(CHMOD ${doc}/copyright ${doc}/changelog.Debian.gz
+file(MAKE_DIRECTORY ${usr}/share/lintian/overrides)
+file(COPY_FILE ${CPACK_PAVREL_LINTIAN_OVERRIDES} ${usr}/share/lintian/overrides/pavrel)
+file(CHMOD ${doc}/copyright ${doc}/changelog.Debian.gz ${usr}/share/lintian/overrides/pavrel
      PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
