@@ -16,6 +16,7 @@
 #include "platform/FreshPreferences.h"
 
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -460,6 +461,22 @@ TEST_F(BrowserPhotos, markupFromThePhoneAndThePhotoIsShownAsWrittenAndFetchesNot
     ASSERT_TRUE(views_.waitFor("errorAlert"));
     expectShownAsWritten("error text", "Input/output error");
     views_.saveScreenshots("browser", "markup-error-as-written");
+    views_.key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return views_.find("errorAlert") == nullptr; }));
+
+    QTemporaryDir computer;
+    QFile upload(computer.filePath("<b>up.txt"));
+    ASSERT_TRUE(upload.open(QIODevice::WriteOnly));
+    upload.write("up");
+    upload.close();
+    repository_.gates.close("upload /sdcard/<b>bold/<b>up.txt");
+    viewModel_.upload({QUrl::fromLocalFile(upload.fileName())});
+    settle();
+    ASSERT_TRUE(views_.waitFor("transferTitle"));
+    expectShownAsWritten("item being copied", "<b>up.txt");
+    views_.saveScreenshots("browser", "markup-progress-as-written");
+    repository_.gates.open("upload /sdcard/<b>bold/<b>up.txt");
+    settle();
 
     // An image that markup would show is asked for as soon as it is laid out.
     QTest::qWait(300);
