@@ -187,7 +187,9 @@ int main(int argc, char** argv) {
             });
             loads.push_back(load);
         }
-        processEventsUntil([&] { return finished == int(files.size()); });
+        for (const auto& load : loads) {
+            blockingWait(load);
+        }
         const double allSeconds = clock.nsecsElapsed() / 1e9;
         ticker.stop();
 

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <csignal>
@@ -325,7 +326,7 @@ TEST(ADBCommandRunner, aRunPastItsTimeIsEndedAndFailsWhileOneInTimeIsLeftAlone) 
     auto task = spawn(runner.run(
         {"-s", "X", "shell", "getprop ro.product.model"},
         [&](const QString& chunk) { output += chunk; }, limits));
-    processEventsUntil([&] { return output.contains('\n') || task.isFinished(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output.contains('\n') || task.isFinished(); }, 30000));
     const qint64 pid = output.section('\n', 0, 0).toLongLong();
     ASSERT_TRUE(processExists(pid));
     clock.advance(29s);
@@ -352,7 +353,8 @@ TEST(ADBCommandRunner, cancellingARunningCommandTerminatesItAndLogsTheCancellati
     QString output;
     auto task = spawn(runner.run({"-s", "X", "shell", "ls '/sdcard/Secret'"},
                                  [&](const QString& chunk) { output += chunk; }));
-    processEventsUntil([&] { return output.contains("partial") || task.isFinished(); });
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return output.contains("partial") || task.isFinished(); }, 30000));
     const qint64 pid = output.section('\n', 0, 0).toLongLong();
     ASSERT_TRUE(processExists(pid));
 

@@ -9,6 +9,7 @@
 #include "platform/FreshPreferences.h"
 #include "settings/UpdateChecker.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -98,7 +99,7 @@ TEST_F(AppCommandsTest, theRouterTakesRawValuesFromTheViews) {
 TEST_F(AppCommandsTest, checkForUpdatesStartsAUserInitiatedCheckWithoutAWindow) {
     commands_.checkForUpdates();
     EXPECT_TRUE(updates_.isChecking());
-    processEventsUntil([this] { return !updates_.isChecking(); });
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !updates_.isChecking(); }, 30000));
     EXPECT_EQ(server_.requests().size(), 1);
     // A check the user asked for always answers, here that nothing is new.
     EXPECT_EQ(dialogs_.shown, QList{UpdateDialogKind::upToDate("1.42")});

@@ -123,7 +123,8 @@ TEST_F(AppWindow, menuAndShortcutOpenOneSheetAtATimeAndEscapeClosesIt) {
     EXPECT_EQ(active(), "about");
     // Settings never replaces an open sheet.
     pressSettingsShortcut();
-    QTest::qWait(200);
+    // A second sheet would open from the shortcut's command on the event loop.
+    QCoreApplication::processEvents();
     EXPECT_EQ(active(), "about");
     EXPECT_EQ(views_.find("settingsSheet"), nullptr);
     views_.key(Qt::Key_Escape);
@@ -134,7 +135,8 @@ TEST_F(AppWindow, menuAndShortcutOpenOneSheetAtATimeAndEscapeClosesIt) {
     ASSERT_TRUE(views_.waitFor("settingsSheet"));
     EXPECT_EQ(active(), "settings");
     pressSettingsShortcut();
-    QTest::qWait(200);
+    // A second sheet would open from the shortcut's command on the event loop.
+    QCoreApplication::processEvents();
     EXPECT_EQ(active(), "settings");
     EXPECT_EQ(views_.findAll("settingsSheet").size(), 1);
     views_.saveScreenshots("app", "settings-over-connection");

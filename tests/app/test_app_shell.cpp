@@ -1,5 +1,7 @@
 // The route from start-up to the connection or integrity-failure screen, as the window shows it.
+#include "EventLoop.h"
 #include "FakeBundle.h"
+#include "StillPicture.h"
 #include "adb/ADBIntegrityChecker.h"
 #include "app/AppViewModel.h"
 #include "app/QmlEnvironment.h"
@@ -70,7 +72,8 @@ TEST(AppViewModelRoute, validADBLeadsToTheConnectionScreenOnce) {
     viewModel.start();
     ASSERT_TRUE(waitForRoute(viewModel, Route::Connection));
     viewModel.start();
-    QTest::qWait(50);
+    // A second check would begin from the event loop.
+    QCoreApplication::processEvents();
     EXPECT_EQ(checker->calls, 1);
     EXPECT_EQ(viewModel.failureCode(), "");
 }
@@ -90,7 +93,7 @@ TEST(AppViewModelRoute, goneViewModelIgnoresTheLateResult) {
         new AppViewModel(repository, std::make_shared<ADBIntegrityChecker>(fake->bundle()));
     viewModel->start();
     delete viewModel;
-    QTest::qWait(200);
+    settle();
 }
 
 // Loads the real window over a view model and waits for the route's screen.
@@ -130,10 +133,9 @@ protected:
 
     // Saves what the window shows, for people to look at.
     static void saveScreenshot(QQuickWindow* window, const QString& name) {
-        QTest::qWait(400); // let the route's fade finish
         const QString dir = QDir::current().filePath(QStringLiteral("screenshots"));
         QDir().mkpath(dir);
-        window->grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+        stillPicture(window).save(QDir(dir).filePath(name + QStringLiteral(".png")));
     }
 
     FreshPreferences preferences_;

@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 
 #include <memory>
 
@@ -56,7 +57,7 @@ TEST(AsyncNetworkReply, cancellingTheTaskAbortsTheReply) {
     QNetworkAccessManager manager;
     std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(silentServer.url())));
     auto task = spawn(waitForReply(*reply));
-    processEventsUntil([&] { return silentServer.connections() > 0; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silentServer.connections() > 0; }, 30000));
     task.cancel();
     EXPECT_THROW(blockingWait(task), CancelledError);
     EXPECT_TRUE(reply->isFinished());

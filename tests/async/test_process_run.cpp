@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <csignal>
 #include <sys/types.h>
@@ -58,7 +59,7 @@ TEST(AsyncProcess, cancellingWhileRunningTerminatesTheProcess) {
     QProcess process;
     prepareShell(process, "echo $$; exec sleep 1000");
     auto task = spawn(runProcess(process));
-    processEventsUntil([&] { return process.canReadLine() || task.isFinished(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return process.canReadLine() || task.isFinished(); }, 30000));
     const qint64 pid = process.readLine().trimmed().toLongLong();
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(processExists(pid));
@@ -120,7 +121,7 @@ TEST(AsyncProcess, cancellingAParentReachesTheProcessItAwaitsDeepDown) {
         }
     };
     auto task = spawn(nested(5));
-    processEventsUntil([&] { return process.canReadLine() || task.isFinished(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return process.canReadLine() || task.isFinished(); }, 30000));
     const qint64 pid = process.readLine().trimmed().toLongLong();
     ASSERT_GT(pid, 0);
     task.cancel();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QUuid>
 
 #include <functional>
@@ -196,7 +197,8 @@ TEST(AsyncTask, aFreshTaskFinishesAlthoughItsParentWasCancelled) {
         });
         parent.cancel();
         for (int second = 0; second < 2; ++second) {
-            processEventsUntil([&] { return clock.sleeperCount() > 0 || parent.isFinished(); });
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return clock.sleeperCount() > 0 || parent.isFinished(); }, 30000));
             clock.advance(std::chrono::seconds(1));
         }
         EXPECT_THROW(blockingWait(parent), CancelledError);

@@ -224,7 +224,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [this] { return !browser->isLoading() && !browser->isSorting(); }, patience));
         ASSERT_EQ(browser->errorMessage(), std::nullopt);
-        QTest::qWait(100);
+        ASSERT_TRUE(views.waitForLayout());
     }
 
     QQuickItem* row(const QString& name) const {

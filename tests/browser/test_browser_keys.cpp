@@ -151,7 +151,7 @@ const KeyCase keyCases[] = {
      {},
      {{Qt::Key_Delete, Qt::NoModifier}},
      [](ScriptedBrowser& test) {
-         QTest::qWait(200);
+         test.settle();
          EXPECT_EQ(test.views_.find("deleteAlert"), nullptr);
      }},
     {"F2 renames the one selected item",
@@ -167,7 +167,7 @@ const KeyCase keyCases[] = {
      {"holiday.jpg", "archive.zip"},
      {{Qt::Key_F2, Qt::NoModifier}},
      [](ScriptedBrowser& test) {
-         QTest::qWait(200);
+         test.settle();
          EXPECT_EQ(test.views_.find("renameAlert"), nullptr);
      }},
     {"Backspace goes up",

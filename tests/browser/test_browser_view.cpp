@@ -185,7 +185,7 @@ TEST_F(BrowserWindow, newFolderAlertCreatesTheTypedName) {
     views_.key(Qt::Key_Return);
     settle();
     EXPECT_TRUE(repository_.calls.contains("createFolder /sdcard/Trips"));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return views_.find("newFolderAlert") == nullptr; }));
     EXPECT_EQ(views_.find("newFolderAlert"), nullptr);
 }
 
@@ -284,7 +284,7 @@ TEST_F(BrowserWindow, inspectorShowsOneItemOrASummary) {
     EXPECT_EQ(views_.text("inspectorHeading"), "Selected: 2");
     views_.saveScreenshots("browser", "inspector-several");
     views_.click("detailsButton");
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return views_.find("inspector") == nullptr; }));
     EXPECT_EQ(views_.find("inspector"), nullptr);
 }
 

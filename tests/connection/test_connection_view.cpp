@@ -280,7 +280,7 @@ TEST_F(ConnectionScreen, debuggingHelpOpensOnTheCableStepsEveryTime) {
     views_.saveScreenshots("connection", "help-wifi");
 
     views_.key(Qt::Key_Escape);
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return views_.find("helpTitle") == nullptr; }));
     EXPECT_EQ(views_.find("helpTitle"), nullptr);
     views_.click("debuggingHelpButton");
     ASSERT_TRUE(views_.waitFor("helpTitle"));

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -211,7 +212,7 @@ TEST_F(ADBRepositoryTransfers, aCancelledUploadEndsItsPushAndStillCleansUp) {
     writeFile(source, "hello");
     auto upload = spawn(repository.upload(QUrl::fromLocalFile(source), "/sdcard", "a.bin", phone,
                                           std::nullopt, {}));
-    processEventsUntil([&] { return adbClock.sleeperCount() == 1; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return adbClock.sleeperCount() == 1; }, 30000));
     upload.cancel();
     EXPECT_TRUE(isCancellation(failureOf(upload)));
     // The clean-up ran in a task of its own, untouched by the cancellation.
@@ -456,14 +457,14 @@ TEST_F(ADBRepositoryTransfers, pollersReportTheMeasuredCopyOnTheirPeriod) {
     writeFile(source, "hello");
     auto upload = spawn(repository.upload(QUrl::fromLocalFile(source), "/sdcard", "a.bin", phone,
                                           2048, recorder()));
-    processEventsUntil([&] { return clock.sleeperCount() == 1; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.sleeperCount() == 1; }, 30000));
     const qsizetype before = runner.shellCommands().size();
     // Not yet a whole period: nothing is measured.
     clock.advance(400ms);
     QCoreApplication::processEvents();
     EXPECT_EQ(runner.shellCommands().size(), before);
     clock.advance(50ms);
-    processEventsUntil([&] { return !reports.isEmpty(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.isEmpty(); }, 30000));
     EXPECT_EQ(runner.shellCommands().mid(before),
               QStringList{"du -sk '" + temporaryOf("push") + "' 2>/dev/null"});
     // 1 KiB of an expected 2 KiB.

@@ -9,6 +9,7 @@
 #include "interface/AppLanguageManager.h"
 #include "platform/FreshPreferences.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -226,7 +227,7 @@ TEST_F(ADBRepositoryWiFi, switchTriesTheConnectAgainWhileADBRestartsThenGivesUp)
         };
         auto switched = spawn(repository.switchToWiFi(usbPhone, "5555"));
         for (int pause = 0; pause < refusals && pause < 4; ++pause) {
-            processEventsUntil([&] { return clock.sleeperCount() == 1; });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return clock.sleeperCount() == 1; }, 30000));
             clock.advance(1s);
         }
         if (refusals < 5) {

@@ -7,6 +7,7 @@
 #include "device/model/DeviceRepositoryError.h"
 
 #include <QFile>
+#include <QTest>
 
 namespace {
 
@@ -209,7 +210,8 @@ TEST_F(PhoneFileOperations, questionsToASilentPhoneFailOnceTheirTimeHasPassed) {
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         auto task = spawn(testCase.question);
-        processEventsUntil([&] { return clock.sleeperCount() > 0 || task.isFinished(); });
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return clock.sleeperCount() > 0 || task.isFinished(); }, 30000));
         ASSERT_FALSE(task.isFinished());
         clock.advance(std::chrono::hours(1));
         try {

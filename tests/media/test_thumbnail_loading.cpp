@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -411,13 +412,14 @@ TEST_F(ThumbnailServiceTest, aLoadCancelledAfterItsCopyReturnsNoneAndCachesNothi
     const DeviceFile photo = putImage("p.png", quarteredPicture(QSize(400, 300)), "png");
     repository.holdDownloads(true);
     const auto load = spawn(service.thumbnail(photo, device, 160));
-    processEventsUntil([&] { return repository.heldDownloads() == 1; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repository.heldDownloads() == 1; }, 30000));
     load.cancel();
     repository.releaseDownloads();
     EXPECT_EQ(blockingWait(load), std::nullopt);
     EXPECT_TRUE(cachedImages().isEmpty());
     ASSERT_EQ(repository.downloadFolders.size(), 1);
-    processEventsUntil([&] { return !QFileInfo::exists(repository.downloadFolders.first()); });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !QFileInfo::exists(repository.downloadFolders.first()); }, 30000));
 }
 
 TEST_F(ThumbnailServiceTest, atMostTwoCopiesRunAtOnce) {
@@ -427,10 +429,10 @@ TEST_F(ThumbnailServiceTest, atMostTwoCopiesRunAtOnce) {
         loads.push_back(spawn(service.thumbnail(
             putImage(name, quarteredPicture(QSize(100, 80)), "png"), device, 160)));
     }
-    processEventsUntil([&] { return repository.heldDownloads() == 2; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repository.heldDownloads() == 2; }, 30000));
     EXPECT_EQ(repository.downloads, 2);
     repository.releaseDownloads();
-    processEventsUntil([&] { return repository.heldDownloads() == 1; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repository.heldDownloads() == 1; }, 30000));
     EXPECT_EQ(repository.downloads, 3);
     repository.releaseDownloads();
     for (const auto& load : loads) {

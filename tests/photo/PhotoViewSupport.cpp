@@ -1,5 +1,7 @@
 #include "PhotoViewSupport.h"
 
+#include "StillPicture.h"
+
 #include "interface/AppLanguageManager.h"
 #include "interface/AppThemeManager.h"
 #include "photo/MapTiles.h"
@@ -57,12 +59,10 @@ void saveScreenshots(QQuickWindow* window, const QString& name) {
         for (const auto theme : {AppTheme::light, AppTheme::dark}) {
             AppLanguageManager::shared().setCurrent(language);
             AppThemeManager::shared().setCurrent(theme);
-            // Let bindings, animations and images settle.
-            QTest::qWait(400);
             const QString file = QStringLiteral("%1-%2-%3.png")
                                      .arg(name, language == AppLanguage::english ? "en" : "ru",
                                           theme == AppTheme::light ? "light" : "dark");
-            EXPECT_TRUE(window->grabWindow().save(QDir(directory).filePath(file)))
+            EXPECT_TRUE(stillPicture(window).save(QDir(directory).filePath(file)))
                 << file.toStdString();
         }
     }

@@ -349,7 +349,6 @@ TEST_F(PhotoLocationMap, showsThePlaceAndClosesWithEscapeOrTheCloseButton) {
     QQuickWindow* window = load("\"Red Square, Moscow\"");
     ASSERT_TRUE(window);
     server_.waitForRequests(expectedTiles_.size());
-    QTest::qWait(300);
     saveScreenshots(window, "map-with-place");
 
     QTest::keyClick(window, Qt::Key_Escape);

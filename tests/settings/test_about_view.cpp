@@ -74,12 +74,14 @@ TEST_F(AboutSheet, namesTheBundledADBFromItsManifestAndShowsItsNotice) {
     views_.saveScreenshots("about", "licenses");
 
     QMetaObject::invokeMethod(text, "positionViewAtEnd");
-    QTest::qWait(100);
-    bool sawEnd = false;
-    for (QQuickItem* block : views_.findAll("licenseTextBlock")) {
-        sawEnd = sawEnd || block->property("text").toString().endsWith("END OF NOTICES");
-    }
-    EXPECT_TRUE(sawEnd);
+    const auto sawEnd = [this] {
+        for (QQuickItem* block : views_.findAll("licenseTextBlock")) {
+            if (block->property("text").toString().endsWith("END OF NOTICES"))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(sawEnd));
 
     // Escape closes the licence sheet and leaves the about sheet; the next one closes that.
     views_.key(Qt::Key_Escape);

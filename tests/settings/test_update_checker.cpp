@@ -1,9 +1,9 @@
 // The release check against a small HTTP server on loopback: which dialog each answer
 // brings, automatic against user-initiated checks, the dismissed version, the web site it
 // opens, the diagnostic events and overlapping requests.
-#include "DiagnosticLogWatch.h"
 #include "LoopbackHTTPServer.h"
 #include "OpenedWebPages.h"
+#include "SessionLog.h"
 #include "async/BlockingWait.h"
 #include "async/Spawn.h"
 #include "interface/AppLanguageManager.h"
@@ -118,7 +118,7 @@ TEST_F(UpdateCheckerTest, eachAnswerBringsItsDialogAndOnlyAUserInitiatedCheckRep
         FreshPreferences preferences;
         dialogs_.shown.clear();
         serveManifest(c.manifest, c.status);
-        const DiagnosticLogWatch log;
+        const SessionLog log{SessionLog::Shared{}};
         check(c.userInitiated);
         EXPECT_EQ(dialogs_.shown, c.shown);
         EXPECT_EQ(log.events(), c.events);
@@ -168,7 +168,7 @@ TEST_F(UpdateCheckerTest, anUnreachableSiteFailsTheCheck) {
     closed.close();
     qputenv("PAVREL_SITE_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
 
-    const DiagnosticLogWatch log;
+    const SessionLog log{SessionLog::Shared{}};
     check(true);
     EXPECT_EQ(dialogs_.shown, QList{UpdateDialogKind::failed()});
     ASSERT_EQ(log.events().size(), 1);

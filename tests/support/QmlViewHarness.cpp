@@ -1,5 +1,7 @@
 #include "QmlViewHarness.h"
 
+#include "StillPicture.h"
+
 #include "app/QmlEnvironment.h"
 #include "interface/AppLanguageManager.h"
 #include "interface/AppThemeManager.h"
@@ -9,6 +11,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
 
@@ -74,11 +77,22 @@ QQuickItem* QmlViewHarness::find(const QString& objectName) const {
 }
 
 bool QmlViewHarness::waitFor(const QString& objectName, int timeoutMs) const {
-    if (!QTest::qWaitFor([&] { return find(objectName) != nullptr; }, timeoutMs))
+    QQuickItem* item = nullptr;
+    if (!QTest::qWaitFor([&] { return (item = find(objectName)) != nullptr; }, timeoutMs))
         return false;
-    // A sheet or alert takes the keyboard when its opening transition has ended.
-    QTest::qWait(250);
-    return true;
+    // A sheet or alert takes the keyboard when its opening transition, a fade in, has ended.
+    const auto opened = [item] {
+        for (const QQuickItem* above = item; above; above = above->parentItem()) {
+            if (above->inherits("QQuickPopupItem") && above->opacity() < 1)
+                return false;
+        }
+        return true;
+    };
+    return QTest::qWaitFor(opened, timeoutMs) && waitForLayout();
+}
+
+bool QmlViewHarness::waitForLayout() const {
+    return QQuickTest::qWaitForPolish(window_);
 }
 
 QList<QQuickItem*> QmlViewHarness::textsHolding(const QString& needle) const {
@@ -124,7 +138,7 @@ bool QmlViewHarness::clickItem(QQuickItem* item, Qt::KeyboardModifiers modifiers
                                Qt::MouseButton button) {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window_, button, modifiers, centre.toPoint());
-    QTest::qWait(20);
+    settleInput();
     return true;
 }
 
@@ -133,20 +147,20 @@ bool QmlViewHarness::doubleClickItem(QQuickItem* item) {
         item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centre);
     QTest::mouseDClick(window_, Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::qWait(20);
+    settleInput();
     return true;
 }
 
 void QmlViewHarness::key(int key, Qt::KeyboardModifiers modifiers) {
     QTest::keyClick(window_, static_cast<Qt::Key>(key), modifiers);
-    QTest::qWait(10);
+    settleInput();
 }
 
 void QmlViewHarness::type(const QString& text) {
     for (const QChar character : text)
         QTest::sendKeyEvent(QTest::Click, window_, Qt::Key_unknown, QString(character),
                             Qt::NoModifier);
-    QTest::qWait(10);
+    settleInput();
 }
 
 QString QmlViewHarness::screenshotDirectory(const QString& group) {
@@ -155,9 +169,15 @@ QString QmlViewHarness::screenshotDirectory(const QString& group) {
     return dir;
 }
 
+void QmlViewHarness::settleInput() {
+    // The input's reactions that were posted (bindings, queued calls, layout) run before the
+    // test looks.
+    QCoreApplication::processEvents();
+    waitForLayout();
+}
+
 void QmlViewHarness::saveScreenshot(const QString& group, const QString& fileName) {
-    QTest::qWait(300); // let fades and sheet transitions finish
-    window_->grabWindow().save(
+    stillPicture(window_).save(
         QDir(screenshotDirectory(group)).filePath(fileName + QStringLiteral(".png")));
 }
 

@@ -26,7 +26,10 @@ public:
     QQuickItem* find(const QString& objectName) const;
     // Every visible item with this objectName.
     QList<QQuickItem*> findAll(const QString& objectName) const;
+    // Waits until the item is shown and, inside a sheet or alert, until it has faded in.
     bool waitFor(const QString& objectName, int timeoutMs = 5000) const;
+    // Waits until the window has laid out its items after a change (rows, sizes).
+    bool waitForLayout() const;
     QString text(const QString& objectName) const;
     // Every visible Text item whose text holds `needle`, popups included.
     QList<QQuickItem*> textsHolding(const QString& needle) const;
@@ -52,6 +55,7 @@ public:
     static QString screenshotDirectory(const QString& group);
 
 private:
+    void settleInput();
     static void collect(QQuickItem* item, const QString& objectName, QList<QQuickItem*>& found);
 
     QQmlApplicationEngine engine_;

@@ -3,11 +3,16 @@
 #include <QFile>
 
 SessionLog::SessionLog()
-    : logger_(std::make_unique<DiagnosticLogger>(directory_.path(), DiagnosticFields())) {}
+    : directory_(std::make_unique<QTemporaryDir>()),
+      ownLogger_(std::make_unique<DiagnosticLogger>(directory_->path(), DiagnosticFields())),
+      logger_(ownLogger_.get()) {}
+
+SessionLog::SessionLog(Shared)
+    : logger_(&DiagnosticLogger::shared()), start_(QFile(logger_->currentLogPath()).size()) {}
 
 QStringList SessionLog::events() const {
     QFile file(logger_->currentLogPath());
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(start_)) {
         return {};
     }
     QStringList events;

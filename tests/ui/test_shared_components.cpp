@@ -165,7 +165,7 @@ TEST_F(SharedComponents, storageChipShowsThePercentageOnlyForAPositiveTotal) {
     // The longest detail a phone gives still shows its percentage.
     card->setProperty("info", QVariantMap{{"freeStorage", 81'820'000'000.0},
                                           {"totalStorage", 270'550'000'000.0}});
-    QTest::qWait(50);
+    ASSERT_TRUE(views_.waitForLayout());
     EXPECT_FALSE(child(storage, "chipDetail")->property("truncated").toBool())
         << child(storage, "chipDetail")->property("text").toString().toStdString();
 }

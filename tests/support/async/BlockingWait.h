@@ -4,10 +4,7 @@
 
 #include "async/Spawn.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
-
-#include <functional>
 
 template <typename T> T blockingWait(const TaskHandle<T>& handle) {
     if (!handle.isFinished()) {
@@ -20,11 +17,4 @@ template <typename T> T blockingWait(const TaskHandle<T>& handle) {
 
 template <typename T> T blockingWait(Task<T> task) {
     return blockingWait(spawn(std::move(task)));
-}
-
-// Runs the event loop until `condition` holds.
-inline void processEventsUntil(const std::function<bool()>& condition) {
-    while (!condition()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
 }
