@@ -99,7 +99,8 @@ TEST_F(ConsentQuestion, allowIsStoredSendsTheLaunchAndNeverAsksAgain) {
     ASSERT_TRUE(again.loadUrl(
         QUrl("qrc:/Pavrel/Main.qml"),
         {{"viewModel", QVariant::fromValue(static_cast<QObject*>(viewModel_.get()))}}));
-    QTest::qWait(400);
+    // The question would open from the window's bindings as it loads.
+    QCoreApplication::processEvents();
     EXPECT_EQ(again.find("statisticsConsentAlert"), nullptr);
 }
 
@@ -155,7 +156,8 @@ TEST_F(ConsentQuestion, privacyPolicyOpensThePageInTheInterfaceLanguageAndTheQue
 TEST_F(ConsentQuestion, neverOverTheIntegrityFailure) {
     show(ADBIntegrityFailure::checksumMismatch);
     ASSERT_TRUE(waitForRoute(Route::IntegrityFailure));
-    QTest::qWait(400);
+    // The question would open from the route's bindings.
+    QCoreApplication::processEvents();
     EXPECT_FALSE(questionShown());
 }
 

@@ -78,7 +78,7 @@ struct ScriptedBrowser {
     }
     void settle() {
         ::settle([this] { return viewModel_.isSorting(); });
-        QTest::qWait(30);
+        views_.waitForLayout();
     }
     // Selects the named rows as clicks would: the first plainly, the others with Ctrl.
     void select(const QStringList& names) {

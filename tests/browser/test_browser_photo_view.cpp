@@ -112,7 +112,7 @@ protected:
     }
     void settle() {
         ::settle([this] { return viewModel_.isSorting(); });
-        QTest::qWait(30);
+        views_.waitForLayout();
     }
     QQuickItem* row(const QString& name) const {
         for (QQuickItem* item : views_.findAll("fileRow")) {

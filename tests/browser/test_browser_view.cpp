@@ -73,7 +73,7 @@ protected:
     }
     void settle() {
         ::settle([this] { return viewModel_.isSorting(); });
-        QTest::qWait(30);
+        views_.waitForLayout();
     }
     QStringList rowNames() const {
         QList<QQuickItem*> names = views_.findAll("fileRowName");
