@@ -3,6 +3,8 @@
 #include "async/CancelledError.h"
 #include "async/ManualClock.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -4,6 +4,7 @@
 #include "async/CancelledError.h"
 #include "async/OffMainThread.h"
 
+#include <QCoreApplication>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>

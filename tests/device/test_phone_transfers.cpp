@@ -7,6 +7,7 @@
 #include "interface/AppLanguageManager.h"
 #include "platform/FreshPreferences.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QFile>
