@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 TEST(ThumbnailFiles, onlyTheElevenPhotoExtensionsQualifyInAnyCase) {
     struct Case {
         const char* name;
@@ -243,7 +246,7 @@ protected:
     LocalFolderRepository repository{phone.path() + "/"};
     ThumbnailSettingsManager settings;
     ThumbnailCache cache{caches.filePath("Thumbnails"), 512'000'000, clock};
-    ADBThumbnailService service{repository, cache, settings};
+    ADBThumbnailService service{repository, cache, settings, caches.filePath("Copies")};
     AndroidDevice device{"serial-1", "Phone", AndroidDevice::State::connected,
                          ConnectionMethod::usb};
 };
@@ -392,7 +395,7 @@ TEST_F(ThumbnailServiceTest,
     EXPECT_EQ(repository.downloads, 1);
 
     // A new run knows only the disk; without the metadata file the photo is copied again.
-    ADBThumbnailService nextRun(repository, cache, settings);
+    ADBThumbnailService nextRun(repository, cache, settings, caches.filePath("Copies"));
     for (const QString& name : QDir(caches.filePath("Thumbnails")).entryList({"*.json"})) {
         QFile::remove(caches.filePath("Thumbnails/" + name));
     }
@@ -454,4 +457,31 @@ TEST_F(ThumbnailServiceTest, failuresAndFilesThatAreNotPhotosGiveNoneAndLeaveNoC
         EXPECT_FALSE(QFileInfo::exists(copy)) << copy.toStdString();
     }
     EXPECT_TRUE(cachedImages().isEmpty());
+}
+
+TEST_F(ThumbnailServiceTest, aWholeCopyWaitsInAPrivateFolderAndAFolderSwappedForALinkIsNotEntered) {
+    QTemporaryDir home;
+    writeFile(home.filePath("notes.txt"), "keep me");
+    const DeviceFile photo = putImage("p.png", quarteredPicture(QSize(400, 300)), "png");
+    repository.holdDownloads(true);
+    const auto load = spawn(service.thumbnail(photo, device, 160));
+    processEventsUntil([&] { return repository.heldDownloads() == 1; });
+    const QString folder = repository.downloadFolders.first();
+    // The copy's folder and the run's folder around it: only this user may enter them.
+    for (const QString& path : {folder, QFileInfo(folder).absolutePath()}) {
+        struct stat status {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0);
+        EXPECT_TRUE(S_ISDIR(status.st_mode)) << path.toStdString();
+        EXPECT_EQ(status.st_mode & 07777, 0700u) << path.toStdString();
+        EXPECT_EQ(status.st_uid, ::geteuid()) << path.toStdString();
+    }
+
+    // The copy's folder is swapped for a link to the user's home before it is removed.
+    ASSERT_TRUE(QDir().rename(folder, folder + "-moved"));
+    ASSERT_TRUE(QFile::link(home.path(), folder));
+    repository.releaseDownloads();
+    blockingWait(load);
+    processEventsUntil([&] { return !QFileInfo(folder).isSymLink(); });
+    EXPECT_EQ(entryNames(home.path()), QStringList{"notes.txt"});
+    EXPECT_EQ(readFile(home.filePath("notes.txt")), "keep me");
 }

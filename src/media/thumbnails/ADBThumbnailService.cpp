@@ -2,14 +2,14 @@
 
 #include "async/CancellationToken.h"
 #include "async/CancelledError.h"
-#include "media/WorkerThread.h"
+#include "async/OffMainThread.h"
+#include "media/cache/PrivateFolder.h"
 #include "media/cache/ThumbnailCache.h"
 #include "media/cache/ThumbnailSettingsManager.h"
 #include "media/thumbnails/ThumbnailKeys.h"
 
 #include <QDir>
 #include <QUrl>
-#include <QUuid>
 
 namespace {
 
@@ -20,12 +20,10 @@ std::optional<PhotoFormat> formatOf(const DeviceFile& file) {
 } // namespace
 
 ADBThumbnailService::ADBThumbnailService(DeviceRepository& repository, ThumbnailCache& cache,
-                                         ThumbnailSettingsManager& settings)
-    : repository_(repository), cache_(cache), settings_(settings) {}
-
-QString ADBThumbnailService::workingFolder() {
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("PavrelRovEzezezaThumbnails"));
-}
+                                         ThumbnailSettingsManager& settings,
+                                         const QString& copiesRoot)
+    : repository_(repository), cache_(cache), settings_(settings),
+      copies_(std::make_shared<PhotoCopyFolder>(copiesRoot)) {}
 
 Task<std::optional<QImage>> ADBThumbnailService::thumbnail(DeviceFile file, AndroidDevice device,
                                                            int maxPixelSize) {
@@ -115,15 +113,20 @@ ADBThumbnailService::generate(DeviceFile file, AndroidDevice device, PhotoFormat
     co_return co_await generateFromCopy(file, device, format, size);
 }
 
+// The file's structure is read on a worker thread too: a crafted file must not stall the
+// window.
 Task<std::optional<GeneratedThumbnail>>
 ADBThumbnailService::generateFromPrefix(DeviceFile file, AndroidDevice device, PhotoFormat format,
                                         int size) {
     QByteArray prefix;
     try {
         prefix = co_await repository_.readFilePrefix(file, previewPrefixBytes(format), device);
-        const qint64 needed = previewPrefixBytesNeeded(format, prefix);
-        if (needed > prefix.size() && prefix.size() == previewPrefixBytes(format)) {
-            prefix = co_await repository_.readFilePrefix(file, needed, device);
+        if (prefix.size() == previewPrefixBytes(format)) {
+            auto measure = [prefix, format] { return previewPrefixBytesNeeded(format, prefix); };
+            const qint64 needed = co_await OffMainThread<qint64>(measure);
+            if (needed > prefix.size()) {
+                prefix = co_await repository_.readFilePrefix(file, needed, device);
+            }
         }
     } catch (const CancelledError&) {
         throw;
@@ -133,37 +136,39 @@ ADBThumbnailService::generateFromPrefix(DeviceFile file, AndroidDevice device, P
     auto make = [prefix, format, size, fileSize = file.size.value_or(0)] {
         return thumbnailFromPrefix(prefix, format, size, fileSize);
     };
-    co_return co_await onWorkerThread(make);
+    co_return co_await OffMainThread<std::optional<GeneratedThumbnail>>(make);
 }
 
-// Copies the whole file into a folder of its own, decodes it there and always removes the
-// folder again.
+// Copies the whole file into a private folder of its own, decodes it there and always removes
+// the folder again.
 Task<std::optional<GeneratedThumbnail>> ADBThumbnailService::generateFromCopy(DeviceFile file,
                                                                               AndroidDevice device,
                                                                               PhotoFormat format,
                                                                               int size) {
-    const QString folder =
-        QDir(workingFolder()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    auto create = [folder] { return QDir().mkpath(folder); };
-    if (!co_await onWorkerThread(create)) {
+    if (file.size.value_or(0) > largestPhotoFileBytes) {
         co_return std::nullopt;
     }
-    auto remove = [folder] { return QDir(folder).removeRecursively(); };
+    auto create = [copies = copies_] { return copies->newFolder(); };
+    const std::optional<QString> folder = co_await OffMainThread<std::optional<QString>>(create);
+    if (!folder) {
+        co_return std::nullopt;
+    }
     std::optional<GeneratedThumbnail> generated;
     std::exception_ptr failure;
     try {
         const TransferProgressHandler ignoreProgress = [](const TransferProgress&) {};
         co_await repository_.download(file,
-                                      DownloadDestination::directory(QUrl::fromLocalFile(folder)),
+                                      DownloadDestination::directory(QUrl::fromLocalFile(*folder)),
                                       file.name, device, file.size, ignoreProgress);
-        auto make = [path = QDir(folder).filePath(file.name), format, size] {
+        auto make = [path = QDir(*folder).filePath(file.name), format, size] {
             return thumbnailFromFile(path, format, size);
         };
-        generated = co_await onWorkerThread(make);
+        generated = co_await OffMainThread<std::optional<GeneratedThumbnail>>(make);
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await onWorkerThread(remove);
+    auto remove = [path = *folder] { return removeFolderTree(path); };
+    co_await OffMainThread<bool>(remove);
     if (failure) {
         std::rethrow_exception(failure);
     }
