@@ -92,12 +92,15 @@ std::optional<GeneratedThumbnail> thumbnailFromPrefix(const QByteArray& prefix, 
     if (prefix.isEmpty() || size < 1) {
         return std::nullopt;
     }
-    // A HEIF index points into the whole file; the bytes it does not need stay zero.
-    QByteArray bytes = prefix;
-    if (format == PhotoFormat::heif && fileSize > bytes.size()) {
-        bytes.append(QByteArray(fileSize - bytes.size(), '\0'));
+    // A HEIF index points into the whole file, whose other items stay where they are: the
+    // prefix serves when it holds the index and the thumbnail and Exif items.
+    if (format == PhotoFormat::heif) {
+        const std::optional<qint64> needed = heifPreviewBytes(prefix);
+        if (!needed || *needed > prefix.size()) {
+            return std::nullopt;
+        }
     }
-    const PhotoSource source(bytes, format);
+    const PhotoSource source(prefix, format, fileSize);
     const std::optional<QImage> preview = source.embeddedPreview(size, format == PhotoFormat::dng);
     if (!preview) {
         return std::nullopt;
@@ -112,7 +115,7 @@ std::optional<GeneratedThumbnail> thumbnailFromPrefix(const QByteArray& prefix, 
 std::optional<GeneratedThumbnail> thumbnailFromFile(const QString& path, PhotoFormat format,
                                                     int size) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly) || file.size() > largestPhotoFileBytes) {
         return std::nullopt;
     }
     const PhotoSource source(file.readAll(), format);
