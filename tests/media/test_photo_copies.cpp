@@ -122,7 +122,9 @@ TEST_F(PhotoCopyFolderTest, whatACrashedRunLeftIsSweptAndALivingRunKeepsItsFolde
     ::close(held);
     ASSERT_TRUE(copy);
     const QString run = QFileInfo(QFileInfo(*copy).absolutePath()).fileName();
-    EXPECT_EQ(entryNames(root), (QStringList{".lock", run, "run-living"}));
+    QStringList expected{".lock", run, "run-living"};
+    expected.sort();
+    EXPECT_EQ(entryNames(root), expected);
     EXPECT_EQ(readFile(root + "/run-living/copy-1/IMG_4.jpg"), "photo");
     EXPECT_EQ(entryNames(path("home")), QStringList{"notes.txt"});
     EXPECT_EQ(readFile(path("home/notes.txt")), "keep me");
