@@ -389,6 +389,65 @@ QSize encodedImageSize(const QByteArray& data) {
     return QImageReader(&buffer).size();
 }
 
+// A camera that writes a thumbnail of another shape fills the rest with black bars on both
+// sides; they are cut off. A bar is a row (or column) without a pixel brighter than this.
+constexpr int barBrightness = 24;
+
+QImage withoutLetterbox(const QImage& image) {
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    const auto isDark = [&](int x, int y) {
+        const QRgb pixel = pixels.pixel(x, y);
+        return std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) <= barBrightness;
+    };
+    const auto isBarRow = [&](int y) {
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (!isDark(x, y)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto isBarColumn = [&](int x) {
+        for (int y = 0; y < pixels.height(); ++y) {
+            if (!isDark(x, y)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    int top = 0;
+    while (top < pixels.height() && isBarRow(top)) {
+        ++top;
+    }
+    int bottom = 0;
+    while (bottom < pixels.height() - top && isBarRow(pixels.height() - 1 - bottom)) {
+        ++bottom;
+    }
+    if (top > 0 && bottom > 0 && top + bottom < pixels.height()) {
+        return image.copy(0, top, image.width(), image.height() - top - bottom);
+    }
+    int left = 0;
+    while (left < pixels.width() && isBarColumn(left)) {
+        ++left;
+    }
+    int right = 0;
+    while (right < pixels.width() - left && isBarColumn(pixels.width() - 1 - right)) {
+        ++right;
+    }
+    if (left > 0 && right > 0 && left + right < pixels.width()) {
+        return image.copy(left, 0, image.width() - left - right, image.height());
+    }
+    return image;
+}
+
+// Within 2 %: a thumbnail's side is rounded to whole pixels.
+bool hasShapeOf(QSize picture, QSize photo) {
+    const double pictureRatio = double(picture.width()) * photo.height();
+    const double photoRatio = double(photo.width()) * picture.height();
+    return !picture.isEmpty() && !photo.isEmpty() &&
+           std::abs(pictureRatio - photoRatio) <= 0.02 * photoRatio;
+}
+
 constexpr int allocationLimitMegabytes = int(largestPhotoPixels * 4 / (1024 * 1024));
 // Exif of a HEIF file is a few dozen kilobytes; an item claiming more is not read.
 constexpr size_t largestHeifExif = 4 * 1024 * 1024;
@@ -648,9 +707,17 @@ std::optional<QImage> PhotoSource::embeddedPreview(int size, bool acceptSmaller)
         if (longSide(chosen->size) > size) {
             reader.setScaledSize(chosen->size.scaled(size, size, Qt::KeepAspectRatio));
         }
-        const QImage image = reader.read();
+        QImage image = reader.read();
         if (image.isNull()) {
             return std::nullopt;
+        }
+        // A camera's thumbnail shows the photo only when it has the photo's shape: without
+        // bars, and not the shape the photo had before it was cropped.
+        if (format_ == PhotoFormat::jpeg) {
+            image = withoutLetterbox(image);
+            if (!hasShapeOf(image.size(), encodedImageSize(bytes_))) {
+                return std::nullopt;
+            }
         }
         const auto orientation =
             parts_->exiv->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));

@@ -25,7 +25,8 @@ public:
     ImageProperties properties() const;
 
     // The smallest embedded preview whose long side reaches `size`, oriented as the photo is
-    // shown. When none is that large: the largest one if `acceptSmaller`, else none.
+    // shown. When none is that large: the largest one if `acceptSmaller`, else none. A JPEG's
+    // preview loses a camera's black bars and serves only when it has the photo's shape.
     std::optional<QImage> embeddedPreview(int size, bool acceptSmaller) const;
 
     // The image itself, oriented as shown and scaled down to a long side of at most

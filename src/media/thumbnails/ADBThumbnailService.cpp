@@ -102,30 +102,49 @@ ADBThumbnailService::load(DeviceFile file, AndroidDevice device, PhotoFormat for
     co_return generated;
 }
 
+// Each byte is read once: a head that turns out to hold the whole file is decoded as it is.
 Task<std::optional<GeneratedThumbnail>>
 ADBThumbnailService::generate(DeviceFile file, AndroidDevice device, PhotoFormat format, int size) {
     if (size >= 1 && previewPrefixBytes(format) > 0) {
-        if (auto quick = co_await generateFromPrefix(file, device, format, size)) {
-            co_return quick;
+        if (const std::optional<Head> head = co_await readHead(file, device, format)) {
+            auto quick = [bytes = head->bytes, format, size, fileSize = file.size.value_or(0)] {
+                return thumbnailFromPrefix(bytes, format, size, fileSize);
+            };
+            if (auto generated = co_await OffMainThread<std::optional<GeneratedThumbnail>>(quick)) {
+                co_return generated;
+            }
+            if (head->isWholeFile) {
+                auto whole = [bytes = head->bytes, format, size] {
+                    return thumbnailFromBytes(bytes, format, size);
+                };
+                co_return co_await OffMainThread<std::optional<GeneratedThumbnail>>(whole);
+            }
         }
         checkCancelled();
     }
     co_return co_await generateFromCopy(file, device, format, size);
 }
 
-// The file's structure is read on a worker thread too: a crafted file must not stall the
-// window.
-Task<std::optional<GeneratedThumbnail>>
-ADBThumbnailService::generateFromPrefix(DeviceFile file, AndroidDevice device, PhotoFormat format,
-                                        int size) {
-    QByteArray prefix;
+// The first bytes, read again further when the file's structure asks for more; for a HEIF
+// file that is not larger than that, all of it at once. The structure is read on a worker
+// thread: a crafted file must not stall the window.
+Task<std::optional<ADBThumbnailService::Head>>
+ADBThumbnailService::readHead(DeviceFile file, AndroidDevice device, PhotoFormat format) {
+    const qint64 first = previewPrefixBytes(format);
+    qint64 asked = first;
+    QByteArray bytes;
     try {
-        prefix = co_await repository_.readFilePrefix(file, previewPrefixBytes(format), device);
-        if (prefix.size() == previewPrefixBytes(format)) {
-            auto measure = [prefix, format] { return previewPrefixBytesNeeded(format, prefix); };
-            const qint64 needed = co_await OffMainThread<qint64>(measure);
-            if (needed > prefix.size()) {
-                prefix = co_await repository_.readFilePrefix(file, needed, device);
+        bytes = co_await repository_.readFilePrefix(file, asked, device);
+        if (bytes.size() == first) {
+            auto measure = [bytes, format] { return previewPrefixBytesNeeded(format, bytes); };
+            qint64 needed = co_await OffMainThread<qint64>(measure);
+            if (needed > bytes.size() && format == PhotoFormat::heif && file.size &&
+                *file.size <= heifPreviewBytesLimit) {
+                needed = std::max(needed, *file.size);
+            }
+            if (needed > bytes.size()) {
+                asked = needed;
+                bytes = co_await repository_.readFilePrefix(file, asked, device);
             }
         }
     } catch (const CancelledError&) {
@@ -133,10 +152,8 @@ ADBThumbnailService::generateFromPrefix(DeviceFile file, AndroidDevice device, P
     } catch (...) {
         co_return std::nullopt;
     }
-    auto make = [prefix, format, size, fileSize = file.size.value_or(0)] {
-        return thumbnailFromPrefix(prefix, format, size, fileSize);
-    };
-    co_return co_await OffMainThread<std::optional<GeneratedThumbnail>>(make);
+    const bool isWholeFile = bytes.size() < asked || (file.size && bytes.size() == *file.size);
+    co_return Head{bytes, isWholeFile};
 }
 
 // Copies the whole file into a private folder of its own, decodes it there and always removes

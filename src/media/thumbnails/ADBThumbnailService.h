@@ -47,8 +47,12 @@ private:
                                                  PhotoFormat format, int size);
     Task<std::optional<GeneratedThumbnail>> generate(DeviceFile file, AndroidDevice device,
                                                      PhotoFormat format, int size);
-    Task<std::optional<GeneratedThumbnail>>
-    generateFromPrefix(DeviceFile file, AndroidDevice device, PhotoFormat format, int size);
+    // The file's first bytes, and whether they are all of it.
+    struct Head {
+        QByteArray bytes;
+        bool isWholeFile = false;
+    };
+    Task<std::optional<Head>> readHead(DeviceFile file, AndroidDevice device, PhotoFormat format);
     Task<std::optional<GeneratedThumbnail>> generateFromCopy(DeviceFile file, AndroidDevice device,
                                                              PhotoFormat format, int size);
     Task<void> store(const GeneratedThumbnail& generated, QString imageKey, QString metadataKey);

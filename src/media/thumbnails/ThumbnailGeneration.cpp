@@ -13,7 +13,6 @@ namespace {
 constexpr int jpegQuality = 82;
 constexpr int fullSizeFloor = 4096;
 constexpr qint64 jpegHeaderLimit = 256 * 1024;
-constexpr qint64 heifPreviewLimit = 4 * 1024 * 1024;
 
 quint8 byteAt(const QByteArray& bytes, qint64 index) {
     return static_cast<quint8>(bytes.at(index));
@@ -74,8 +73,8 @@ qint64 previewPrefixBytes(PhotoFormat format) {
 qint64 previewPrefixBytesNeeded(PhotoFormat format, const QByteArray& prefix) {
     if (format == PhotoFormat::heif) {
         const std::optional<qint64> needed = heifPreviewBytes(prefix);
-        return needed && *needed <= heifPreviewLimit ? std::max<qint64>(*needed, prefix.size())
-                                                     : prefix.size();
+        return needed && *needed <= heifPreviewBytesLimit ? std::max<qint64>(*needed, prefix.size())
+                                                          : prefix.size();
     }
     if (format != PhotoFormat::jpeg) {
         return prefix.size();
@@ -118,7 +117,12 @@ std::optional<GeneratedThumbnail> thumbnailFromFile(const QString& path, PhotoFo
     if (!file.open(QIODevice::ReadOnly) || file.size() > largestPhotoFileBytes) {
         return std::nullopt;
     }
-    const PhotoSource source(file.readAll(), format);
+    return thumbnailFromBytes(file.readAll(), format, size);
+}
+
+std::optional<GeneratedThumbnail> thumbnailFromBytes(const QByteArray& bytes, PhotoFormat format,
+                                                     int size) {
+    const PhotoSource source(bytes, format);
     const PhotoMetadata metadata = extractMetadata(source.properties());
     const int effectiveSize = effectiveThumbnailSize(size, metadata);
     std::optional<QImage> image;
