@@ -563,3 +563,10 @@ TEST_F(ThumbnailServiceTest, aWholeCopyWaitsInAPrivateFolderAndAFolderSwappedFor
     EXPECT_EQ(entryNames(home.path()), QStringList{"notes.txt"});
     EXPECT_EQ(readFile(home.filePath("notes.txt")), "keep me");
 }
+
+TEST_F(ThumbnailServiceTest, whatACrashedRunLeftIsSweptWhenTheNextRunStartsBeforeAnyCopy) {
+    writeFile(caches.filePath("Copies/run-crashed/copy-1/IMG_1.jpg"), "photo");
+    const ADBThumbnailService nextRun(repository, cache, settings, caches.filePath("Copies"));
+    processEventsUntil([&] { return !QFileInfo::exists(caches.filePath("Copies/run-crashed")); });
+    EXPECT_EQ(repository.downloads, 0);
+}

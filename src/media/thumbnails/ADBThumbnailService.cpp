@@ -3,6 +3,7 @@
 #include "async/CancellationToken.h"
 #include "async/CancelledError.h"
 #include "async/OffMainThread.h"
+#include "async/Spawn.h"
 #include "media/cache/PrivateFolder.h"
 #include "media/cache/ThumbnailCache.h"
 #include "media/cache/ThumbnailSettingsManager.h"
@@ -17,13 +18,21 @@ std::optional<PhotoFormat> formatOf(const DeviceFile& file) {
     return file.isDirectory ? std::nullopt : photoFormatOfName(file.name);
 }
 
+// What a crashed run left is swept when the run starts, not only when it first copies.
+Task<void> prepareCopies(std::shared_ptr<PhotoCopyFolder> copies) {
+    auto prepare = [copies] { return copies->prepare(); };
+    co_await OffMainThread<bool>(prepare);
+}
+
 } // namespace
 
 ADBThumbnailService::ADBThumbnailService(DeviceRepository& repository, ThumbnailCache& cache,
                                          ThumbnailSettingsManager& settings,
                                          const QString& copiesRoot)
     : repository_(repository), cache_(cache), settings_(settings),
-      copies_(std::make_shared<PhotoCopyFolder>(copiesRoot)) {}
+      copies_(std::make_shared<PhotoCopyFolder>(copiesRoot)) {
+    spawn(prepareCopies(copies_));
+}
 
 Task<std::optional<QImage>> ADBThumbnailService::thumbnail(DeviceFile file, AndroidDevice device,
                                                            int maxPixelSize) {

@@ -94,6 +94,11 @@ QString PhotoCopyFolder::defaultRoot() {
     return QDir(cachesDirectory()).filePath(QStringLiteral("Copies"));
 }
 
+bool PhotoCopyFolder::prepare() {
+    const std::lock_guard guard(mutex_);
+    return !runFolder_.isEmpty() || prepareRunFolder();
+}
+
 std::optional<QString> PhotoCopyFolder::newFolder() {
     const std::lock_guard guard(mutex_);
     if (runFolder_.isEmpty() && !prepareRunFolder()) {

@@ -21,8 +21,12 @@ public:
     // "Copies" in the user's caches folder.
     static QString defaultRoot();
 
-    // A new empty folder for one copy, made with the run's folder on first use; none when no
-    // private folder can be made.
+    // Makes the run's folder and sweeps what ended runs left, unless done already; false when
+    // no private folder can be made.
+    bool prepare();
+
+    // A new empty folder for one copy, made after prepare(); none when no private folder can
+    // be made.
     std::optional<QString> newFolder();
 
 private:
