@@ -106,6 +106,7 @@ Item {
                 spacing: 4
                 Text {
                     objectName: "mapPlaceName"
+                    textFormat: Text.PlainText
                     visible: view.hasPlaceName && view.placeName.length > 0
                     text: view.hasPlaceName ? view.placeName : ""
                     font.pixelSize: 13
@@ -122,6 +123,7 @@ Item {
                     }
                     Text {
                         objectName: "mapCoordinates"
+                        textFormat: Text.PlainText
                         text: PhotoMaps.coordinatesText(view.latitude, view.longitude)
                         font.family: "monospace"
                         font.pixelSize: 11
@@ -157,6 +159,7 @@ Item {
                 width: parent.width - 32
                 spacing: 2
                 Text {
+                    textFormat: Text.PlainText
                     text: Language.text("Место съёмки на карте", "Photo location on map")
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
@@ -164,6 +167,7 @@ Item {
                 }
                 Text {
                     objectName: "mapFileName"
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: view.fileName
                     elide: Text.ElideMiddle
@@ -201,6 +205,7 @@ Item {
                         color: Theme.palette.textPrimary
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: Language.text("Открыть в Картах", "Open in Maps")
                         font.pixelSize: 12
