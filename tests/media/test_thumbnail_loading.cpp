@@ -545,7 +545,7 @@ TEST_F(ThumbnailServiceTest, aWholeCopyWaitsInAPrivateFolderAndAFolderSwappedFor
     const DeviceFile photo = putImage("p.png", quarteredPicture(QSize(400, 300)), "png");
     repository.holdDownloads(true);
     const auto load = spawn(service.thumbnail(photo, device, 160));
-    processEventsUntil([&] { return repository.heldDownloads() == 1; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repository.heldDownloads() == 1; }, 30000));
     const QString folder = repository.downloadFolders.first();
     // The copy's folder and the run's folder around it: only this user may enter them.
     for (const QString& path : {folder, QFileInfo(folder).absolutePath()}) {
@@ -561,7 +561,7 @@ TEST_F(ThumbnailServiceTest, aWholeCopyWaitsInAPrivateFolderAndAFolderSwappedFor
     ASSERT_TRUE(QFile::link(home.path(), folder));
     repository.releaseDownloads();
     blockingWait(load);
-    processEventsUntil([&] { return !QFileInfo(folder).isSymLink(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo(folder).isSymLink(); }, 30000));
     EXPECT_EQ(entryNames(home.path()), QStringList{"notes.txt"});
     EXPECT_EQ(readFile(home.filePath("notes.txt")), "keep me");
 }
@@ -569,6 +569,7 @@ TEST_F(ThumbnailServiceTest, aWholeCopyWaitsInAPrivateFolderAndAFolderSwappedFor
 TEST_F(ThumbnailServiceTest, whatACrashedRunLeftIsSweptWhenTheNextRunStartsBeforeAnyCopy) {
     writeFile(caches.filePath("Copies/run-crashed/copy-1/IMG_1.jpg"), "photo");
     const ADBThumbnailService nextRun(repository, cache, settings, caches.filePath("Copies"));
-    processEventsUntil([&] { return !QFileInfo::exists(caches.filePath("Copies/run-crashed")); });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !QFileInfo::exists(caches.filePath("Copies/run-crashed")); }, 30000));
     EXPECT_EQ(repository.downloads, 0);
 }
