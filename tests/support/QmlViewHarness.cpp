@@ -77,18 +77,25 @@ QQuickItem* QmlViewHarness::find(const QString& objectName) const {
 }
 
 bool QmlViewHarness::waitFor(const QString& objectName, int timeoutMs) const {
-    QQuickItem* item = nullptr;
-    if (!QTest::qWaitFor([&] { return (item = find(objectName)) != nullptr; }, timeoutMs))
-        return false;
-    // A sheet or alert takes the keyboard when its opening transition, a fade in, has ended.
-    const auto opened = [item] {
+    // A sheet or alert takes the keyboard once it has opened, when its fade in has ended.
+    const auto opened = [](const QQuickItem* item) {
         for (const QQuickItem* above = item; above; above = above->parentItem()) {
-            if (above->inherits("QQuickPopupItem") && above->opacity() < 1)
+            if (!above->inherits("QQuickPopupItem"))
+                continue;
+            const QObject* popup = above->parent();
+            if (popup && popup->inherits("QQuickPopup") ? !popup->property("opened").toBool()
+                                                        : above->opacity() < 1)
                 return false;
         }
         return true;
     };
-    return QTest::qWaitFor(opened, timeoutMs) && waitForLayout();
+    return QTest::qWaitFor(
+               [&] {
+                   const QQuickItem* item = find(objectName);
+                   return item && opened(item);
+               },
+               timeoutMs) &&
+           waitForLayout();
 }
 
 bool QmlViewHarness::waitForLayout() const {

@@ -19,7 +19,7 @@ QImage stillPicture(QQuickWindow* window) {
             }
             return unchanged.elapsed() >= 60;
         },
-        1000);
+        350);
     Q_UNUSED(still);
     return shown;
 }

@@ -6,5 +6,5 @@
 class QQuickWindow;
 
 // The window's picture once it has stayed the same for a few animation frames, or as it
-// stands after a second when something keeps moving (a spinner).
+// stands after a third of a second when something keeps moving (a spinner).
 QImage stillPicture(QQuickWindow* window);
