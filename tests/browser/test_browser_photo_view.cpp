@@ -363,6 +363,8 @@ TEST_F(BrowserPhotos, theInspectorOpensThePreviewAndTheMap) {
     EXPECT_NE(windowTitled("Photo preview"), nullptr);
     viewModel_.closePhotoPreview();
     settle();
+    // The preview window is deleted from the event loop once it has closed.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return windowTitled("Photo preview") == nullptr; }));
     EXPECT_EQ(windowTitled("Photo preview"), nullptr);
 
     // Opening a photo row opens the same preview.

@@ -143,6 +143,8 @@ bool QmlViewHarness::click(const QString& objectName, Qt::KeyboardModifiers modi
 
 bool QmlViewHarness::clickItem(QQuickItem* item, Qt::KeyboardModifiers modifiers,
                                Qt::MouseButton button) {
+    // Where the item is after the latest change (a language's longer texts move buttons).
+    waitForLayout();
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window_, button, modifiers, centre.toPoint());
     settleInput();
