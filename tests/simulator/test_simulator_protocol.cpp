@@ -1,10 +1,10 @@
 // The simulator's text and packet parsers: service names, shell packets, control commands,
 // command-line options, and the fault arithmetic of the transfer budget.
-#include "ControlCommand.h"
-#include "DeviceServices.h"
-#include "FaultState.h"
-#include "ShellPacket.h"
 #include "SimulatorOptions.h"
+#include "control/ControlCommand.h"
+#include "control/FaultState.h"
+#include "services/DeviceServices.h"
+#include "services/ShellPacket.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The transport as a host sees it, spoken directly to the simulator without adb: the handshake
 // banner, the payload limit the host announces, one outstanding write per stream, refused
 // authorisation, and links that break the rules being closed.
-#include "ADBMessage.h"
-#include "ByteOrder.h"
 #include "DeviceSimulatorFixture.h"
+#include "transport/ADBMessage.h"
+#include "transport/ByteOrder.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,17 +1,17 @@
 #include "Simulator.h"
 
-#include "BackgroundThreads.h"
-#include "ChildProcess.h"
-#include "ControlCommand.h"
-#include "ControlServer.h"
 #include "DeviceContext.h"
 #include "DeviceIdentity.h"
-#include "DeviceSandbox.h"
-#include "DeviceServer.h"
-#include "DeviceStorage.h"
-#include "FaultState.h"
-#include "PhoneUserland.h"
-#include "SystemImage.h"
+#include "control/ControlCommand.h"
+#include "control/ControlServer.h"
+#include "control/FaultState.h"
+#include "posix/BackgroundThreads.h"
+#include "posix/ChildProcess.h"
+#include "sandbox/DeviceSandbox.h"
+#include "sandbox/DeviceStorage.h"
+#include "transport/DeviceServer.h"
+#include "userland/PhoneUserland.h"
+#include "userland/SystemImage.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,7 +1,7 @@
 #include "SimulatorOptions.h"
 
-#include "ControlCommand.h"
 #include "DeviceIdentity.h"
+#include "control/ControlCommand.h"
 
 #include <charconv>
 
