@@ -28,6 +28,8 @@ struct DeviceIdentity {
     bool hasSendReceiveV2() const { return majorVersion() >= 11; }
     // So did wireless debugging with its pairing service.
     bool hasWirelessPairing() const { return majorVersion() >= 11; }
+    // adbd counts acknowledged bytes per stream instead of writes from Android 12 on.
+    bool hasDelayedAcknowledgements() const { return majorVersion() >= 12; }
     // Feature names announced in the connection banner; each is implemented by this phone.
     std::vector<std::string> advertisedFeatures() const;
     // "device::ro.product.name=…;ro.product.model=…;ro.product.device=…;features=…"

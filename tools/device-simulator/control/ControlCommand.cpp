@@ -165,6 +165,47 @@ ParsedControlCommand wifi(const std::vector<std::string_view>& pieces) {
     return failure("usage: wifi ADDRESS[/PREFIX] (IPv4) | wifi off");
 }
 
+struct NamedLink {
+    std::string_view name;
+    uint64_t delayMicroseconds;
+    uint64_t bytesPerSecond;
+};
+
+// Figures of a phone's usual links: a USB 2 or USB 3 cable, and wireless debugging on Wi-Fi.
+constexpr NamedLink namedLinks[] = {
+    {"usb2", 1000, 40000000},
+    {"usb3", 500, 125000000},
+    {"wifi", 4000, 12000000},
+};
+
+ParsedControlCommand link(const std::vector<std::string_view>& pieces) {
+    ControlCommand command;
+    command.kind = ControlCommand::Kind::link;
+    if (pieces.size() == 2 && pieces[1] == "off") {
+        return success(command);
+    }
+    if (pieces.size() == 2) {
+        for (const auto& named : namedLinks) {
+            if (pieces[1] == named.name) {
+                command.amount = named.delayMicroseconds;
+                command.total = named.bytesPerSecond;
+                return success(command);
+            }
+        }
+    }
+    if (pieces.size() == 3) {
+        const auto delay = number(pieces[1]);
+        const auto bandwidth = number(pieces[2]);
+        // At most a minute each way: a longer delay is a silent phone, which has its own command.
+        if (delay && bandwidth && *delay <= 60000000 && *bandwidth > 0) {
+            command.amount = delay;
+            command.total = *bandwidth;
+            return success(command);
+        }
+    }
+    return failure("usage: link usb2|usb3|wifi|off | link DELAY_MICROSECONDS BYTES_PER_SECOND");
+}
+
 } // namespace
 
 ParsedControlCommand parseControlCommand(std::string_view line) {
@@ -196,6 +237,9 @@ ParsedControlCommand parseControlCommand(std::string_view line) {
     }
     if (verb == "wifi") {
         return wifi(pieces);
+    }
+    if (verb == "link") {
+        return link(pieces);
     }
     return failure("unknown command: " + std::string(verb));
 }

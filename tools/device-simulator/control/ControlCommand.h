@@ -21,6 +21,8 @@ struct ControlCommand {
         storage,  // `amount` free and `total` bytes, or nothing for the host's figures
         wifi,     // `amount` the IPv4 address (host order) and `total` its prefix length, or
                   // nothing for a phone without Wi-Fi
+        link,     // `amount` the one-way delay in microseconds and `total` the bytes per second,
+                  // or nothing for no link (messages pass at once)
     };
     Kind kind = Kind::dropNow;
     bool enabled = false;

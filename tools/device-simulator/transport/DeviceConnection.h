@@ -1,9 +1,12 @@
 // One transport connection from the adb server: the CNXN/AUTH handshake, then the messages of
-// its streams. The reader runs on the connection's own thread; services write from theirs.
+// its streams. The reader runs on the connection's own thread; services write from theirs. With
+// a link set, messages in each direction pass through a LinkLine, and a thread per direction
+// hands them on when they are due.
 #pragma once
 
 #include "posix/FileDescriptorIO.h"
 #include "transport/ADBMessage.h"
+#include "transport/LinkLine.h"
 
 #include <atomic>
 #include <map>
@@ -31,6 +34,8 @@ public:
 
 private:
     bool readMessage(ADBMessage& message);
+    void handOnIncoming();
+    void carryOutgoing();
     void handle(ADBMessage& message);
     void handleConnect(const ADBMessage& message);
     void handleAuth(const ADBMessage& message);
@@ -47,9 +52,13 @@ private:
     uint32_t nextLocalId_ = 1;
     std::atomic<bool> ended_{false};
     std::atomic<size_t> maxPayload_{maximumPayload};
-    // Reader thread only.
-    bool online_ = false;
-    uint32_t peerVersion_ = 0;
+    LinkLine incoming_;
+    LinkLine outgoing_;
+    // Set by the handshake, read by the reader.
+    std::atomic<bool> online_{false};
+    std::atomic<uint32_t> peerVersion_{0};
+    // Both sides offered delayed acknowledgements: streams count bytes instead of writes.
+    std::atomic<bool> delayedAcknowledgements_{false};
 };
 
 } // namespace devicesim
