@@ -33,7 +33,8 @@ QString wifiAddresses();
 QString directoryExists(const QString& path);
 QString itemExists(const QString& path);
 // One stat record per entry (see statRecordFormat), hidden ones included and valid links as
-// links; a missing or unreadable folder fails.
+// links; an entry that vanishes while listing is left out. A missing or unreadable folder
+// fails. Any number of entries, also with the toybox of Android 7 and 8.
 QString listing(const QString& path);
 // Disk usage of each path, one line each; fails when one of them cannot be measured.
 QString diskUsage(const QStringList& paths);
@@ -56,7 +57,7 @@ QString fileSizes(const QString& folder, const QStringList& names);
 QString folderFileSizes(const QString& folder);
 QString itemDiskUsage(const QString& path);
 // The device's clock, then, when root is a folder, one stat record per item below it (a linked
-// root is followed) and the word for a folder; otherwise the word for another item or for
+// root is followed; items that vanish meanwhile are left out) and the word for a folder; otherwise the word for another item or for
 // nothing.
 QString tree(const QString& root);
 // The device's clock, then this app's temporary items directly inside the folder (none when

@@ -45,9 +45,11 @@ SystemImage::SystemImage(const DeviceIdentity& identity, const PhoneUserland& us
     for (const auto& applet : userland.applets) {
         written = written && writeLink("bin/" + applet.name, applet.program);
     }
-    // Our commands replace applets of the same name (df); head only where it lacks -c.
+    // Our commands replace applets of the same name (df); head only where it lacks -c, find only
+    // where it gathers too much for -exec … {} +.
     for (const auto& [name, script] : deviceCommandScripts()) {
-        if (name == "head" && identity.hasHeadByteCount()) {
+        if ((name == "head" && identity.hasHeadByteCount()) ||
+            (name == "find" && identity.hasBatchingFind())) {
             continue;
         }
         written = written && writeFile("bin/" + name, script, 0755);
