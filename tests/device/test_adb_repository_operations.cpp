@@ -58,12 +58,19 @@ TEST_F(ADBRepositoryOperations, runsExactlyTheseArgumentLists) {
         QList<QStringList> calls;
     };
     const QString q = R"('/sdcard/Mum'\''s photos')";
-    const QString listing = "cd " + q + " || exit 1; find -H " + q +
-                            " -mindepth 1 -maxdepth 1 ! -type l -exec stat -c '%n//%F|%s|%Y' {} "
-                            "+ || exit 1; set --; for f in " +
-                            q + "/* " + q + "/.[!.]* " + q +
-                            R"(/..?*; do [ -L "$f" ] && [ -e "$f" ] && set -- "$@" "$f"; done; )"
-                            R"([ $# -eq 0 ] || stat -c '%n//%F|%s|%Y' "$@")";
+    const QString statSurvivors =
+        R"('stat -c "$0" "$@" 2>/dev/null || { for f; do shift; { [ -e "$f" ] || [ -L "$f" ]; } )"
+        R"(&& set -- "$@" "$f"; done; [ $# -eq 0 ] || stat -c "$0" "$@" >/dev/null || )"
+        R"({ echo stat-failed; exit 255; }; }' '%n//%F|%s|%Y')";
+    const QString listing =
+        "set -o pipefail; cd " + q + " || exit 1; { { find -H " + q +
+        " -mindepth 1 -maxdepth 1 ! -type l -print0 2>&1 >&3 3>&- || :; } | while IFS= read -r "
+        R"(line; do case $line in *': No such file or directory') ;; *) echo "$line" >&2; )"
+        "exit 1;; esac; done; } 3>&1 | xargs -0 sh -c " +
+        statSurvivors + " || exit 1; set --; for f in " + q + "/* " + q + "/.[!.]* " + q +
+        R"(/..?*; do [ -L "$f" ] && [ -e "$f" ] && set -- "$@" "$f"; done; )"
+        "[ $# -eq 0 ] || sh -c " +
+        statSurvivors + R"( "$@")";
     const Case cases[] = {
         {"devices", [](auto& r) { return discarded(r.devices()); }, {{"devices", "-l"}}},
         {"connect",

@@ -43,6 +43,18 @@ bool isTree(const QString& command) {
     return command.startsWith("echo \"$EPOCHREALTIME\"; if [ -d");
 }
 
+// The tree below `r` (quoted), as the repository asks for it.
+QString treeOf(const QString& r) {
+    return "echo \"$EPOCHREALTIME\"; if [ -d " + r + " ]; then set -o pipefail; { { find -H " + r +
+           R"( -mindepth 1 -print0 2>&1 >&3 3>&- || :; } | while IFS= read -r line; do )"
+           R"(case $line in *': No such file or directory') ;; *) echo "$line" >&2; exit 1;; )"
+           R"(esac; done; } 3>&1 | xargs -0 sh -c 'stat -c "$0" "$@" 2>/dev/null || { for f; )"
+           R"(do shift; { [ -e "$f" ] || [ -L "$f" ]; } && set -- "$@" "$f"; done; [ $# -eq 0 ] )"
+           R"(|| stat -c "$0" "$@" >/dev/null || { echo stat-failed; exit 255; }; }' )"
+           R"('%n//%F|%s|%Y' || exit 1; echo afm-folder; elif [ -e )" +
+           r + " ] || [ -L " + r + " ]; then echo afm-other; else echo afm-none; fi";
+}
+
 QString settle(const QString& t, const QString& f, const QString& b) {
     return "if [ ! -e " + f + " ] && [ ! -L " + f + " ] && { [ -e " + b + " ] || [ -L " + b +
            " ]; }; then mv " + b + " " + f + " || exit 1; fi; rm -rf " + t + " " + b;
@@ -267,11 +279,7 @@ TEST_F(ADBRepositoryTransfers, folderUploadSkipsFilesAlreadyThereWithTheSameSize
     const QString r = "'/sdcard/X/tree'";
     EXPECT_EQ(
         runner.shellCommands(),
-        (QStringList{leftovers("'/sdcard/X'"),
-                     "echo \"$EPOCHREALTIME\"; if [ -d " + r + " ]; then find -H " + r +
-                         " -mindepth 1 -exec stat -c '%n//%F|%s|%Y' {} + || exit 1; echo "
-                         "afm-folder; elif [ -e " +
-                         r + " ] || [ -L " + r + " ]; then echo afm-other; else echo afm-none; fi",
+        (QStringList{leftovers("'/sdcard/X'"), treeOf(r),
                      "mkdir -p '/sdcard/X/tree/e' " + s + " && cd '/sdcard/X/tree/e' && cd " + s,
                      "cd " + s + " && stat -c '%s' './b.bin'",
                      "cd " + s + " && mv -f './b.bin' '/sdcard/X/tree/sub/'",
@@ -404,12 +412,7 @@ TEST_F(ADBRepositoryTransfers, folderDownloadSkipsSameSizeFilesAndRefusesShortCo
                                      DownloadDestination::directory(QUrl::fromLocalFile(target)),
                                      "album", phone, std::nullopt, recorder()));
     const QString r = "'/sdcard/album'";
-    EXPECT_EQ(runner.shellCommands(),
-              QStringList{"echo \"$EPOCHREALTIME\"; if [ -d " + r + " ]; then find -H " + r +
-                          " -mindepth 1 -exec stat -c '%n//%F|%s|%Y' {} + || exit 1; echo "
-                          "afm-folder; elif [ -e " +
-                          r + " ] || [ -L " + r +
-                          " ]; then echo afm-other; else echo afm-none; fi"});
+    EXPECT_EQ(runner.shellCommands(), QStringList{treeOf(r)});
     QList<QStringList> pulled;
     for (const QStringList& call : runner.calls) {
         if (call.at(2) == "pull") {

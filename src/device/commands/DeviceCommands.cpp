@@ -167,8 +167,8 @@ QString itemDiskUsage(const QString& path) {
 
 QString tree(const QString& root) {
     const QString q = quote(root);
-    return QStringLiteral("set -o pipefail; echo \"$EPOCHREALTIME\"; if [ -d ") + q +
-           QStringLiteral(" ]; then ") +
+    return QStringLiteral("echo \"$EPOCHREALTIME\"; if [ -d ") + q +
+           QStringLiteral(" ]; then set -o pipefail; ") +
            statRecordsOfFound(QStringLiteral("-H ") + q + QStringLiteral(" -mindepth 1")) +
            QStringLiteral(" || exit 1; echo ") + folderAnswer() + QStringLiteral("; elif [ -e ") +
            q + QStringLiteral(" ] || [ -L ") + q + QStringLiteral(" ]; then echo ") +
