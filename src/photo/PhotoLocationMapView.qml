@@ -64,8 +64,14 @@ Item {
             markerLatitude: view.latitude
             markerLongitude: view.longitude
             markerTitle: view.hasPlaceName ? view.placeName : Language.text("Место съёмки", "Photo location")
-            onWidthChanged: if (width > 0 && height > 0) map.showRegion(view.regionSpan, view.regionSpan)
-            onHeightChanged: if (width > 0 && height > 0) map.showRegion(view.regionSpan, view.regionSpan)
+            // Until the user moves the map, a new size shows the region afresh; after that the
+            // map stays where the user took it.
+            function fitRegion() {
+                if (width > 0 && height > 0 && !movedByUser)
+                    showRegion(view.regionSpan, view.regionSpan)
+            }
+            onWidthChanged: fitRegion()
+            onHeightChanged: fitRegion()
         }
         RoundedCornerMask {
             anchors.fill: parent

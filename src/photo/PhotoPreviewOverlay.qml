@@ -143,7 +143,8 @@ Item {
                     overlay.gestureMagnification = 1
                 }
             }
-            onScaleChanged: if (active) overlay.gestureMagnification = scale
+            // The handler's scale carries every earlier pinch too; activeScale is this one's.
+            onActiveScaleChanged: if (active) overlay.gestureMagnification = activeScale
         }
 
         Column {
