@@ -115,8 +115,9 @@ Task<ADBCommandRunner::Result> ADBCommandRunner::run(QStringList arguments,
         std::rethrow_exception(failure);
     }
 
-    Result result{collector.outputData(), collector.errorData(), qint32(process.exitCode())};
-    const QString error = adbErrorClassification(result.errorData);
+    Result result{collector.outputData(), collector.errorData(), qint32(process.exitCode()),
+                  arguments};
+    const QString error = adbErrorClassification(result.errorData, arguments);
     if (result.status != 0 || error != QLatin1String("none") || elapsed >= 1000) {
         DiagnosticLogger::shared().log(
             QStringLiteral("adb.command.issue"),

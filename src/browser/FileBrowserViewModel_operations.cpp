@@ -2,10 +2,11 @@
 #include "browser/FileBrowserViewModel.h"
 
 #include "browser/BrowserPaths.h"
+#include "device/model/DevicePath.h"
+#include "device/model/DeviceRepositoryError.h"
 #include "device/model/ErrorDescription.h"
 #include "device/repository/DeviceRepository.h"
 #include "diagnostics/DiagnosticLogger.h"
-#include "interface/AppLanguageManager.h"
 #include "statistics/UsageStatistics.h"
 
 #include <QTimer>
@@ -117,8 +118,8 @@ void FileBrowserViewModel::commitRename() {
     const QString name = renameName_.trimmed();
     if (!isValidName(name)) {
         setErrorMessage(
-            localizedText(QStringLiteral("Введите корректное имя без символа /"),
-                          QStringLiteral("Enter a valid name without the / character")));
+            DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::invalidName)
+                .description());
         return;
     }
     if (name == fileBeingRenamed_->name) {

@@ -38,7 +38,7 @@ UpdateCheckError failureOf(const QNetworkReply& reply) {
         reply.error() == QNetworkReply::TimeoutError) {
         return UpdateCheckError(UpdateCheckError::Reason::timedOut);
     }
-    return UpdateCheckError(UpdateCheckError::Reason::network, reply.errorString().toStdString());
+    return UpdateCheckError(UpdateCheckError::Reason::network);
 }
 } // namespace
 

@@ -38,7 +38,7 @@ public:
             featureAnswers.pop_front();
             co_return answer;
         }
-        co_return ADBCommandResult{"ok", {}, 0};
+        co_return ADBCommandResult{"ok", {}, 0, {}};
     }
 };
 

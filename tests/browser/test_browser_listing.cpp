@@ -139,7 +139,8 @@ TEST_F(BrowserListing, aFolderThatVanishedFallsBackToInternalStorage) {
 TEST_F(BrowserListing, aFailedListingKeepsTheEntriesAndTheSelection) {
     attach();
     viewModel.select(entry("notes.txt"), Qt::NoModifier);
-    const auto lost = DeviceRepositoryError::commandFailed("error: device 'R58M123' not found");
+    const auto lost =
+        DeviceRepositoryError::commandFailedWithOutput("error: device 'R58M123' not found");
     repository.fail("listFiles /sdcard", lost);
 
     viewModel.loadFiles();

@@ -243,7 +243,7 @@ TEST_F(BrowserWindow, typingJumpsToTheFirstNameWithThatBeginningAndCtrlASelectsA
 
 TEST_F(BrowserWindow, errorsAndTheLostDeviceShowTheirAlerts) {
     repository_.fail("deleteItem /sdcard/archive.zip",
-                     DeviceRepositoryError::commandFailed("rm: Permission denied"));
+                     DeviceRepositoryError::commandFailedWithOutput("rm: Permission denied"));
     show();
     click("archive.zip");
     views_.key(Qt::Key_Delete);

@@ -218,7 +218,7 @@ TEST_F(ConnectionScreen, aReadyUSBPhoneOffersTheSwitchToWiFiAndJoinsTheListOverW
 }
 
 TEST_F(ConnectionScreen, errorBannerShowsTheScanFailureUntilClosed) {
-    repository_.fail(QStringLiteral("devices"), DeviceRepositoryError::commandFailed(
+    repository_.fail(QStringLiteral("devices"), DeviceRepositoryError::commandFailedWithOutput(
                                                     QStringLiteral("adb server is not running")));
     show({});
     ASSERT_TRUE(viewModel_.errorMessage().has_value());

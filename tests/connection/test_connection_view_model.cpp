@@ -71,7 +71,7 @@ TEST_F(ConnectionViewModelTest, aRunOfFailedScansIsLoggedOnceAndItsRecoveryOnce)
     viewModel.startMonitoring();
     settle();
     const auto scanError =
-        DeviceRepositoryError::commandFailed(QStringLiteral("daemon not running"));
+        DeviceRepositoryError::commandFailedWithOutput(QStringLiteral("daemon not running"));
     repository.fail(QStringLiteral("devices"), scanError);
     for (int failure = 0; failure < 3; ++failure) {
         advance(2s);
@@ -178,7 +178,7 @@ TEST_F(ConnectionViewModelTest, failedWifiAddShowsTheErrorAndKeepsTheList) {
     viewModel.setIPAddress(QStringLiteral("192.168.1.9"));
     viewModel.setPort(QStringLiteral("5555"));
     const auto refused =
-        DeviceRepositoryError::connectionFailed(QStringLiteral("Connection refused"));
+        DeviceRepositoryError::connectionFailedWithOutput(QStringLiteral("Connection refused"));
     repository.fail(QStringLiteral("connect 192.168.1.9:5555"), refused);
     repository.gates.close(QStringLiteral("connect 192.168.1.9:5555"));
 
