@@ -66,7 +66,7 @@ void logFailure(const QString& category, const QString& error, const QString& du
     if (!durationMs.isNull()) {
         fields.insert(QStringLiteral("duration_ms"), durationMs);
     }
-    DiagnosticLogger::shared().log(QStringLiteral("adb.command.failed"), fields);
+    DiagnosticLogger::shared().log(DiagnosticEvent::adbCommandFailed, fields);
 }
 
 } // namespace
@@ -120,7 +120,7 @@ Task<ADBCommandRunner::Result> ADBCommandRunner::run(QStringList arguments,
     const QString error = adbErrorClassification(result.errorData, arguments);
     if (result.status != 0 || error != QLatin1String("none") || elapsed >= 1000) {
         DiagnosticLogger::shared().log(
-            QStringLiteral("adb.command.issue"),
+            DiagnosticEvent::adbCommandIssue,
             {{QStringLiteral("category"), category},
              {QStringLiteral("duration_ms"), durationMs},
              {QStringLiteral("error"), error},

@@ -116,7 +116,7 @@ Task<void> offerLegacyCleanup(LegacyCleanupQuestion& question, QString runningBu
     Preferences::standard().setBoolean(promptedKey, true);
     const LegacyCleanupChoice choice = co_await question.askToRemoveLegacyCopy(*oldCopy);
     if (choice == LegacyCleanupChoice::keep) {
-        DiagnosticLogger::shared().log(QStringLiteral("legacy_app.kept"));
+        DiagnosticLogger::shared().log(DiagnosticEvent::legacyAppKept);
         co_return;
     }
     const QString path = *oldCopy;
@@ -124,10 +124,10 @@ Task<void> offerLegacyCleanup(LegacyCleanupQuestion& question, QString runningBu
         [path] { return moveItemToTrash(path); });
     const std::optional<TrashFailure> failure = co_await moveToTrash;
     if (!failure) {
-        DiagnosticLogger::shared().log(QStringLiteral("legacy_app.trashed"));
+        DiagnosticLogger::shared().log(DiagnosticEvent::legacyAppTrashed);
     } else {
         DiagnosticLogger::shared().logError(
-            QStringLiteral("legacy_app.trash_failed"), QStringLiteral("legacy_app_cleanup"),
+            DiagnosticEvent::legacyAppTrashFailed, QStringLiteral("legacy_app_cleanup"),
             std::make_exception_ptr(LegacyCopyTrashError(*failure)));
     }
 }

@@ -91,8 +91,7 @@ TEST_F(BrowserListing, sidebarOffersTheStandardFoldersThePhoneHas) {
         }
         // A successful listing clears the error line; keep it from starting.
         phone.gates.close("directoryExists /sdcard");
-        FileBrowserViewModel browser(
-            {phone, statistics, photos, photos, photos, favorites, clock, log.logger()});
+        FileBrowserViewModel browser({phone, statistics, photos, photos, photos, favorites, clock});
         browser.openDevice(usbPhone);
         ::settle([&] { return browser.isSorting(); });
         QStringList paths;

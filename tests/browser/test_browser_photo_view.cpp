@@ -1,12 +1,12 @@
 // Photos in the browser window, offscreen over the scripted phone and photo services: row
 // thumbnails that follow the setting, the screen and reused rows; the inspector's image,
 // properties and place; the preview and the map windows opened from it.
+#include "DiagnosticLogWatch.h"
 #include "EventLoop.h"
 #include "QmlViewHarness.h"
 #include "RecordingStatistics.h"
 #include "ScriptedDeviceRepository.h"
 #include "ScriptedPhotoServices.h"
-#include "SessionLog.h"
 #include "async/ManualClock.h"
 #include "browser/FileBrowserViewModel.h"
 #include "interface/AppLanguageManager.h"
@@ -148,10 +148,10 @@ protected:
     ScriptedPhotoServices photos_;
     RecordingStatistics statistics_;
     ManualClock clock_;
-    SessionLog log_;
+    DiagnosticLogWatch log_;
     FavoriteLocationsStore favorites_;
     FileBrowserViewModel viewModel_{
-        {repository_, statistics_, photos_, photos_, photos_, favorites_, clock_, log_.logger()}};
+        {repository_, statistics_, photos_, photos_, photos_, favorites_, clock_}};
     QmlViewHarness views_;
 };
 

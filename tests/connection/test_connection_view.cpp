@@ -1,11 +1,11 @@
 // The connection screen over its view model and a scripted phone: the device list and its
 // states, choosing a device, the Wi-Fi form and its button, the error banner, and the
 // debugging help, with screenshots of each in both languages and both themes.
+#include "DiagnosticLogWatch.h"
 #include "EventLoop.h"
 #include "QmlViewHarness.h"
 #include "RecordingStatistics.h"
 #include "ScriptedDeviceRepository.h"
-#include "SessionLog.h"
 #include "async/ManualClock.h"
 #include "connection/ConnectionViewModel.h"
 #include "interface/AppLanguageManager.h"
@@ -73,8 +73,8 @@ protected:
     ScriptedDeviceRepository repository_;
     RecordingStatistics statistics_;
     ManualClock clock_;
-    SessionLog log_;
-    ConnectionViewModel viewModel_{repository_, statistics_, clock_, log_.logger()};
+    DiagnosticLogWatch log_;
+    ConnectionViewModel viewModel_{repository_, statistics_, clock_};
     QmlViewHarness views_;
 };
 

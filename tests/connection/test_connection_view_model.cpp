@@ -1,9 +1,9 @@
 // The connection screen's state over a scripted phone and a manual clock: the scan monitor,
 // its failure and recovery, the Wi-Fi add, the device choice and the reset after disconnect.
+#include "DiagnosticLogWatch.h"
 #include "EventLoop.h"
 #include "RecordingStatistics.h"
 #include "ScriptedDeviceRepository.h"
-#include "SessionLog.h"
 #include "async/ManualClock.h"
 #include "connection/ConnectionViewModel.h"
 #include "interface/AppLanguageManager.h"
@@ -32,8 +32,8 @@ protected:
     ScriptedDeviceRepository repository;
     RecordingStatistics statistics;
     ManualClock clock;
-    SessionLog log;
-    ConnectionViewModel viewModel{repository, statistics, clock, log.logger()};
+    DiagnosticLogWatch log;
+    ConnectionViewModel viewModel{repository, statistics, clock};
 };
 
 } // namespace

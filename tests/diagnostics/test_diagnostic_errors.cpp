@@ -303,7 +303,7 @@ protected:
     QString lastLine(const std::exception_ptr& error, const DiagnosticFields& fields = {}) {
         DiagnosticLogger logger(root.filePath("Diagnostics"), {},
                                 [] { return QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC); });
-        logger.logError("transfer.failed", "upload", error, fields);
+        logger.logError(DiagnosticEvent::transferFailed, "upload", error, fields);
         QFile file(logger.currentLogPath());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts).last();
