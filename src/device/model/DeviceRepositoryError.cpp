@@ -2,6 +2,7 @@
 
 #include "adb/ADBCommandClassification.h"
 #include "adb/ADBLaunchError.h"
+#include "adb/ADBRunLimitError.h"
 #include "adb/ADBServerError.h"
 #include "device/model/ErrorDescription.h"
 #include "interface/AppLanguageManager.h"
@@ -156,6 +157,10 @@ QString reasonDescription(DeviceRepositoryError::Reason reason, const QString& i
             QStringLiteral("Связь с устройством прервалась, ответ получен не полностью"),
             QStringLiteral(
                 "The connection to the device broke off before its answer was complete"));
+    case Reason::answerTooLong:
+        return ADBRunLimitError(ADBRunLimitError::Reason::outputTooLarge).description();
+    case Reason::noAnswer:
+        return ADBRunLimitError(ADBRunLimitError::Reason::timedOut).description();
     case Reason::adbServerOutdated:
         return ADBServerError(ADBServerError::Reason::outdated).description();
     case Reason::adbPortTaken:
@@ -327,6 +332,10 @@ const char* reasonCategory(DeviceRepositoryError::Reason reason) {
     case Reason::hostUnreachable:
         // Logs before pairing came called a refused connection connection_failed; they still do.
         return nullptr;
+    case Reason::answerTooLong:
+        return "output_too_large";
+    case Reason::noAnswer:
+        return "timeout";
     }
     return nullptr;
 }
