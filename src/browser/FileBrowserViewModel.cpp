@@ -3,7 +3,6 @@
 
 #include "browser/BrowserPaths.h"
 #include "device/model/DeviceValues.h"
-#include "diagnostics/DiagnosticLogger.h"
 #include "interface/AppLanguageManager.h"
 
 #include <algorithm>
@@ -37,10 +36,6 @@ void FileBrowserViewModel::cancel(std::optional<TaskHandle<void>>& task) {
         task->cancel();
         task.reset();
     }
-}
-
-DiagnosticLogger& FileBrowserViewModel::log() const {
-    return services_.log ? *services_.log : DiagnosticLogger::shared();
 }
 
 QVariant FileBrowserViewModel::deviceValue() const {

@@ -33,7 +33,6 @@
 #include <variant>
 
 class DeviceRepository;
-class DiagnosticLogger;
 class UsageStatistics;
 
 class FileBrowserViewModel : public QObject {
@@ -141,8 +140,6 @@ public:
         PhotoPlaceResolving& places;
         FavoriteLocationsStore& favorites = FavoriteLocationsStore::shared();
         Clock& clock = steadyClock();
-        // The shared session log when none is given.
-        DiagnosticLogger* log = nullptr;
     };
 
     explicit FileBrowserViewModel(Services services, QObject* parent = nullptr);
@@ -334,7 +331,6 @@ private:
         }
     }
 
-    DiagnosticLogger& log() const;
     void setErrorMessage(std::optional<QString> message);
     void setLoading(bool loading);
     void setCurrentPath(const QString& path);

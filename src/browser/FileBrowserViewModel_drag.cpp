@@ -6,7 +6,6 @@
 #include "device/model/DeviceRepositoryError.h"
 #include "device/model/ErrorDescription.h"
 #include "device/repository/DeviceRepository.h"
-#include "interface/AppLanguageManager.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,9 +13,7 @@
 namespace {
 
 DeviceRepositoryError busyError() {
-    return DeviceRepositoryError::commandFailed(
-        localizedText(QStringLiteral("Дождитесь завершения текущего копирования"),
-                      QStringLiteral("Wait for the current transfer to finish")));
+    return DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::transferInProgress);
 }
 
 QUrl fileInFolder(const QUrl& folder, const QString& name) {

@@ -162,10 +162,10 @@ void FileBrowserViewModel::startUpload(QList<UploadItem> items) {
     }
     setTransferState(
         FileTransferState::started(FileTransferState::Direction::upload, int(items.size())));
-    log().log(QStringLiteral("transfer.started"),
-              {{QStringLiteral("direction"), QStringLiteral("upload")},
-               {QStringLiteral("item_count"), QString::number(items.size())},
-               {QStringLiteral("transfer_id"), transferID(*transferState_)}});
+    DiagnosticLogger::shared().log(DiagnosticEvent::transferStarted,
+                                   {{QStringLiteral("direction"), QStringLiteral("upload")},
+                                    {QStringLiteral("item_count"), QString::number(items.size())},
+                                    {QStringLiteral("transfer_id"), transferID(*transferState_)}});
     transferTask_ = spawn(runUpload(std::move(items), *device_));
 }
 
@@ -175,10 +175,10 @@ void FileBrowserViewModel::startDownload(QList<DownloadItem> items, QUrl folder)
     }
     setTransferState(
         FileTransferState::started(FileTransferState::Direction::download, int(items.size())));
-    log().log(QStringLiteral("transfer.started"),
-              {{QStringLiteral("direction"), QStringLiteral("download")},
-               {QStringLiteral("item_count"), QString::number(items.size())},
-               {QStringLiteral("transfer_id"), transferID(*transferState_)}});
+    DiagnosticLogger::shared().log(DiagnosticEvent::transferStarted,
+                                   {{QStringLiteral("direction"), QStringLiteral("download")},
+                                    {QStringLiteral("item_count"), QString::number(items.size())},
+                                    {QStringLiteral("transfer_id"), transferID(*transferState_)}});
     transferTask_ = spawn(runDownload(std::move(items), std::move(folder), *device_));
 }
 
@@ -377,14 +377,14 @@ void FileBrowserViewModel::failTransfer(const QString& operation,
         finishTransfer(TransferEnd::interrupted);
         return;
     }
-    log().logError(QStringLiteral("transfer.failed"), operation, failure);
+    DiagnosticLogger::shared().logError(DiagnosticEvent::transferFailed, operation, failure);
     finishTransfer(TransferEnd::interrupted);
     setErrorMessage(errorDescription(failure));
 }
 
 void FileBrowserViewModel::logCancelledWhilePreparing() {
-    log().log(QStringLiteral("transfer.cancelled"),
-              {{QStringLiteral("phase"), QStringLiteral("preparing")}});
+    DiagnosticLogger::shared().log(DiagnosticEvent::transferCancelled,
+                                   {{QStringLiteral("phase"), QStringLiteral("preparing")}});
     finishTransfer(TransferEnd::interrupted);
 }
 
@@ -418,7 +418,7 @@ Task<bool> FileBrowserViewModel::shouldWaitForRecovery(std::exception_ptr error,
 }
 
 Task<bool> FileBrowserViewModel::waitForTransferRecovery() {
-    log().log(QStringLiteral("transfer.waiting_for_connection"));
+    DiagnosticLogger::shared().log(DiagnosticEvent::transferWaitingForConnection);
     if (transferState_) {
         FileTransferState state = *transferState_;
         state.isWaitingForConnection = true;
@@ -439,7 +439,7 @@ void FileBrowserViewModel::resumeTransfer() {
     if (!isConnected_) {
         return;
     }
-    log().log(QStringLiteral("transfer.resume_requested"));
+    DiagnosticLogger::shared().log(DiagnosticEvent::transferResumeRequested);
     if (transferState_) {
         FileTransferState state = *transferState_;
         state.isWaitingForConnection = false;
@@ -456,8 +456,9 @@ void FileBrowserViewModel::cancelTransfer() {
     if (!transferState_) {
         return;
     }
-    log().log(QStringLiteral("transfer.cancel_requested"),
-              {{QStringLiteral("direction"), directionName(transferState_->direction)}});
+    DiagnosticLogger::shared().log(
+        DiagnosticEvent::transferCancelRequested,
+        {{QStringLiteral("direction"), directionName(transferState_->direction)}});
     FileTransferState state = *transferState_;
     state.isCancelling = true;
     setTransferState(state);
@@ -567,12 +568,13 @@ void FileBrowserViewModel::finishTransfer(TransferEnd end) {
         const QString outcomeName = completed            ? QStringLiteral("completed")
                                     : state.isCancelling ? QStringLiteral("cancelled")
                                                          : QStringLiteral("stopped");
-        log().log(QStringLiteral("transfer.finished"),
-                  {{QStringLiteral("direction"), directionName(state.direction)},
-                   {QStringLiteral("fraction"), QString::asprintf("%.3f", state.fractionCompleted)},
-                   {QStringLiteral("item_count"), QString::number(state.totalItemCount)},
-                   {QStringLiteral("outcome"), outcomeName},
-                   {QStringLiteral("transfer_id"), transferID(state)}});
+        DiagnosticLogger::shared().log(
+            DiagnosticEvent::transferFinished,
+            {{QStringLiteral("direction"), directionName(state.direction)},
+             {QStringLiteral("fraction"), QString::asprintf("%.3f", state.fractionCompleted)},
+             {QStringLiteral("item_count"), QString::number(state.totalItemCount)},
+             {QStringLiteral("outcome"), outcomeName},
+             {QStringLiteral("transfer_id"), transferID(state)}});
         services_.statistics.track(AnalyticsEvent::transferFinished(
             analyticsDirection(state.direction), state.totalItemCount, outcome));
     }

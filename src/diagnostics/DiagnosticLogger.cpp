@@ -31,7 +31,7 @@ DiagnosticLogger::DiagnosticLogger(const QString& directory, const DiagnosticFie
     : clock_(std::move(clock)), directoryPath_(directory) {
     QDir().mkpath(directoryPath_);
     startSessionFile();
-    log(QStringLiteral("session.started"), sessionFields);
+    log(DiagnosticEvent::sessionStarted, sessionFields);
 }
 
 DiagnosticLogger::~DiagnosticLogger() = default;
@@ -68,9 +68,10 @@ bool DiagnosticLogger::openHandle() {
     return true;
 }
 
-void DiagnosticLogger::log(const QString& event, const DiagnosticFields& fields) {
+void DiagnosticLogger::log(DiagnosticEvent event, const DiagnosticFields& fields) {
     rotateIfNeeded();
-    const QByteArray bytes = formatDiagnosticLine(clock_(), event, fields).toUtf8();
+    const QByteArray bytes =
+        formatDiagnosticLine(clock_(), diagnosticEventName(event), fields).toUtf8();
     if (!openHandle()) {
         return;
     }
@@ -79,7 +80,7 @@ void DiagnosticLogger::log(const QString& event, const DiagnosticFields& fields)
     }
 }
 
-void DiagnosticLogger::logError(const QString& event, const QString& operation,
+void DiagnosticLogger::logError(DiagnosticEvent event, const QString& operation,
                                 const std::exception_ptr& error, const DiagnosticFields& fields) {
     DiagnosticFields written = fields;
     written.insert(QStringLiteral("operation"), operation);
@@ -113,7 +114,7 @@ DiagnosticLogger::exportCurrentSession(const ExportDestinationChooser& chooseDes
     QSaveFile copy(destination);
     if (!copy.open(QIODevice::WriteOnly) || copy.write(contents) != contents.size() ||
         !copy.commit()) {
-        log(QStringLiteral("diagnostics.export_failed"),
+        log(DiagnosticEvent::diagnosticsExportFailed,
             {{QStringLiteral("error"), QStringLiteral("write_failed")}});
         return DiagnosticExportOutcome::failed;
     }
@@ -122,6 +123,6 @@ DiagnosticLogger::exportCurrentSession(const ExportDestinationChooser& chooseDes
     if (QFileInfo(destination) == QFileInfo(currentLogPath_)) {
         handle_.reset();
     }
-    log(QStringLiteral("diagnostics.exported"));
+    log(DiagnosticEvent::diagnosticsExported);
     return DiagnosticExportOutcome::saved;
 }

@@ -3,6 +3,7 @@
 // names, device paths, serial numbers or free-form error messages.
 #pragma once
 
+#include "diagnostics/DiagnosticEvent.h"
 #include "diagnostics/DiagnosticExport.h"
 #include "diagnostics/DiagnosticLine.h"
 
@@ -37,11 +38,11 @@ public:
     DiagnosticLogger& operator=(const DiagnosticLogger&) = delete;
 
     // Appends one event. Never fails towards the caller: a line that cannot be written is dropped.
-    void log(const QString& event, const DiagnosticFields& fields = {});
+    void log(DiagnosticEvent event, const DiagnosticFields& fields = {});
 
     // Appends one failure event: `fields` plus operation, error_code, error_type and, for a
     // storage shortfall, required_bytes and available_bytes. The error's text is never written.
-    void logError(const QString& event, const QString& operation, const std::exception_ptr& error,
+    void logError(DiagnosticEvent event, const QString& operation, const std::exception_ptr& error,
                   const DiagnosticFields& fields = {});
 
     // The safe category of an error ("cancelled", "device_unauthorized", "unknown", ...).

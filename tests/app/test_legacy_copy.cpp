@@ -155,6 +155,8 @@ TEST_F(LegacyCopyTest, aFailedMoveIsOnlyLoggedAndNotOfferedAgain) {
     EXPECT_TRUE(log.events().first().startsWith("legacy_app.trash_failed "));
     EXPECT_TRUE(log.events().first().contains("operation=legacy_app_cleanup"));
     EXPECT_TRUE(log.events().first().contains("error_type=LegacyCopyTrashError"));
+    // Why it failed stays readable in the log.
+    EXPECT_TRUE(log.events().first().contains("error_code=trash_unavailable"));
 
     offer();
     EXPECT_EQ(question_.asked.size(), 1);

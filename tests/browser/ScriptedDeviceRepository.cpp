@@ -73,7 +73,8 @@ Task<bool> ScriptedDeviceRepository::directoryExists(QString path, AndroidDevice
 Task<QList<DeviceFile>> ScriptedDeviceRepository::listFiles(QString path, AndroidDevice) {
     co_await enter(QStringLiteral("listFiles ") + path);
     if (!folders.contains(path)) {
-        throw DeviceRepositoryError::commandFailed(QStringLiteral("No such file or directory"));
+        throw DeviceRepositoryError::commandFailedWithOutput(
+            QStringLiteral("No such file or directory"));
     }
     co_return folders.value(path);
 }

@@ -97,7 +97,7 @@ TEST_F(BrowserInspector, foldersAndOtherFilesGetNoPhotoDetails) {
 }
 
 TEST_F(BrowserInspector, aFailedSizeMeasurementShowsItsError) {
-    const auto lost = DeviceRepositoryError::commandFailed("error: closed");
+    const auto lost = DeviceRepositoryError::commandFailedWithOutput("error: closed");
     repository.fail("totalSize /sdcard/DCIM/IMG_2.jpg", lost);
     viewModel.select(entry("IMG_2.jpg"), Qt::NoModifier);
     settle();

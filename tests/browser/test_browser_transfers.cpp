@@ -215,7 +215,7 @@ TEST_F(TransferTest, lostPhoneWaitsAndContinueCopiesTheSameItemWithAFreshBaselin
     repository.progress({0.4, std::nullopt});
 
     repository.fail("download /sdcard/big.bin",
-                    DeviceRepositoryError::commandFailed("adb: error: closed"));
+                    DeviceRepositoryError::commandFailedWithOutput("adb: error: closed"));
     repository.attached.clear();
     repository.gates.open("download /sdcard/big.bin");
     settle();
@@ -255,10 +255,10 @@ TEST_F(TransferTest, failuresEndTheTransferAsStoppedWithTheirMessage) {
         double reached;
         DeviceRepositoryError error;
     } cases[] = {
-        {"plain failure", 0.2, DeviceRepositoryError::commandFailed("Permission denied")},
+        {"plain failure", 0.2, DeviceRepositoryError::commandFailedWithOutput("Permission denied")},
         // Progress at its very end is no copy: the item was not written.
         {"failure at the end", 0.9995,
-         DeviceRepositoryError::commandFailed("Read-only file system")},
+         DeviceRepositoryError::commandFailedWithOutput("Read-only file system")},
     };
     for (const auto& item : cases) {
         repository.gates.close("upload /sdcard/x.bin");

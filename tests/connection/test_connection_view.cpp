@@ -2,12 +2,12 @@
 // states, choosing a device, the Wi-Fi form and its button, the error banner, and the
 // debugging help, with screenshots of each in both languages and both themes; markup in the
 // phones' names and adb's words shown as written.
+#include "DiagnosticLogWatch.h"
 #include "EventLoop.h"
 #include "LoopbackHTTPServer.h"
 #include "QmlViewHarness.h"
 #include "RecordingStatistics.h"
 #include "ScriptedDeviceRepository.h"
-#include "SessionLog.h"
 #include "async/ManualClock.h"
 #include "connection/ConnectionViewModel.h"
 #include "interface/AppLanguageManager.h"
@@ -75,8 +75,8 @@ protected:
     ScriptedDeviceRepository repository_;
     RecordingStatistics statistics_;
     ManualClock clock_;
-    SessionLog log_;
-    ConnectionViewModel viewModel_{repository_, statistics_, clock_, log_.logger()};
+    DiagnosticLogWatch log_;
+    ConnectionViewModel viewModel_{repository_, statistics_, clock_};
     QmlViewHarness views_;
 };
 
@@ -220,7 +220,7 @@ TEST_F(ConnectionScreen, aReadyUSBPhoneOffersTheSwitchToWiFiAndJoinsTheListOverW
 }
 
 TEST_F(ConnectionScreen, errorBannerShowsTheScanFailureUntilClosed) {
-    repository_.fail(QStringLiteral("devices"), DeviceRepositoryError::commandFailed(
+    repository_.fail(QStringLiteral("devices"), DeviceRepositoryError::commandFailedWithOutput(
                                                     QStringLiteral("adb server is not running")));
     show({});
     ASSERT_TRUE(viewModel_.errorMessage().has_value());

@@ -164,7 +164,7 @@ TEST_F(ADBRepositoryOperations, renameTestsTheNewNameThenMoves) {
          "",
          failed(1, "mv: Permission denied\n"),
          {test, move},
-         DeviceRepositoryError::commandFailed("mv: Permission denied\n")},
+         DeviceRepositoryError::commandFailedWithOutput("mv: Permission denied\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -207,7 +207,7 @@ TEST_F(ADBRepositoryOperations, statusCheckingTakesTheToolsOwnWords) {
         auto create = repository.createFolder("x", "/sdcard", usbDevice);
         if (c.message) {
             EXPECT_EQ(deviceErrorOf(std::move(create)),
-                      DeviceRepositoryError::commandFailed(*c.message));
+                      DeviceRepositoryError::commandFailedWithOutput(*c.message));
         } else {
             blockingWait(std::move(create));
         }
@@ -217,7 +217,7 @@ TEST_F(ADBRepositoryOperations, statusCheckingTakesTheToolsOwnWords) {
 TEST_F(ADBRepositoryOperations, onlyTotalSizeAndDisconnectTakeAFailedRunForAnAnswer) {
     runner.answer = [](const QStringList&) { return failed(1, "error: device 'SER1' not found"); };
     EXPECT_EQ(deviceErrorOf(repository.directoryExists("/sdcard/DCIM", usbDevice)),
-              DeviceRepositoryError::commandFailed("error: device 'SER1' not found"));
+              DeviceRepositoryError::commandFailedWithOutput("error: device 'SER1' not found"));
     EXPECT_EQ(blockingWait(repository.totalSize({file("/sdcard/gone")}, usbDevice)), std::nullopt);
     blockingWait(repository.disconnect(wifiDevice));
 
@@ -231,9 +231,8 @@ TEST_F(ADBRepositoryOperations, onlyTotalSizeAndDisconnectTakeAFailedRunForAnAns
 // end marker no answer is believed.
 TEST_F(ADBRepositoryOperations, aCutAnswerIsAnErrorNeverAWrongAnswer) {
     AppLanguageManager::shared().setCurrent(AppLanguage::english);
-    const DeviceRepositoryError cut = DeviceRepositoryError::commandFailed(
-        DeviceRepositoryError::Reason::connectionLost,
-        "The connection to the device broke off before its answer was complete");
+    const DeviceRepositoryError cut =
+        DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::connectionLost);
     runner.cutAnswers = true;
     runner.answer = [](const QStringList&) { return succeeded("afm-yes\n"); };
     EXPECT_EQ(deviceErrorOf(repository.directoryExists("/sdcard/DCIM", usbDevice)), cut);
@@ -249,11 +248,13 @@ TEST_F(ADBRepositoryOperations, aCutAnswerIsAnErrorNeverAWrongAnswer) {
 TEST_F(ADBRepositoryOperations, aDeviceWithoutTheShellProtocolIsRefusedNamingAndroid7) {
     AppLanguageManager::shared().setCurrent(AppLanguage::english);
     runner.features = "cmd\nstat_v2\n";
-    EXPECT_EQ(deviceErrorOf(repository.listFiles("/sdcard", usbDevice)),
-              DeviceRepositoryError::commandFailed("The device needs Android 7.0 or newer"));
-    EXPECT_EQ(deviceErrorOf(repository.upload(QUrl::fromLocalFile("/nonexistent"), "/sdcard", "a",
-                                              usbDevice, std::nullopt, {})),
-              DeviceRepositoryError::commandFailed("The device needs Android 7.0 or newer"));
+    EXPECT_EQ(
+        deviceErrorOf(repository.listFiles("/sdcard", usbDevice)),
+        DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::unsupportedAndroid));
+    EXPECT_EQ(
+        deviceErrorOf(repository.upload(QUrl::fromLocalFile("/nonexistent"), "/sdcard", "a",
+                                        usbDevice, std::nullopt, {})),
+        DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::unsupportedAndroid));
     // Nothing ran on the device.
     EXPECT_TRUE(runner.calls.isEmpty());
     runner.features = "shell_v2\n";
@@ -315,11 +316,11 @@ TEST_F(ADBRepositoryOperations, connectOutcomes) {
         {"the word anywhere, any case", succeeded("Device is CONNECTED now"), std::nullopt},
         {"refused with status 0",
          succeeded("failed to connect to '10.0.0.5:5555': Connection refused\n"),
-         DeviceRepositoryError::connectionFailed(
+         DeviceRepositoryError::connectionFailedWithOutput(
              "failed to connect to '10.0.0.5:5555': Connection refused")},
-        {"nothing said", succeeded("  \n"), DeviceRepositoryError::connectionFailed("")},
+        {"nothing said", succeeded("  \n"), DeviceRepositoryError::connectionFailedWithOutput("")},
         {"non-zero status", failed(1, "error: cannot connect to daemon\n"),
-         DeviceRepositoryError::commandFailed("error: cannot connect to daemon\n")},
+         DeviceRepositoryError::commandFailedWithOutput("error: cannot connect to daemon\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -346,7 +347,7 @@ TEST_F(ADBRepositoryOperations, devicesReadsTheListing) {
                   {"SER2", "SER2", AndroidDevice::State::unauthorized, ConnectionMethod::usb}}));
     runner.answer = [](const QStringList&) { return failed(1, "adb: daemon not running"); };
     EXPECT_EQ(deviceErrorOf(repository.devices()),
-              DeviceRepositoryError::commandFailed("adb: daemon not running"));
+              DeviceRepositoryError::commandFailedWithOutput("adb: daemon not running"));
 }
 
 TEST_F(ADBRepositoryOperations, deviceInfoFromItsThreeRuns) {
@@ -393,7 +394,7 @@ TEST_F(ADBRepositoryOperations, deviceInfoFromItsThreeRuns) {
                                                                : succeeded("x\n1\n");
     };
     EXPECT_EQ(deviceErrorOf(repository.fetchDeviceInfo(usbDevice)),
-              DeviceRepositoryError::commandFailed("error: closed"));
+              DeviceRepositoryError::commandFailedWithOutput("error: closed"));
     EXPECT_EQ(runner.calls.size(), 2);
 }
 
@@ -422,7 +423,7 @@ TEST_F(ADBRepositoryOperations, listFilesParsesAndSortsFoldersFirstInTheStandard
         return failed(1, "/system/bin/sh: cd: /sdcard/x: No such file or directory\n");
     };
     EXPECT_EQ(deviceErrorOf(repository.listFiles("/sdcard/x", usbDevice)),
-              DeviceRepositoryError::commandFailed(
+              DeviceRepositoryError::commandFailedWithOutput(
                   "/system/bin/sh: cd: /sdcard/x: No such file or directory\n"));
 }
 
@@ -463,7 +464,7 @@ TEST_F(ADBRepositoryOperations, sizesFromDuAndDf) {
     }
     runner.answer = [](const QStringList&) { return failed(1, "df: /x: No such file\n"); };
     EXPECT_EQ(deviceErrorOf(repository.availableSpace("/x", usbDevice)),
-              DeviceRepositoryError::commandFailed("df: /x: No such file\n"));
+              DeviceRepositoryError::commandFailedWithOutput("df: /x: No such file\n"));
 }
 
 TEST_F(ADBRepositoryOperations, readFilePrefixReturnsTheBytesUnaltered) {
@@ -478,7 +479,7 @@ TEST_F(ADBRepositoryOperations, readFilePrefixReturnsTheBytesUnaltered) {
         return failed(1, "error: device 'SER1' not found\n");
     };
     EXPECT_EQ(deviceErrorOf(repository.readFilePrefix(file("/sdcard/a.jpg"), 17, usbDevice)),
-              DeviceRepositoryError::commandFailed("error: device 'SER1' not found\n"));
+              DeviceRepositoryError::commandFailedWithOutput("error: device 'SER1' not found\n"));
 }
 
 TEST_F(ADBRepositoryOperations, readFilePrefixAsksTheShellWhenTheBytesHadNoEnd) {
@@ -492,11 +493,10 @@ TEST_F(ADBRepositoryOperations, readFilePrefixAsksTheShellWhenTheBytesHadNoEnd) 
     const Case cases[] = {
         {"an empty file", false, succeeded(), std::nullopt},
         {"an unreadable file", true, failed(1, "head: /sdcard/a.jpg: Permission denied\n"),
-         DeviceRepositoryError::commandFailed("head: /sdcard/a.jpg: Permission denied\n")},
+         DeviceRepositoryError::commandFailedWithOutput(
+             "head: /sdcard/a.jpg: Permission denied\n")},
         {"a readable file whose bytes were cut off", true, succeeded(),
-         DeviceRepositoryError::commandFailed(
-             DeviceRepositoryError::Reason::connectionLost,
-             "The connection to the device broke off before its answer was complete")},
+         DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::connectionLost)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);

@@ -7,7 +7,9 @@
 #include "async/CancelledError.h"
 #include "async/ManualClock.h"
 #include "device/model/DeviceRepositoryError.h"
+#include "device/model/ErrorDescription.h"
 #include "device/repository/ADBDeviceRepository.h"
+#include "diagnostics/DiagnosticLogger.h"
 #include "interface/AppLanguageManager.h"
 #include "platform/FreshPreferences.h"
 
@@ -24,6 +26,8 @@ namespace {
 
 const AndroidDevice phone{"SER1", "Pixel 7", AndroidDevice::State::connected,
                           ConnectionMethod::usb};
+const DeviceRepositoryError incomplete =
+    DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::incompleteTransfer);
 
 QString mediaScan(const QString& quotedPath) {
     return "content call --uri content://media --method scan_file --arg " + quotedPath +
@@ -161,7 +165,7 @@ TEST_F(ADBRepositoryTransfers, aFailedSingleFileUploadRemovesItsCopyAndKeepsTheE
     struct Case {
         const char* reason;
         std::function<ADBCommandResult(const QString& shellCommand)> answer;
-        QString error;
+        DeviceRepositoryError error;
         bool swapped;
     };
     const Case cases[] = {
@@ -170,15 +174,16 @@ TEST_F(ADBRepositoryTransfers, aFailedSingleFileUploadRemovesItsCopyAndKeepsTheE
              return command.isEmpty() ? failed(1, "adb: error: connect failed: closed\n")
                                       : succeeded();
          },
-         "adb: error: connect failed: closed\n", false},
+         DeviceRepositoryError::commandFailedWithOutput("adb: error: connect failed: closed\n"),
+         false},
         {"the copy came out short",
          [](const QString& command) { return succeeded(command.startsWith("stat") ? "4" : ""); },
-         "The file transfer is incomplete", false},
+         incomplete, false},
         {"the copy cannot be measured",
          [](const QString& command) {
              return command.startsWith("stat") ? failed(1, "") : succeeded();
          },
-         "The file transfer is incomplete", false},
+         incomplete, false},
         {"the swap refused",
          [](const QString& command) {
              if (command.startsWith("stat")) {
@@ -187,7 +192,7 @@ TEST_F(ADBRepositoryTransfers, aFailedSingleFileUploadRemovesItsCopyAndKeepsTheE
              return command.startsWith("if [ -e") ? failed(1, "mv: Read-only file system\n")
                                                   : succeeded();
          },
-         "mv: Read-only file system\n", true},
+         DeviceRepositoryError::commandFailedWithOutput("mv: Read-only file system\n"), true},
     };
     const QString source = local.filePath("a.bin");
     writeFile(source, "hello");
@@ -199,7 +204,7 @@ TEST_F(ADBRepositoryTransfers, aFailedSingleFileUploadRemovesItsCopyAndKeepsTheE
         };
         const auto failure = failureOf(repository.upload(QUrl::fromLocalFile(source), "/sdcard",
                                                          "a.bin", phone, std::nullopt, {}));
-        EXPECT_EQ(deviceError(failure), DeviceRepositoryError::commandFailed(c.error));
+        EXPECT_EQ(deviceError(failure), c.error);
         const QStringList commands = runner.shellCommands();
         ASSERT_FALSE(commands.isEmpty());
         const QString t = "'" + temporaryOf("push") + "'";
@@ -302,7 +307,7 @@ TEST_F(ADBRepositoryTransfers, folderUploadSkipsFilesAlreadyThereWithTheSameSize
     const auto failure = failureOf(repository.upload(QUrl::fromLocalFile(source), "/sdcard/X",
                                                      "tree", phone, std::nullopt, {}));
     EXPECT_EQ(deviceError(failure),
-              DeviceRepositoryError::commandFailed("find: Permission denied\n"));
+              DeviceRepositoryError::commandFailedWithOutput("find: Permission denied\n"));
     for (const QStringList& call : runner.calls) {
         EXPECT_NE(call.at(2), "push");
     }
@@ -320,8 +325,8 @@ TEST_F(ADBRepositoryTransfers, aFailedFolderUploadCleansUpAndStillAnnouncesWhatA
     };
     const auto failure = failureOf(
         repository.upload(QUrl::fromLocalFile(source), "/sdcard", "tree", phone, std::nullopt, {}));
-    EXPECT_EQ(deviceError(failure),
-              DeviceRepositoryError::commandFailed("adb: error: failed to copy: closed\n"));
+    EXPECT_EQ(deviceError(failure), DeviceRepositoryError::commandFailedWithOutput(
+                                        "adb: error: failed to copy: closed\n"));
     const QStringList commands = runner.shellCommands();
     ASSERT_GE(commands.size(), 2);
     EXPECT_TRUE(commands.at(commands.size() - 2).startsWith("rm -rf '/sdcard/tree/.afm-staging-"));
@@ -333,13 +338,14 @@ TEST_F(ADBRepositoryTransfers, singleFileDownloadMovesTheCopyIntoPlaceAndClearsI
         const char* reason;
         QByteArray pulled;
         ADBCommandResult pullResult;
-        std::optional<QString> error;
+        std::optional<DeviceRepositoryError> error;
     };
     const Case cases[] = {
         {"complete copy", "new content", succeeded(), std::nullopt},
         {"pull refused", "", failed(1, "adb: error: remote object does not exist\n"),
-         "adb: error: remote object does not exist\n"},
-        {"short copy reported as success", "new", succeeded(), "The file transfer is incomplete"},
+         DeviceRepositoryError::commandFailedWithOutput(
+             "adb: error: remote object does not exist\n")},
+        {"short copy reported as success", "new", succeeded(), incomplete},
     };
     const QString destination = local.filePath("Downloads");
     const DeviceFile file{"it's.jpg", "/sdcard/DCIM/it's.jpg", false, 11, {}};
@@ -365,7 +371,7 @@ TEST_F(ADBRepositoryTransfers, singleFileDownloadMovesTheCopyIntoPlaceAndClearsI
             file, DownloadDestination::directory(QUrl::fromLocalFile(destination)), "renamed.jpg",
             phone, std::nullopt, {}));
         if (c.error) {
-            EXPECT_EQ(deviceError(failure), DeviceRepositoryError::commandFailed(*c.error));
+            EXPECT_EQ(deviceError(failure), *c.error);
             EXPECT_EQ(readFile(destination + "/renamed.jpg"), "previous");
         } else {
             EXPECT_FALSE(failure);
@@ -380,6 +386,36 @@ TEST_F(ADBRepositoryTransfers, singleFileDownloadMovesTheCopyIntoPlaceAndClearsI
                   (QStringList{"-s", "SER1", "pull", "/sdcard/DCIM/it's.jpg"}));
         EXPECT_TRUE(runner.calls.at(1).at(4).startsWith(destination + "/.afm-transfer-"));
     }
+}
+
+// The computer refuses to put the copy in place (here a name longer than its file system takes,
+// which no permission can lift): the alert reads a sentence about the item in the language of
+// the moment, and the log a category of its own.
+TEST_F(ADBRepositoryTransfers, aCopyTheComputerCannotPutInPlaceIsDescribedInBothLanguages) {
+    const QString destination = local.filePath("Downloads");
+    ASSERT_TRUE(QDir().mkpath(destination));
+    const QString name = QString(300, QLatin1Char('n'));
+    const DeviceFile file{"a.jpg", "/sdcard/DCIM/a.jpg", false, 3, {}};
+    runner.during = [](QStringList arguments, std::function<void(const QString&)>) -> Task<void> {
+        if (arguments.at(2) == "pull") {
+            writeFile(arguments.at(4) + "/a.jpg", "abc");
+        }
+        co_return;
+    };
+    runner.answer = [](const QStringList& arguments) {
+        return succeeded(shellCommandOf(arguments).startsWith("du") ? "4\t/sdcard/DCIM/a.jpg\n"
+                                                                    : "3\n");
+    };
+    const auto failure = failureOf(
+        repository.download(file, DownloadDestination::directory(QUrl::fromLocalFile(destination)),
+                            name, phone, std::nullopt, {}));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(DiagnosticLogger::errorCategory(failure), "local_move_failed");
+    AppLanguageManager::shared().setCurrent(AppLanguage::russian);
+    EXPECT_EQ(errorDescription(failure), "Не удалось переместить «" + name + "» на место.");
+    AppLanguageManager::shared().setCurrent(AppLanguage::english);
+    EXPECT_EQ(errorDescription(failure), "“" + name + "” could not be moved into place.");
+    EXPECT_EQ(entryNames(destination), QStringList{});
 }
 
 TEST_F(ADBRepositoryTransfers, folderDownloadSkipsSameSizeFilesAndRefusesShortCopies) {
@@ -435,8 +471,7 @@ TEST_F(ADBRepositoryTransfers, folderDownloadSkipsSameSizeFilesAndRefusesShortCo
     const auto failure = failureOf(
         repository.download(album, DownloadDestination::directory(QUrl::fromLocalFile(target)),
                             "album", phone, std::nullopt, {}));
-    EXPECT_EQ(deviceError(failure),
-              DeviceRepositoryError::commandFailed("The file transfer is incomplete"));
+    EXPECT_EQ(deviceError(failure), incomplete);
     EXPECT_EQ(entryNames(target + "/album/deep"), QStringList{});
     EXPECT_EQ(entryNames(target + "/album"), (QStringList{"changed.jpg", "deep", "same.jpg"}));
 }
@@ -514,10 +549,8 @@ TEST_F(ADBRepositoryTransfers, aCutTreeListingIsNotTakenForTheWholeTree) {
         const auto failure = failureOf(
             repository.download(album, DownloadDestination::directory(QUrl::fromLocalFile(target)),
                                 "album", phone, std::nullopt, {}));
-        EXPECT_EQ(deviceError(failure),
-                  DeviceRepositoryError::commandFailed(
-                      DeviceRepositoryError::Reason::connectionLost,
-                      "The connection to the device broke off before its answer was complete"));
+        EXPECT_EQ(deviceError(failure), DeviceRepositoryError::commandFailed(
+                                            DeviceRepositoryError::Reason::connectionLost));
         for (const QStringList& call : runner.calls) {
             EXPECT_NE(call.at(2), "pull");
         }

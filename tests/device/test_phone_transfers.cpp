@@ -385,7 +385,7 @@ TEST_F(PhoneTransfers, aDroppedConnectionSurfacesADBsError) {
         } catch (const DeviceRepositoryError& error) {
             EXPECT_EQ(error.errorCase(), DeviceRepositoryError::Case::commandFailed);
             EXPECT_FALSE(error.message().trimmed().isEmpty());
-            EXPECT_NE(error.message(), "The file transfer is incomplete");
+            EXPECT_NE(error.reason(), DeviceRepositoryError::Reason::incompleteTransfer);
         }
         EXPECT_TRUE(transferLeftovers(localFolder()).isEmpty());
         reconnect();
@@ -421,7 +421,8 @@ TEST_F(PhoneTransfers, aPullThatLeavesAShortFileFailsAsIncomplete) {
     try {
         std::rethrow_exception(failure);
     } catch (const DeviceRepositoryError& error) {
-        EXPECT_EQ(error, DeviceRepositoryError::commandFailed("The file transfer is incomplete"));
+        EXPECT_EQ(error, DeviceRepositoryError::commandFailed(
+                             DeviceRepositoryError::Reason::incompleteTransfer));
     }
     EXPECT_FALSE(QFileInfo::exists(localFolder() + "/album/a.jpg"));
     EXPECT_TRUE(transferLeftovers(localFolder()).isEmpty());

@@ -22,7 +22,8 @@ Task<QByteArray> LocalFolderRepository::readFilePrefix(DeviceFile file, qint64 m
     prefixRequests.append(maxBytes);
     QFile source(hostPath(file.path));
     if (!source.open(QIODevice::ReadOnly)) {
-        throw DeviceRepositoryError::commandFailed(QStringLiteral("No such file or directory"));
+        throw DeviceRepositoryError::commandFailedWithOutput(
+            QStringLiteral("No such file or directory"));
     }
     const QByteArray bytes = source.read(maxBytes);
     bytesCopied += bytes.size();
@@ -37,7 +38,8 @@ Task<void> LocalFolderRepository::download(DeviceFile file, DownloadDestination 
     downloadFolders.append(folder);
     QFile source(hostPath(file.path));
     if (!source.open(QIODevice::ReadOnly)) {
-        throw DeviceRepositoryError::commandFailed(QStringLiteral("No such file or directory"));
+        throw DeviceRepositoryError::commandFailedWithOutput(
+            QStringLiteral("No such file or directory"));
     }
     const QByteArray bytes = source.readAll();
     QFile target(QDir(folder).filePath(name));

@@ -58,8 +58,11 @@ TEST_F(UpdateCheckerTest, eachAnswerBringsItsDialogAndOnlyAUserInitiatedCheckRep
         QList<UpdateDialogKind> shown;
         QStringList events;
     };
-    const QString failedEvent = "update.check_failed error_code=unknown "
-                                "error_type=UpdateCheckError operation=update_check";
+    // Each failure keeps its own category in the log.
+    const auto failedEvent = [](const QString& category) {
+        return "update.check_failed error_code=" + category +
+               " error_type=UpdateCheckError operation=update_check";
+    };
     const Case cases[] = {
         {"same version, asked",
          R"({"version": "1.42"})",
@@ -103,15 +106,25 @@ TEST_F(UpdateCheckerTest, eachAnswerBringsItsDialogAndOnlyAUserInitiatedCheckRep
          false,
          {UpdateDialogKind::available("1.43", std::nullopt, "1.42")},
          {"update.checked current=1.42 latest=1.43 newer=true"}},
-        {"not found, asked", "missing", 404, true, {UpdateDialogKind::failed()}, {failedEvent}},
-        {"not found, automatic", "missing", 404, false, {}, {failedEvent}},
+        {"not found, asked",
+         "missing",
+         404,
+         true,
+         {UpdateDialogKind::failed()},
+         {failedEvent("bad_server_response")}},
+        {"not found, automatic", "missing", 404, false, {}, {failedEvent("bad_server_response")}},
         {"server error with a manifest",
          R"({"version": "1.43"})",
          500,
          true,
          {UpdateDialogKind::failed()},
-         {failedEvent}},
-        {"not a manifest", "<html></html>", 200, true, {UpdateDialogKind::failed()}, {failedEvent}},
+         {failedEvent("bad_server_response")}},
+        {"not a manifest",
+         "<html></html>",
+         200,
+         true,
+         {UpdateDialogKind::failed()},
+         {failedEvent("undecodable_manifest")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -171,8 +184,8 @@ TEST_F(UpdateCheckerTest, anUnreachableSiteFailsTheCheck) {
     const DiagnosticLogWatch log;
     check(true);
     EXPECT_EQ(dialogs_.shown, QList{UpdateDialogKind::failed()});
-    ASSERT_EQ(log.events().size(), 1);
-    EXPECT_TRUE(log.events().first().startsWith("update.check_failed"));
+    EXPECT_EQ(log.events(), QStringList{"update.check_failed error_code=network_error "
+                                        "error_type=UpdateCheckError operation=update_check"});
 }
 
 TEST_F(UpdateCheckerTest, aRequestWhileACheckRunsDoesNothing) {

@@ -25,3 +25,17 @@ QStringList DiagnosticLogWatch::events() const {
     }
     return events;
 }
+
+QStringList DiagnosticLogWatch::events(const QString& prefix) const {
+    QStringList matching;
+    for (const QString& event : events()) {
+        if (event.startsWith(prefix)) {
+            matching.append(event);
+        }
+    }
+    return matching;
+}
+
+QString loggedErrorCategory(const std::exception_ptr& error) {
+    return DiagnosticLogger::errorCategory(error);
+}

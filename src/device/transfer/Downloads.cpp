@@ -16,7 +16,6 @@
 #include "device/transfer/LocalItems.h"
 #include "device/transfer/MonotonicProgress.h"
 #include "device/transfer/RemoteItems.h"
-#include "device/transfer/TransferMessages.h"
 #include "device/transfer/TransferNames.h"
 
 #include <QFileInfo>
@@ -25,7 +24,8 @@ namespace {
 
 void verifyLocalCopy(const QString& path, qint64 expectedSize) {
     if (localFileSize(QUrl::fromLocalFile(path)) != expectedSize) {
-        throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
+        throw DeviceRepositoryError::commandFailed(
+            DeviceRepositoryError::Reason::incompleteTransfer);
     }
 }
 
@@ -91,7 +91,8 @@ Task<void> DeviceTransfers::downloadFile(DeviceFile file, QString finalPath, Dev
         // that cannot be made fails the copy.
         const std::optional<qint64> deviceSize = co_await remoteFileSize(shell, file.path);
         if (!deviceSize) {
-            throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
+            throw DeviceRepositoryError::commandFailed(
+                DeviceRepositoryError::Reason::incompleteTransfer);
         }
         verifyLocalCopy(copy, *deviceSize);
         replaceLocalItem(copy, finalPath, appendingPathComponent(parent, backupName(identifier)));

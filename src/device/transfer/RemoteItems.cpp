@@ -10,7 +10,6 @@
 #include "device/model/DeviceRepositoryError.h"
 #include "device/transfer/ItemsInProgress.h"
 #include "device/transfer/OwedCleanups.h"
-#include "device/transfer/TransferMessages.h"
 #include "device/transfer/TransferNames.h"
 
 #include <QRegularExpression>
@@ -60,18 +59,21 @@ Task<QList<qint64>> remoteFileSizes(DeviceShell shell, QString folder, QStringLi
     const ADBCommandResult result =
         co_await shell.run(DeviceCommands::withEndMarker(DeviceCommands::fileSizes(folder, names)));
     if (result.status != 0) {
-        throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
+        throw DeviceRepositoryError::commandFailed(
+            DeviceRepositoryError::Reason::incompleteTransfer);
     }
     QList<qint64> sizes;
     for (const QString& line : answerLines(wholeAnswer(result))) {
         const auto size = parseDecimalInteger(line.trimmed());
         if (!size) {
-            throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
+            throw DeviceRepositoryError::commandFailed(
+                DeviceRepositoryError::Reason::incompleteTransfer);
         }
         sizes.append(*size);
     }
     if (sizes.size() != names.size()) {
-        throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
+        throw DeviceRepositoryError::commandFailed(
+            DeviceRepositoryError::Reason::incompleteTransfer);
     }
     co_return sizes;
 }
@@ -113,7 +115,7 @@ Task<RemoteItem> inspectRemoteItem(DeviceShell shell, QString root) {
     } else if (answer == DeviceCommands::nothingAnswer() && records.records.isEmpty()) {
         item.kind = RemoteItem::Kind::nothing;
     } else {
-        throw DeviceRepositoryError::commandFailed(cutAnswerMessage());
+        throw DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::connectionLost);
     }
     for (const StatRecord& record : records.records) {
         if (auto entry = treeEntryOf(record, root)) {
@@ -129,7 +131,8 @@ Task<RemoteItem> inspectRemoteItem(DeviceShell shell, QString root) {
 Task<QList<RemoteDirectoryEntry>> listRemoteTree(DeviceShell shell, QString root) {
     RemoteItem item = co_await inspectRemoteItem(shell, root);
     if (item.kind != RemoteItem::Kind::folder) {
-        throw DeviceRepositoryError::commandFailed(notAFolderMessage(lastPathComponent(root)));
+        throw DeviceRepositoryError::commandFailedOnItem(DeviceRepositoryError::Reason::notAFolder,
+                                                         lastPathComponent(root));
     }
     co_return item.entries;
 }
@@ -158,7 +161,7 @@ Task<QStringList> remoteLeftoversIn(DeviceShell shell, QString folder) {
     const std::optional<double> now = takeDeviceNow(text);
     const StatRecords records = parseStatRecords(text, folder);
     if (!records.rest.isEmpty()) {
-        throw DeviceRepositoryError::commandFailed(cutAnswerMessage());
+        throw DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::connectionLost);
     }
     QList<RemoteDirectoryEntry> entries;
     for (const StatRecord& record : records.records) {

@@ -16,7 +16,6 @@
 #include "device/transfer/LocalItems.h"
 #include "device/transfer/MonotonicProgress.h"
 #include "device/transfer/RemoteItems.h"
-#include "device/transfer/TransferMessages.h"
 #include "device/transfer/TransferNames.h"
 
 #include <QHash>
@@ -28,7 +27,8 @@ namespace {
 Task<void> verifyRemoteCopy(DeviceShell shell, QString path, qint64 expectedSize) {
     const std::optional<qint64> copied = co_await remoteFileSize(shell, path);
     if (copied != expectedSize) {
-        throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
+        throw DeviceRepositoryError::commandFailed(
+            DeviceRepositoryError::Reason::incompleteTransfer);
     }
 }
 
@@ -228,7 +228,8 @@ Task<void> DeviceTransfers::uploadBatch(DeviceShell shell, const CopyBatch& batc
         const QList<qint64> sizes = co_await remoteFileSizes(shell, batchFolder, names);
         for (qsizetype index = 0; index < sizes.size(); ++index) {
             if (sizes.at(index) != batch.files.at(index).size) {
-                throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
+                throw DeviceRepositoryError::commandFailed(
+                    DeviceRepositoryError::Reason::incompleteTransfer);
             }
         }
         co_await placeBatch(shell, batch, batchFolder, existing, root);
