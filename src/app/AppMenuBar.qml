@@ -45,6 +45,7 @@ MenuBar {
         contentItem: Item {
             Text {
                 id: label
+                textFormat: Text.PlainText
                 anchors.left: parent.left
                 anchors.leftMargin: 6
                 anchors.verticalCenter: parent.verticalCenter
@@ -55,6 +56,7 @@ MenuBar {
             }
             Text {
                 id: shortcutLabel
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 anchors.rightMargin: 6
                 anchors.verticalCenter: parent.verticalCenter

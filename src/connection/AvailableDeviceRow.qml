@@ -86,6 +86,7 @@ AbstractButton {
 
                 Text {
                     objectName: "deviceRowName"
+                    textFormat: Text.PlainText
                     width: parent.width
                     elide: Text.ElideRight
                     text: row.serialKnown ? row.deviceName : Language.text("Телефон Android", "Android phone")
@@ -94,7 +95,11 @@ AbstractButton {
                     color: Theme.palette.textPrimary
                 }
                 Text {
+<<<<<<< HEAD
                     visible: row.serialKnown
+=======
+                    textFormat: Text.PlainText
+>>>>>>> main
                     width: parent.width
                     elide: Text.ElideMiddle
                     text: row.deviceID
@@ -114,6 +119,7 @@ AbstractButton {
 
                 Text {
                     id: methodText
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: row.isWiFi ? Language.text("По Wi\u2011Fi", "Wi\u2011Fi") : Language.text("По кабелю", "USB")
                     font.pixelSize: 10
@@ -125,6 +131,7 @@ AbstractButton {
             Text {
                 id: status
                 objectName: "deviceRowStatus"
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.statusText
                 font.pixelSize: 10
@@ -173,6 +180,7 @@ AbstractButton {
                             tint: Theme.palette.accent
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: Language.text("На Wi\u2011Fi", "To Wi\u2011Fi")
                             font.pixelSize: 10

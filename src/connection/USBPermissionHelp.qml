@@ -57,6 +57,7 @@ Rectangle {
                     objectName: "usbPermissionTitle"
                     width: parent.width
                     wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
                     text: Language.text("Система не даёт открыть телефон по USB",
                                         "The system does not let Pavrel open the phone over USB")
                     font.pixelSize: 13
@@ -66,6 +67,7 @@ Rectangle {
                 Text {
                     width: parent.width
                     wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
                     text: Language.text("В Linux доступ к телефону дают правила udev и группа plugdev:",
                                         "On Linux, udev rules and the plugdev group give access to the phone:")
                     font.pixelSize: 12
@@ -99,6 +101,7 @@ Rectangle {
                     Text {
                         width: parent.width
                         wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
                         text: modelData.title
                         font.pixelSize: 12
                         color: Theme.palette.textPrimary
