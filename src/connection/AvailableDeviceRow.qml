@@ -95,11 +95,8 @@ AbstractButton {
                     color: Theme.palette.textPrimary
                 }
                 Text {
-<<<<<<< HEAD
                     visible: row.serialKnown
-=======
                     textFormat: Text.PlainText
->>>>>>> main
                     width: parent.width
                     elide: Text.ElideMiddle
                     text: row.deviceID
