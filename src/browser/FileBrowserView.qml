@@ -21,6 +21,7 @@ Item {
     property bool isDropTarget: false
     readonly property real interfaceScale: BrowserInterfaceScale.scale
     readonly property int selectionCount: viewModel.selectedFileIDs.length
+    readonly property bool canNavigateUp: viewModel.currentPath !== "/sdcard"
     readonly property var files: viewModel.files
     readonly property bool hasError: viewModel.errorMessage !== undefined && viewModel.errorMessage !== null
 
@@ -37,6 +38,14 @@ Item {
     }
     function focusList() {
         listArea.forceActiveFocus()
+    }
+    function upload() {
+        if (viewModel.showUploadPanel)
+            viewModel.showUploadPanel()
+    }
+    function download() {
+        if (viewModel.showDownloadPanel)
+            viewModel.showDownloadPanel()
     }
     function selectRow(row, modifiers) {
         if (row < 0 || row >= fileList.count)
@@ -156,14 +165,14 @@ Item {
 
                     FileBrowserToolbar {
                         width: parent.width
-                        canNavigateUp: browser.viewModel.currentPath !== "/sdcard"
+                        canNavigateUp: browser.canNavigateUp
                         hasSelection: browser.selectionCount > 0
                         hasSingleSelection: browser.selectionCount === 1
                         isInspectorPresented: browser.isInspectorPresented
                         onBack: browser.viewModel.navigateUp()
                         onRefresh: browser.viewModel.loadFiles()
-                        onUpload: if (browser.viewModel.showUploadPanel) browser.viewModel.showUploadPanel()
-                        onDownload: if (browser.viewModel.showDownloadPanel) browser.viewModel.showDownloadPanel()
+                        onUpload: browser.upload()
+                        onDownload: browser.download()
                         onNewFolder: browser.viewModel.beginNewFolder()
                         onToggleInspector: browser.isInspectorPresented = !browser.isInspectorPresented
                         onRename: browser.viewModel.renameSelection()
@@ -515,8 +524,12 @@ Item {
 
                 DropArea {
                     anchors.fill: parent
+                    // Only files and folders of this computer can be copied: links dropped
+                    // from a web browser are refused before they are dropped.
                     onEntered: drag => {
-                        browser.isDropTarget = drag.hasUrls
+                        drag.accepted = drag.hasUrls && drag.urls.length > 0
+                                        && drag.urls.every(url => String(url).startsWith("file:"))
+                        browser.isDropTarget = drag.accepted
                     }
                     onExited: browser.isDropTarget = false
                     onDropped: drop => {

@@ -403,6 +403,9 @@ private:
                             const std::optional<QString>& fileName);
     void completeDragItem(QUuid sessionID, const QString& path);
     void failDragItem(QUuid sessionID);
+    // A drag that arrives while another copy runs or asks: the user reads why, the drop
+    // target gets the error.
+    [[noreturn]] void refuseWhileBusy();
     void cancelDragSession();
     void forgetDragSession(QUuid sessionID);
 

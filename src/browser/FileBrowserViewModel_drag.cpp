@@ -68,7 +68,7 @@ Task<void> FileBrowserViewModel::download(DeviceFile file, QUrl url, QUuid sessi
     }
     if (!dragTransferSession_) {
         if (transferState_) {
-            throw busyError();
+            refuseWhileBusy();
         }
         DragTransferSession session{sessionID, files, {}, {}, {}, {}};
         for (const DeviceFile& item : files) {
@@ -80,7 +80,7 @@ Task<void> FileBrowserViewModel::download(DeviceFile file, QUrl url, QUuid sessi
         beginTransferMeasurement();
     }
     if (dragTransferSession_->id != sessionID) {
-        throw busyError();
+        refuseWhileBusy();
     }
     TaskHandle<void> copy = spawn(copyDragItem(sessionID, file, target, device));
     dragTransferSession_->tasks.insert(file.path, copy);
@@ -107,6 +107,11 @@ Task<void> FileBrowserViewModel::download(DeviceFile file, QUrl url, QUuid sessi
     std::rethrow_exception(failure);
 }
 
+void FileBrowserViewModel::refuseWhileBusy() {
+    setErrorMessage(busyError().description());
+    throw busyError();
+}
+
 Task<FileBrowserViewModel::DragConflictResolution>
 FileBrowserViewModel::resolveDragConflictIfNeeded(QUuid sessionID, QList<DeviceFile> files,
                                                   QUrl folder) {
@@ -128,7 +133,7 @@ FileBrowserViewModel::resolveDragConflictIfNeeded(QUuid sessionID, QList<DeviceF
     const auto* pendingDrag =
         pendingTransfer_ ? std::get_if<PendingDrag>(&*pendingTransfer_) : nullptr;
     if (transferConflictState_ && !(pendingDrag && pendingDrag->sessionID == sessionID)) {
-        throw busyError();
+        refuseWhileBusy();
     }
     const QUuid waiter = QUuid::createUuid();
     dragConflictWaiterIDs_[sessionID].append(waiter);

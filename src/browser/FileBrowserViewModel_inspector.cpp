@@ -95,6 +95,9 @@ void FileBrowserViewModel::openPhotoPreview(const DeviceFile& file) {
         return;
     }
     cancel(photoPreviewTask_);
+    if (previewedPhoto_ != file) {
+        services_.statistics.track(AnalyticsEvent::photoPreviewOpened());
+    }
     assign(previewedPhoto_, std::optional<DeviceFile>(file),
            &FileBrowserViewModel::previewedPhotoChanged);
     // The inspector's image stands in while the full-size one loads.

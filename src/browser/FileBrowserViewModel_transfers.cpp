@@ -80,7 +80,11 @@ Task<void> FileBrowserViewModel::chooseUploadItems() {
 }
 
 void FileBrowserViewModel::upload(const QList<QUrl>& urls) {
-    if (!requireConnectedDevice() || urls.isEmpty() || transferState_ || transferConflictState_) {
+    // Links dropped from a web browser name nothing on this computer to copy.
+    const bool allLocal =
+        std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+    if (!allLocal || !requireConnectedDevice() || urls.isEmpty() || transferState_ ||
+        transferConflictState_) {
         return;
     }
     QStringList conflicts = uploadConflicts(urls, files());

@@ -96,21 +96,32 @@ QString DiagnosticLogger::errorCategory(const std::exception_ptr& error) {
 
 DiagnosticExportOutcome
 DiagnosticLogger::exportCurrentSession(const ExportDestinationChooser& chooseDestination) {
-    // The handle is unbuffered, so every event is already in the file.
-    QFile session(currentLogPath_);
-    if (!session.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> contents = readCurrentSession();
+    if (!contents) {
         return DiagnosticExportOutcome::failed;
     }
-    const QByteArray contents = session.readAll();
-    if (session.error() != QFileDevice::NoError) {
-        return DiagnosticExportOutcome::failed;
-    }
-    session.close();
-
     const QString destination = chooseDestination(suggestedExportFileName(clock_()));
     if (destination.isEmpty()) {
         return DiagnosticExportOutcome::cancelled;
     }
+    return saveSessionCopy(*contents, destination);
+}
+
+std::optional<QByteArray> DiagnosticLogger::readCurrentSession() const {
+    // The handle is unbuffered, so every event is already in the file.
+    QFile session(currentLogPath_);
+    if (!session.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    QByteArray contents = session.readAll();
+    if (session.error() != QFileDevice::NoError) {
+        return std::nullopt;
+    }
+    return contents;
+}
+
+DiagnosticExportOutcome DiagnosticLogger::saveSessionCopy(const QByteArray& contents,
+                                                          const QString& destination) {
     QSaveFile copy(destination);
     if (!copy.open(QIODevice::WriteOnly) || copy.write(contents) != contents.size() ||
         !copy.commit()) {

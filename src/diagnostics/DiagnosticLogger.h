@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Lives on the main thread; every subsystem logs from there, so it needs no lock.
 class DiagnosticLogger {
@@ -52,6 +53,11 @@ public:
     // file there in one step, and logs the outcome. The chooser is not asked when the session
     // file cannot be read.
     DiagnosticExportOutcome exportCurrentSession(const ExportDestinationChooser& chooseDestination);
+    // The two steps of an export whose destination is asked for without blocking: the session
+    // file's contents, none when it cannot be read, so that nobody is asked where to save
+    // what cannot be exported; then their copy at `destination`, logged as above.
+    std::optional<QByteArray> readCurrentSession() const;
+    DiagnosticExportOutcome saveSessionCopy(const QByteArray& contents, const QString& destination);
 
     const QString& directoryPath() const { return directoryPath_; }
     const QString& currentLogPath() const { return currentLogPath_; }

@@ -123,6 +123,21 @@ TEST_F(BrowserInspector, previewShowsTheInspectorImageAtOnceThenTheFullSizeOne) 
     EXPECT_FALSE(viewModel.isLoadingPhotoPreview());
 }
 
+TEST_F(BrowserInspector, eachPhotoThePreviewTurnsToIsCountedOnce) {
+    viewModel.open(entry("IMG_1.HEIC"));
+    settle();
+    // Opening the photo already shown is no new preview.
+    viewModel.open(entry("IMG_1.HEIC"));
+    settle();
+    viewModel.open(entry("IMG_2.jpg"));
+    settle();
+    viewModel.closePhotoPreview();
+    viewModel.open(entry("IMG_2.jpg"));
+    settle();
+    EXPECT_EQ(statistics.events.count("photo_preview_opened"), 3)
+        << statistics.events.join(", ").toStdString();
+}
+
 TEST_F(BrowserInspector, closingThePreviewWhileItLoadsLeavesNoImage) {
     photos.gates.close("details /sdcard/DCIM/IMG_2.jpg 0 0 1");
     viewModel.open(entry("IMG_2.jpg"));

@@ -96,23 +96,43 @@ TEST(TransferNames, uploadNamesClashWithTheFolderAndWithinTheBatch) {
     EXPECT_EQ(replacing, (QStringList{"a.txt", "a.txt", "notes.txt", "B.txt"}));
 }
 
-TEST(TransferNames, downloadNamesIgnoreCaseAndDiacriticsOnTheComputer) {
+TEST(TransferNames, downloadNamesCompareAsTheDestinationsFileSystemDoes) {
     const QList<DeviceFile> files{
         {"Photo.JPG", "/sdcard/Photo.JPG", false, 1, {}},
         {QString::fromUtf8("Cafe\xCC\x81.txt"), "/sdcard/c", false, 1, {}},
+        {"cafe.txt", "/sdcard/cafe.txt", false, 1, {}},
         {"new.txt", "/sdcard/new.txt", false, 1, {}}};
-    QStringList names;
-    for (const DownloadItem& item :
-         makeDownloadItems(files, {"photo.jpg", QString::fromUtf8("caf\xC3\xA9.TXT")}, true)) {
-        names.append(item.name);
+    const QSet<QString> existing{"photo.jpg", QString::fromUtf8("caf\xC3\xA9.TXT"), "new.txt"};
+    struct Case {
+        const char* reason;
+        LocalNameComparison comparison;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"ext4: only the same name clashes",
+         LocalNameComparison::exact,
+         {"Photo.JPG", QString::fromUtf8("Cafe\xCC\x81.txt"), "cafe.txt", "new(2).txt"}},
+        // A decomposed é is the composed one there, but e is never é.
+        {"FAT, exFAT, case folding: letter case and the form of a letter do not count",
+         LocalNameComparison::ignoringCase,
+         {"Photo(2).JPG", QString::fromUtf8("Cafe\xCC\x81(2).txt"), "cafe.txt", "new(2).txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        QStringList names;
+        for (const DownloadItem& item : makeDownloadItems(files, {existing, c.comparison}, true)) {
+            names.append(item.name);
+        }
+        EXPECT_EQ(names, c.names);
     }
-    EXPECT_EQ(names,
-              (QStringList{"Photo(2).JPG", QString::fromUtf8("Cafe\xCC\x81(2).txt"), "new.txt"}));
 
+    // The test's own folder is on a file system that tells case apart, as ext4 does.
     QTemporaryDir folder;
     writeFile(folder.filePath("photo.jpg"), 1);
-    EXPECT_EQ(downloadConflicts(files, QUrl::fromLocalFile(folder.path())),
-              QStringList{"Photo.JPG"});
+    writeFile(folder.filePath("new.txt"), 1);
+    const QUrl destination = QUrl::fromLocalFile(folder.path());
+    EXPECT_EQ(localNameComparison(folder.path()), LocalNameComparison::exact);
+    EXPECT_EQ(downloadConflicts(files, destination), QStringList{"new.txt"});
 }
 
 TEST_F(TransferTest, uploadAsksOnceAboutClashingNamesAndUsesOtherNames) {
@@ -141,8 +161,21 @@ TEST_F(TransferTest, uploadAsksOnceAboutClashingNamesAndUsesOtherNames) {
     EXPECT_TRUE(started.first().contains("direction=upload item_count=3 transfer_id="));
 }
 
+TEST_F(TransferTest, aDropWithWebLinksIsRefusedWhole) {
+    viewModel.upload({QUrl("https://example.com/photo.jpg")});
+    viewModel.upload({local("a.txt"), QUrl("http://example.com/a.txt")});
+    settle();
+    EXPECT_FALSE(viewModel.transferState());
+    EXPECT_FALSE(viewModel.transferConflictState());
+    EXPECT_TRUE(matching(repository.calls, "upload ").isEmpty());
+
+    viewModel.upload({local("a.txt")});
+    settle();
+    EXPECT_EQ(matching(repository.calls, "upload "), QStringList{"upload /sdcard/a.txt"});
+}
+
 TEST_F(TransferTest, downloadReplacesOrRenamesWhatTheComputerFolderHolds) {
-    writeFile(computer.filePath("notes.TXT"), 3);
+    writeFile(computer.filePath("notes.txt"), 3);
     for (const bool useOtherNames : {false, true}) {
         viewModel.download({entry("notes.txt")}, folderURL());
         ASSERT_TRUE(viewModel.transferConflictState());
@@ -380,6 +413,9 @@ TEST_F(DragTest, dropWhileAnotherTransferRunsIsRefused) {
     settle();
     EXPECT_EQ(failure(promise), localizedText("Дождитесь завершения текущего копирования",
                                               "Wait for the current transfer to finish"));
+    // The drop target may say nothing of it: the window does.
+    EXPECT_EQ(viewModel.errorMessage(), localizedText("Дождитесь завершения текущего копирования",
+                                                      "Wait for the current transfer to finish"));
     ASSERT_TRUE(viewModel.transferState());
     EXPECT_EQ(state().direction, FileTransferState::Direction::upload);
     repository.gates.open("upload /sdcard/a.bin");

@@ -339,12 +339,18 @@ TEST_F(ADBRepositoryOperations, devicesReadsTheListing) {
     runner.answer = [](const QStringList&) {
         return succeeded("List of devices attached\n"
                          "SER1 device usb:1 model:Tab_S9_FE\n"
-                         "SER2 unauthorized usb:1-2 transport_id:2\n\n");
+                         "SER2 unauthorized usb:1-2 transport_id:2\n"
+                         "SER3                   no permissions (missing udev rules? user is in "
+                         "the plugdev group); see [http://developer.android.com/tools/device.html]"
+                         " usb:1-3 transport_id:3\n"
+                         "SER4                   offline usb:1-4 transport_id:4\n\n");
     };
     EXPECT_EQ(blockingWait(repository.devices()),
               (QList<AndroidDevice>{
                   {"SER1", "Tab S9 FE", AndroidDevice::State::connected, ConnectionMethod::usb},
-                  {"SER2", "SER2", AndroidDevice::State::unauthorized, ConnectionMethod::usb}}));
+                  {"SER2", "SER2", AndroidDevice::State::unauthorized, ConnectionMethod::usb},
+                  {"SER3", "SER3", AndroidDevice::State::noPermissions, ConnectionMethod::usb},
+                  {"SER4", "SER4", AndroidDevice::State::offline, ConnectionMethod::usb}}));
     runner.answer = [](const QStringList&) { return failed(1, "adb: daemon not running"); };
     EXPECT_EQ(deviceErrorOf(repository.devices()),
               DeviceRepositoryError::commandFailedWithOutput("adb: daemon not running"));
