@@ -8,14 +8,13 @@
 #include "device/model/DeviceRepositoryError.h"
 #include "device/model/ErrorDescription.h"
 #include "device/repository/DeviceRepository.h"
+#include "device/transfer/LocalItems.h"
 #include "diagnostics/DiagnosticLogger.h"
 #include "statistics/UsageStatistics.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
-#include <chrono>
-#include <numeric>
 
 namespace {
 
@@ -140,9 +139,9 @@ void FileBrowserViewModel::resolveTransferConflict(bool useAlternativeNames) {
                                         useAlternativeNames),
                       download->folder);
     } else {
-        answerDragConflict(std::get<PendingDrag>(pending).sessionID,
-                           useAlternativeNames ? DragConflictResolution::useProvidedNames
-                                               : DragConflictResolution::replaceAll);
+        dragSessions_.answer(std::get<PendingDrag>(pending).sessionID,
+                             useAlternativeNames ? DragConflictResolution::useProvidedNames
+                                                 : DragConflictResolution::replaceAll);
     }
 }
 
@@ -150,8 +149,10 @@ void FileBrowserViewModel::cancelTransferConflict() {
     const std::optional<PendingTransfer> pending = std::exchange(pendingTransfer_, std::nullopt);
     setTransferConflictState(std::nullopt);
     if (pending) {
+        log().log(QStringLiteral("transfer.cancelled"),
+                  {{QStringLiteral("phase"), QStringLiteral("name_question")}});
         if (const auto* drag = std::get_if<PendingDrag>(&*pending)) {
-            cancelDragConflict(drag->sessionID);
+            dragSessions_.cancel(drag->sessionID);
         }
     }
 }
@@ -166,7 +167,8 @@ void FileBrowserViewModel::startUpload(QList<UploadItem> items) {
               {{QStringLiteral("direction"), QStringLiteral("upload")},
                {QStringLiteral("item_count"), QString::number(items.size())},
                {QStringLiteral("transfer_id"), transferID(*transferState_)}});
-    transferTask_ = spawn(runUpload(std::move(items), *device_));
+    transferTask_ =
+        spawn(runTransfer(runUpload(std::move(items), *device_), QStringLiteral("upload")));
 }
 
 void FileBrowserViewModel::startDownload(QList<DownloadItem> items, QUrl folder) {
@@ -179,7 +181,23 @@ void FileBrowserViewModel::startDownload(QList<DownloadItem> items, QUrl folder)
               {{QStringLiteral("direction"), QStringLiteral("download")},
                {QStringLiteral("item_count"), QString::number(items.size())},
                {QStringLiteral("transfer_id"), transferID(*transferState_)}});
-    transferTask_ = spawn(runDownload(std::move(items), std::move(folder), *device_));
+    transferTask_ = spawn(runTransfer(runDownload(std::move(items), std::move(folder), *device_),
+                                      QStringLiteral("download")));
+}
+
+Task<void> FileBrowserViewModel::runTransfer(Task<void> steps, QString operation) {
+    Self self(this);
+    std::exception_ptr failure;
+    try {
+        co_await std::move(steps);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The steps end the transfer themselves where they can; whatever else leaves them (a
+    // cancellation landing in any wait, a failure no step expected) ends it here.
+    if (self && failure && transferState_) {
+        failTransfer(operation, failure);
+    }
 }
 
 Task<void> FileBrowserViewModel::runUpload(QList<UploadItem> items, AndroidDevice device) {
@@ -192,7 +210,7 @@ Task<void> FileBrowserViewModel::runUpload(QList<UploadItem> items, AndroidDevic
     std::function<QList<std::optional<qint64>>()> measure = [urls] {
         QList<std::optional<qint64>> sizes;
         for (const QUrl& url : urls) {
-            sizes.append(localSize(url));
+            sizes.append(localItemSize(url));
         }
         return sizes;
     };
@@ -207,14 +225,11 @@ Task<void> FileBrowserViewModel::runUpload(QList<UploadItem> items, AndroidDevic
     }
     std::exception_ptr failure;
     try {
-        if (std::all_of(sizes.begin(), sizes.end(), [](const auto& size) { return bool(size); })) {
-            const qint64 total = std::accumulate(
-                sizes.begin(), sizes.end(), qint64(0),
-                [](qint64 sum, const std::optional<qint64>& size) { return sum + *size; });
+        if (const std::optional<qint64> total = knownTotal(sizes)) {
             const std::optional<qint64> available =
                 co_await services_.repository.availableSpace(currentPath_, device);
-            if (available && *available < total) {
-                throw DeviceRepositoryError::insufficientDeviceStorage(total, *available);
+            if (available && *available < *total) {
+                throw DeviceRepositoryError::insufficientDeviceStorage(*total, *available);
             }
         }
     } catch (...) {
@@ -274,12 +289,9 @@ Task<void> FileBrowserViewModel::runDownload(QList<DownloadItem> items, QUrl fol
         logCancelledWhilePreparing();
         co_return;
     }
-    if (std::all_of(sizes.begin(), sizes.end(), [](const auto& size) { return bool(size); })) {
-        const qint64 total = std::accumulate(
-            sizes.begin(), sizes.end(), qint64(0),
-            [](qint64 sum, const std::optional<qint64>& size) { return sum + *size; });
+    if (const std::optional<qint64> total = knownTotal(sizes)) {
         try {
-            ensureMacSpace(total, folder);
+            ensureMacSpace(*total, folder);
         } catch (...) {
             failTransfer(operation, std::current_exception());
             co_return;
@@ -374,7 +386,11 @@ Task<bool> FileBrowserViewModel::recoverFromItemFailure(std::exception_ptr failu
 void FileBrowserViewModel::failTransfer(const QString& operation,
                                         const std::exception_ptr& failure) {
     if (isCancellation(failure)) {
-        finishTransfer(TransferEnd::interrupted);
+        if (transferState_ && transferState_->isPreparing) {
+            logCancelledWhilePreparing();
+        } else {
+            finishTransfer(TransferEnd::interrupted);
+        }
         return;
     }
     log().logError(QStringLiteral("transfer.failed"), operation, failure);
@@ -426,6 +442,7 @@ Task<bool> FileBrowserViewModel::waitForTransferRecovery() {
         state.estimatedTimeRemaining.reset();
         setTransferState(state);
     }
+    transferMeter_.pause();
     co_return co_await transferRecoveryWaiters_.wait(QUuid::createUuid());
 }
 
@@ -445,10 +462,9 @@ void FileBrowserViewModel::resumeTransfer() {
         state.isWaitingForConnection = false;
         state.bytesPerSecond.reset();
         state.estimatedTimeRemaining.reset();
-        transferMeasurementBaselineFraction_ = state.fractionCompleted;
         setTransferState(state);
     }
-    transferStartedAt_ = services_.clock.now();
+    transferMeter_.start(transferState_ ? transferState_->fractionCompleted : 0);
     resumeRecoveryWaiters(true);
 }
 
@@ -465,15 +481,14 @@ void FileBrowserViewModel::cancelTransfer() {
     if (transferTask_) {
         transferTask_->cancel();
     }
-    cancelDragSession();
+    dragSessions_.cancelCurrent();
 }
 
 void FileBrowserViewModel::beginTransferMeasurement() {
     if (!transferState_) {
         return;
     }
-    transferStartedAt_ = services_.clock.now();
-    transferMeasurementBaselineFraction_ = transferState_->fractionCompleted;
+    transferMeter_.start(transferState_->fractionCompleted);
     FileTransferState state = *transferState_;
     state.isPreparing = false;
     setTransferState(state);
@@ -493,66 +508,28 @@ void FileBrowserViewModel::updateTransferProgress(int itemIndex,
                                                   const std::optional<QString>& fileName,
                                                   const QList<std::optional<qint64>>& sizes,
                                                   double fraction) {
+    QList<double> fractions(sizes.size(), 0);
+    for (int index = 0; index < std::min(itemIndex, int(sizes.size())); ++index) {
+        fractions[index] = 1;
+    }
+    if (itemIndex >= 0 && itemIndex < sizes.size()) {
+        fractions[itemIndex] = fraction;
+    }
+    showProgress(fileName, sizes, fractions);
+}
+
+void FileBrowserViewModel::showProgress(const std::optional<QString>& fileName,
+                                        const QList<std::optional<qint64>>& sizes,
+                                        const QList<double>& itemFractions) {
     if (!transferState_) {
         return;
     }
     FileTransferState state = *transferState_;
-    const double clamped = std::clamp(fraction, 0.0, 1.0);
     if (fileName && !fileName->isEmpty()) {
         state.currentFileName = *fileName;
     }
-    if (std::any_of(sizes.begin(), sizes.end(), [](const auto& size) { return !size; })) {
-        state.fractionCompleted = (clamped + itemIndex) / std::max(state.totalItemCount, 1);
-        state.bytesPerSecond.reset();
-        updateTimeRemaining(state);
-    } else {
-        double total = 0;
-        double done = 0;
-        for (int index = 0; index < sizes.size(); ++index) {
-            total += double(*sizes.at(index));
-            if (index < itemIndex) {
-                done += double(*sizes.at(index));
-            } else if (index == itemIndex) {
-                done += clamped * double(*sizes.at(index));
-            }
-        }
-        state.fractionCompleted = total < 1 ? 1 : done / total;
-        updateSpeedAndTimeRemaining(state, done, total);
-    }
+    transferMeter_.measure(state, sizes, itemFractions);
     setTransferState(state);
-}
-
-std::optional<double> FileBrowserViewModel::secondsSinceMeasurementStart() const {
-    if (!transferStartedAt_) {
-        return std::nullopt;
-    }
-    return std::chrono::duration<double>(services_.clock.now() - *transferStartedAt_).count();
-}
-
-void FileBrowserViewModel::updateSpeedAndTimeRemaining(FileTransferState& state, double doneBytes,
-                                                       double totalBytes) const {
-    state.bytesPerSecond.reset();
-    state.estimatedTimeRemaining.reset();
-    const std::optional<double> elapsed = secondsSinceMeasurementStart();
-    if (!elapsed || totalBytes <= 0) {
-        return;
-    }
-    const double moved = doneBytes - totalBytes * transferMeasurementBaselineFraction_;
-    if (*elapsed > speedMeasurementDelay && moved > 0) {
-        state.bytesPerSecond = moved / *elapsed;
-        state.estimatedTimeRemaining =
-            std::max(totalBytes - doneBytes, 0.0) / *state.bytesPerSecond;
-    }
-}
-
-void FileBrowserViewModel::updateTimeRemaining(FileTransferState& state) const {
-    state.estimatedTimeRemaining.reset();
-    const std::optional<double> elapsed = secondsSinceMeasurementStart();
-    const double gained = state.fractionCompleted - transferMeasurementBaselineFraction_;
-    if (elapsed && *elapsed > speedMeasurementDelay && gained > 0) {
-        state.estimatedTimeRemaining =
-            std::max(1 - state.fractionCompleted, 0.0) / (gained / *elapsed);
-    }
 }
 
 void FileBrowserViewModel::finishTransfer(TransferEnd end) {
@@ -578,7 +555,6 @@ void FileBrowserViewModel::finishTransfer(TransferEnd end) {
     }
     resumeRecoveryWaiters(false);
     transferTask_.reset();
-    transferStartedAt_.reset();
-    transferMeasurementBaselineFraction_ = 0;
+    transferMeter_.pause();
     setTransferState(std::nullopt);
 }
