@@ -1,7 +1,9 @@
 // The state behind the file browser window: the device being browsed, the folder shown and
 // its entries in the chosen order, the selection, the sidebar's locations and favourites,
 // the device card, the inspector's data, and the flags that open the browser's sheets and
-// alerts. One class; each concern lives in its own source file (FileBrowserViewModel_*.cpp).
+// alerts. One class; each concern lives in its own source file (FileBrowserViewModel_*.cpp),
+// and the state with rules of its own in a collaborator: the transfer meter, the drag
+// sessions, the inspector's loadable values and the list's keyboard rules.
 #pragma once
 
 #include "async/Clock.h"
