@@ -290,10 +290,22 @@ Task<void> FileBrowserViewModel::runDownload(QList<DownloadItem> items, QUrl fol
         co_return;
     }
     if (const std::optional<qint64> total = knownTotal(sizes)) {
+        // A volume that does not answer, such as a lost network share, must not hold the window.
+        std::function<bool()> check = [required = *total, folder] {
+            ensureMacSpace(required, folder);
+            return true;
+        };
+        std::exception_ptr failure;
         try {
-            ensureMacSpace(*total, folder);
+            co_await OffMainThread<bool>(check);
         } catch (...) {
-            failTransfer(operation, std::current_exception());
+            failure = std::current_exception();
+        }
+        if (!self) {
+            co_return;
+        }
+        if (failure) {
+            failTransfer(operation, failure);
             co_return;
         }
     }

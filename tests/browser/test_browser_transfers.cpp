@@ -355,6 +355,9 @@ TEST_F(TransferTest, cancellingAtEveryStageEndsCleanly) {
              settle();
          },
          cancelSheet},
+        // The computer's free space is read off the main thread; the cancel comes before that ends.
+        {"download measuring space", [&] { viewModel.download({entry("notes.txt")}, folderURL()); },
+         cancelSheet},
         {"download copying",
          [&] {
              repository.gates.close("download /sdcard/notes.txt");
