@@ -100,6 +100,7 @@ Item {
                 spacing: 4
                 Text {
                     objectName: "mapPlaceName"
+                    textFormat: Text.PlainText
                     visible: view.hasPlaceName && view.placeName.length > 0
                     text: view.hasPlaceName ? view.placeName : ""
                     font.pixelSize: 13
@@ -116,6 +117,7 @@ Item {
                     }
                     Text {
                         objectName: "mapCoordinates"
+                        textFormat: Text.PlainText
                         text: PhotoMaps.coordinatesText(view.latitude, view.longitude)
                         font.family: "monospace"
                         font.pixelSize: 11
@@ -151,6 +153,7 @@ Item {
                 width: parent.width - 32
                 spacing: 2
                 Text {
+                    textFormat: Text.PlainText
                     text: Language.text("Место съёмки на карте", "Photo location on map")
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
@@ -158,6 +161,7 @@ Item {
                 }
                 Text {
                     objectName: "mapFileName"
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: view.fileName
                     elide: Text.ElideMiddle
@@ -195,6 +199,7 @@ Item {
                         color: Theme.palette.textPrimary
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: Language.text("Открыть в Картах", "Open in Maps")
                         font.pixelSize: 12

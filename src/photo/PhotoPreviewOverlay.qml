@@ -158,6 +158,7 @@ Item {
                 tint: Theme.palette.textSecondary
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: Language.text("Загрузка фотографии…", "Loading photo…")
                 font.pixelSize: 13
@@ -189,6 +190,7 @@ Item {
                 anchors.margins: 10
                 spacing: 8
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: Language.text("Загрузка фото в полном размере…", "Loading full-size photo…")
                     font.pixelSize: 11
@@ -240,6 +242,7 @@ Item {
             Text {
                 id: nameText
                 objectName: "previewFileName"
+                textFormat: Text.PlainText
                 anchors.fill: parent
                 anchors.leftMargin: 16
                 anchors.rightMargin: 16

@@ -126,6 +126,7 @@ Item {
         }
         Text {
             objectName: "mapMarkerTitle"
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             y: 6
             visible: text.length > 0
