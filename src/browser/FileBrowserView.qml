@@ -47,10 +47,10 @@ Item {
         if (viewModel.showDownloadPanel)
             viewModel.showDownloadPanel()
     }
-    function selectRow(row, modifiers) {
-        if (row < 0 || row >= fileList.count)
+    // Brings the row a key selected into view and makes it the current one.
+    function showSelectedRow(row) {
+        if (row < 0)
             return
-        viewModel.selectAt(row, modifiers)
         fileList.positionViewAtIndex(row, ListView.Contain)
         fileList.currentIndex = row
     }
@@ -318,39 +318,20 @@ Item {
                             } else if (event.key === Qt.Key_Backspace || (event.key === Qt.Key_Up && event.modifiers & Qt.AltModifier)) {
                                 browser.viewModel.navigateUp()
                             } else if (event.key === Qt.Key_A && (event.modifiers & Qt.ControlModifier)) {
-                                // A click on the first row and a Shift-click on the last select all.
-                                if (fileList.count > 0) {
-                                    browser.viewModel.selectAt(0, Qt.NoModifier)
-                                    browser.viewModel.selectAt(fileList.count - 1, Qt.ShiftModifier)
-                                }
+                                browser.viewModel.selectAll()
                             } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                                 if (fileList.currentIndex >= 0 && browser.selectionCount > 0)
                                     browser.viewModel.openAt(fileList.currentIndex)
-                            } else if (event.key === Qt.Key_Down) {
-                                browser.selectRow(Math.min(fileList.currentIndex + 1, fileList.count - 1), event.modifiers & Qt.ShiftModifier)
-                            } else if (event.key === Qt.Key_Up) {
-                                browser.selectRow(Math.max(fileList.currentIndex - 1, 0), event.modifiers & Qt.ShiftModifier)
-                            } else if (event.key === Qt.Key_Home) {
-                                browser.selectRow(0, event.modifiers & Qt.ShiftModifier)
-                            } else if (event.key === Qt.Key_End) {
-                                browser.selectRow(fileList.count - 1, event.modifiers & Qt.ShiftModifier)
+                            } else if (event.key === Qt.Key_Down || event.key === Qt.Key_Up || event.key === Qt.Key_Home || event.key === Qt.Key_End) {
+                                browser.showSelectedRow(browser.viewModel.moveSelection(event.key, fileList.currentIndex, (event.modifiers & Qt.ShiftModifier) !== 0))
                             } else if (event.key === Qt.Key_Escape && none) {
                                 browser.viewModel.clearSelection()
                             } else if (typing && event.text.length === 1 && event.text.trim().length === 1) {
-                                typeAhead.text += event.text
-                                typeAhead.restart()
-                                browser.selectRow(browser.files.rowOfNameStartingWith(typeAhead.text), Qt.NoModifier)
+                                browser.showSelectedRow(browser.viewModel.typeAhead(event.text))
                             } else {
                                 return
                             }
                             event.accepted = true
-                        }
-
-                        Timer {
-                            id: typeAhead
-                            property string text
-                            interval: 1000
-                            onTriggered: text = ""
                         }
 
                         ListView {

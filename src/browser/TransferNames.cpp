@@ -3,7 +3,6 @@
 #include "device/model/DeviceRepositoryError.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QStorageInfo>
 
@@ -173,25 +172,6 @@ LocalFolderNames existingNames(const QUrl& folder) {
     const QStringList entries =
         QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     return {{entries.begin(), entries.end()}, localNameComparison(path)};
-}
-
-std::optional<qint64> localSize(const QUrl& url) {
-    const QFileInfo item(url.toLocalFile());
-    if (!item.exists()) {
-        return std::nullopt;
-    }
-    if (!item.isDir()) {
-        return item.size();
-    }
-    qint64 total = 0;
-    QDirIterator files(item.filePath(),
-                       QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        files.next();
-        total += files.fileInfo().size();
-    }
-    return total;
 }
 
 void ensureMacSpace(qint64 required, const QUrl& folder) {

@@ -59,9 +59,6 @@ QList<DownloadItem> makeDownloadItems(const QList<DeviceFile>& files,
 // The names in a local folder; none when it cannot be read.
 LocalFolderNames existingNames(const QUrl& folder);
 
-// Bytes of a local file, or of all regular files below a local folder; absent when the item
-// cannot be read. Blocks: run off the main thread.
-std::optional<qint64> localSize(const QUrl& url);
 // Throws insufficientMacStorage when the folder's volume reports less free space than
 // `required`; an unreadable volume passes.
 void ensureMacSpace(qint64 required, const QUrl& folder);

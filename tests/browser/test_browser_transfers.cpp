@@ -343,6 +343,110 @@ TEST_F(TransferTest, cancellingWhilePreparingOrWaitingEndsAsCancelled) {
     EXPECT_TRUE(log.events("transfer.failed").isEmpty());
 }
 
+// Whatever a transfer is doing when the user cancels it, the sheet closes, the log says so and
+// the next transfer starts.
+TEST_F(TransferTest, cancellingAtEveryStageEndsCleanly) {
+    const auto losePhone = [this](const QString& call) {
+        repository.fail(call, DeviceRepositoryError::noDevice());
+        repository.attached.clear();
+    };
+    const auto cancelSheet = [this] { viewModel.cancelTransfer(); };
+    const auto cancelQuestion = [this] { viewModel.cancelTransferConflict(); };
+    const struct {
+        QString stage;
+        std::function<void()> start;
+        std::function<void()> cancel;
+    } cases[] = {
+        // The local items are measured off the main thread; the cancel comes before that ends.
+        {"upload preparing", [&] { viewModel.upload({local("prepared.bin")}); }, cancelSheet},
+        {"upload measuring space",
+         [&] {
+             repository.gates.close("availableSpace /sdcard");
+             viewModel.upload({local("measured.bin")});
+             settle();
+         },
+         cancelSheet},
+        {"upload copying",
+         [&] {
+             repository.gates.close("upload /sdcard/copied.bin");
+             viewModel.upload({local("copied.bin")});
+             settle();
+         },
+         cancelSheet},
+        {"upload waiting for the phone",
+         [&] {
+             losePhone("upload /sdcard/lost.bin");
+             viewModel.upload({local("lost.bin")});
+             settle();
+         },
+         cancelSheet},
+        {"upload name question", [&] { viewModel.upload({local("notes.txt")}); }, cancelQuestion},
+        {"download preparing",
+         [&] {
+             repository.gates.close("totalSize /sdcard/DCIM");
+             viewModel.download({entry("DCIM")}, folderURL());
+             settle();
+         },
+         cancelSheet},
+        // The computer's free space is read off the main thread; the cancel comes before that ends.
+        {"download measuring space", [&] { viewModel.download({entry("notes.txt")}, folderURL()); },
+         cancelSheet},
+        {"download copying",
+         [&] {
+             repository.gates.close("download /sdcard/notes.txt");
+             viewModel.download({entry("notes.txt")}, folderURL());
+             settle();
+         },
+         cancelSheet},
+        {"download waiting for the phone",
+         [&] {
+             losePhone("download /sdcard/Download");
+             viewModel.download({entry("Download")}, folderURL());
+             settle();
+         },
+         cancelSheet},
+        {"download name question",
+         [&] {
+             writeFile(computer.filePath("notes.txt"), 1);
+             viewModel.download({entry("notes.txt")}, folderURL());
+         },
+         cancelQuestion},
+    };
+    const auto cancelledLines = [this] {
+        qsizetype count = 0;
+        for (const QString& line : log.events("transfer.")) {
+            count += line.startsWith("transfer.cancelled ") || line.contains("outcome=cancelled");
+        }
+        return count;
+    };
+    for (const auto& item : cases) {
+        const std::string stage = item.stage.toStdString();
+        const qsizetype before = cancelledLines();
+        item.start();
+        ASSERT_TRUE(viewModel.transferState() || viewModel.transferConflictState()) << stage;
+        item.cancel();
+        settle();
+        EXPECT_FALSE(viewModel.transferState()) << stage;
+        EXPECT_FALSE(viewModel.transferConflictState()) << stage;
+        EXPECT_GT(cancelledLines(), before) << stage;
+
+        repository.attached = {usbPhone};
+        for (const QString& call :
+             QStringList{"availableSpace /sdcard", "upload /sdcard/copied.bin",
+                         "upload /sdcard/lost.bin", "totalSize /sdcard/DCIM",
+                         "download /sdcard/notes.txt", "download /sdcard/Download"}) {
+            repository.clearFailure(call);
+            repository.gates.open(call);
+        }
+        advance(FileBrowserViewModel::connectionCheckInterval);
+        QFile::remove(computer.filePath("notes.txt"));
+        viewModel.upload({local("next.bin")});
+        settle();
+        EXPECT_FALSE(viewModel.transferState()) << stage;
+        EXPECT_EQ(finishedOutcome(), "completed") << stage;
+    }
+}
+
 TEST_F(TransferTest, disconnectingCancelsTheRunningTransfer) {
     repository.gates.close("download /sdcard/notes.txt");
     viewModel.download({entry("notes.txt")}, folderURL());
@@ -446,6 +550,61 @@ TEST_F(DragTest, cancellingTheSheetFailsEveryItemAndLateRequests) {
     settle();
     EXPECT_EQ(failure(late), "cancelled");
     EXPECT_EQ(log.events("transfer.finished").size(), 1);
+}
+
+TEST_F(DragTest, cancellingAtEveryStageFailsTheItemsAndAcceptsTheNextDrag) {
+    const struct {
+        QString stage;
+        std::function<void()> prepare;
+        bool answersTheQuestion;
+    } cases[] = {
+        {"name question", [&] { writeFile(computer.filePath("notes.txt"), 1); }, true},
+        {"copying", [&] { repository.gates.close("download /sdcard/notes.txt"); }, false},
+        {"waiting for the phone",
+         [&] {
+             repository.fail("download /sdcard/notes.txt", DeviceRepositoryError::noDevice());
+             repository.attached.clear();
+         },
+         false},
+    };
+    for (const auto& item : cases) {
+        const std::string stage = item.stage.toStdString();
+        const qsizetype before = log.events("transfer.").size();
+        item.prepare();
+        const TaskHandle<void> promise =
+            drop(entry("notes.txt"), {entry("notes.txt")}, QUuid::createUuid());
+        settle();
+        ASSERT_TRUE(viewModel.transferState() || viewModel.transferConflictState()) << stage;
+        if (item.answersTheQuestion) {
+            viewModel.cancelTransferConflict();
+        } else {
+            viewModel.cancelTransfer();
+        }
+        settle();
+        ASSERT_TRUE(promise.isFinished()) << stage;
+        EXPECT_EQ(failure(promise), "cancelled") << stage;
+        EXPECT_FALSE(viewModel.transferState()) << stage;
+        EXPECT_FALSE(viewModel.transferConflictState()) << stage;
+        const QStringList lines = log.events("transfer.").mid(before);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [](const QString& line) {
+                                    return line.startsWith("transfer.cancelled ") ||
+                                           line.contains("outcome=cancelled");
+                                }))
+            << stage << " " << lines.join(" | ").toStdString();
+
+        QFile::remove(computer.filePath("notes.txt"));
+        repository.attached = {usbPhone};
+        repository.clearFailure("download /sdcard/notes.txt");
+        repository.gates.open("download /sdcard/notes.txt");
+        advance(FileBrowserViewModel::connectionCheckInterval);
+        const TaskHandle<void> next =
+            drop(entry("notes.txt"), {entry("notes.txt")}, QUuid::createUuid());
+        settle();
+        ASSERT_TRUE(next.isFinished()) << stage;
+        EXPECT_EQ(failure(next), QString()) << stage;
+        EXPECT_EQ(finishedOutcome(), "completed") << stage;
+    }
 }
 
 TEST_F(DragTest, notEnoughSpaceOnTheComputerRefusesTheWholeDrag) {
