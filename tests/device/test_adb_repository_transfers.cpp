@@ -53,7 +53,7 @@ QString swap(const QString& t, const QString& f, const QString& b) {
            "; then rm -rf " + b + "; else [ -e " + b + " ] && mv " + b + " " + f + "; exit 1; fi";
 }
 
-std::exception_ptr failureOf(const TaskHandle<void>& handle) {
+template <typename T> std::exception_ptr failureOf(const TaskHandle<T>& handle) {
     try {
         blockingWait(handle);
     } catch (...) {
@@ -62,7 +62,7 @@ std::exception_ptr failureOf(const TaskHandle<void>& handle) {
     return {};
 }
 
-std::exception_ptr failureOf(Task<void> task) {
+template <typename T> std::exception_ptr failureOf(Task<T> task) {
     return failureOf(spawn(std::move(task)));
 }
 

@@ -437,7 +437,7 @@ TEST_F(PhoneTransfers, progressFractionsNeverDecrease) {
     phone->control("rate 4000000");
     struct Case {
         const char* transfer;
-        std::function<Task<void>(TransferProgressHandler)> run;
+        std::function<Task<TransferOutcome>(TransferProgressHandler)> run;
     };
     const Case cases[] = {
         {"single-file upload",

@@ -174,6 +174,17 @@ QString nothingAnswer() {
     return QStringLiteral("afm-none");
 }
 
+QString linkTargets(const QStringList& paths) {
+    // stat goes on past a link that leads nowhere and fails at the end; the records of the
+    // others stand.
+    return QStringLiteral("stat -L -c ") + quote(statRecordFormat()) + QLatin1Char(' ') +
+           quoted(paths).join(QLatin1Char(' ')) + QStringLiteral(" 2>/dev/null || true");
+}
+
+QString fileStatus(const QString& path) {
+    return QStringLiteral("stat -L -c '%s|%F|%Y' ") + quote(path) + QStringLiteral(" 2>/dev/null");
+}
+
 QString removeItems(const QStringList& paths) {
     return QStringLiteral("rm -rf ") + quoted(paths).join(QLatin1Char(' '));
 }

@@ -69,6 +69,13 @@ QString folderAnswer();
 QString otherItemAnswer();
 QString nothingAnswer();
 
+// One stat record (see statRecordFormat) per path for the item it leads to, links followed;
+// paths that lead nowhere are left out.
+QString linkTargets(const QStringList& paths);
+// The size, type word and modification time of the item the path leads to, links followed:
+// "3842100|regular file|1717334400".
+QString fileStatus(const QString& path);
+
 QString removeItems(const QStringList& paths);
 // Moves the named files of `folder` into their destinations, replacing files of the same name;
 // stops at the first move that fails.

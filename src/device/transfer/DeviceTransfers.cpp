@@ -17,20 +17,24 @@ Task<void> DeviceTransfers::settleOwedCleanups(AndroidDevice device) {
     co_await runOwedCleanups(DeviceShell(runner_, device), owed_);
 }
 
-Task<void> DeviceTransfers::upload(QUrl localURL, QString remoteFolder, QString name,
-                                   AndroidDevice device, std::optional<qint64> expectedBytes,
-                                   TransferProgressHandler progress) {
+Task<TransferOutcome> DeviceTransfers::upload(QUrl localURL, QString remoteFolder, QString name,
+                                              AndroidDevice device,
+                                              std::optional<qint64> expectedBytes,
+                                              TransferProgressHandler progress) {
     auto reporter = std::make_shared<MonotonicProgress>(std::move(progress));
     const QString localPath = localURL.toLocalFile();
     const DeviceShell shell(runner_, device);
+    TransferOutcome outcome;
     std::exception_ptr failure;
     try {
         co_await runOwedCleanups(shell, owed_);
         // An item whose attributes cannot be read is tried as a file; push then says why not.
         if (QFileInfo(localPath).isDir()) {
-            co_await uploadFolder(localPath, remoteFolder, name, shell, expectedBytes, reporter);
+            outcome = co_await uploadFolder(localPath, remoteFolder, name, shell, expectedBytes,
+                                            reporter);
         } else {
             co_await uploadFile(localPath, remoteFolder, name, shell, expectedBytes, reporter);
+            outcome.copied = 1;
         }
     } catch (...) {
         failure = std::current_exception();
@@ -39,20 +43,23 @@ Task<void> DeviceTransfers::upload(QUrl localURL, QString remoteFolder, QString 
     if (failure) {
         std::rethrow_exception(failure);
     }
+    co_return outcome;
 }
 
-Task<void> DeviceTransfers::download(DeviceFile file, QString finalPath, AndroidDevice device,
-                                     std::optional<qint64> expectedBytes,
-                                     TransferProgressHandler progress) {
+Task<TransferOutcome> DeviceTransfers::download(DeviceFile file, QString finalPath,
+                                                AndroidDevice device,
+                                                std::optional<qint64> expectedBytes,
+                                                TransferProgressHandler progress) {
     auto reporter = std::make_shared<MonotonicProgress>(std::move(progress));
     const DeviceShell shell(runner_, device);
+    TransferOutcome outcome;
     std::exception_ptr failure;
     try {
         co_await runOwedCleanups(shell, owed_);
         if (file.isDirectory) {
-            co_await downloadFolder(file, finalPath, shell, expectedBytes, reporter);
+            outcome = co_await downloadFolder(file, finalPath, shell, expectedBytes, reporter);
         } else {
-            co_await downloadFile(file, finalPath, shell, expectedBytes, reporter);
+            outcome = co_await downloadFile(file, finalPath, shell, expectedBytes, reporter);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -61,4 +68,5 @@ Task<void> DeviceTransfers::download(DeviceFile file, QString finalPath, Android
     if (failure) {
         std::rethrow_exception(failure);
     }
+    co_return outcome;
 }

@@ -10,12 +10,12 @@
 #include "device/commands/StatLineParser.h"
 #include "device/model/AndroidDevice.h"
 #include "device/model/DeviceFile.h"
+#include "device/model/TransferOutcome.h"
 #include "device/model/TransferProgress.h"
 #include "device/transfer/DeviceShell.h"
 #include "device/transfer/OwedCleanups.h"
 #include "device/transfer/TransferPollers.h"
 
-#include <QHash>
 #include <QString>
 #include <QUrl>
 
@@ -34,32 +34,30 @@ public:
     DeviceTransfers& operator=(const DeviceTransfers&) = delete;
 
     // The local file or folder at localURL becomes remoteFolder/name.
-    Task<void> upload(QUrl localURL, QString remoteFolder, QString name, AndroidDevice device,
-                      std::optional<qint64> expectedBytes, TransferProgressHandler progress);
+    Task<TransferOutcome> upload(QUrl localURL, QString remoteFolder, QString name,
+                                 AndroidDevice device, std::optional<qint64> expectedBytes,
+                                 TransferProgressHandler progress);
     // The device file or folder becomes the local item at finalPath.
-    Task<void> download(DeviceFile file, QString finalPath, AndroidDevice device,
-                        std::optional<qint64> expectedBytes, TransferProgressHandler progress);
+    Task<TransferOutcome> download(DeviceFile file, QString finalPath, AndroidDevice device,
+                                   std::optional<qint64> expectedBytes,
+                                   TransferProgressHandler progress);
     // Runs the clean-ups owed to the device, if any; never fails.
     Task<void> settleOwedCleanups(AndroidDevice device);
 
 private:
     using Progress = std::shared_ptr<MonotonicProgress>;
-    using ExistingItems = QHash<QString, RemoteDirectoryEntry>;
 
     Task<void> uploadFile(QString localPath, QString remoteFolder, QString name, DeviceShell shell,
                           std::optional<qint64> expectedBytes, Progress progress);
-    Task<void> uploadFolder(QString localPath, QString remoteFolder, QString name,
-                            DeviceShell shell, std::optional<qint64> expectedBytes,
-                            Progress progress);
+    Task<TransferOutcome> uploadFolder(QString localPath, QString remoteFolder, QString name,
+                                       DeviceShell shell, std::optional<qint64> expectedBytes,
+                                       Progress progress);
     Task<void> uploadBatch(DeviceShell shell, const CopyBatch& batch, QString batchFolder,
-                           const ExistingItems& existing, QString root, qint64 done, qint64 total,
-                           Progress progress);
-    Task<void> placeBatch(DeviceShell shell, const CopyBatch& batch, QString batchFolder,
-                          const ExistingItems& existing, QString root);
-    Task<void> downloadFile(DeviceFile file, QString finalPath, DeviceShell shell,
-                            std::optional<qint64> expectedBytes, Progress progress);
-    Task<void> downloadFolder(DeviceFile file, QString finalPath, DeviceShell shell,
-                              std::optional<qint64> expectedBytes, Progress progress);
+                           qint64 done, qint64 total, Progress progress);
+    Task<TransferOutcome> downloadFile(DeviceFile file, QString finalPath, DeviceShell shell,
+                                       std::optional<qint64> expectedBytes, Progress progress);
+    Task<TransferOutcome> downloadFolder(DeviceFile file, QString finalPath, DeviceShell shell,
+                                         std::optional<qint64> expectedBytes, Progress progress);
     Task<void> downloadBatch(DeviceShell shell, const CopyBatch& batch, QString batchFolder,
                              qint64 done, qint64 total, Progress progress);
     // Best effort: tidying is no reason to refuse a transfer.

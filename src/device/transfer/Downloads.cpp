@@ -12,6 +12,7 @@
 #include "device/transfer/CopyBatches.h"
 #include "device/transfer/CopyStep.h"
 #include "device/transfer/ItemsInProgress.h"
+#include "device/transfer/LeftOutFolders.h"
 #include "device/transfer/LocalFileError.h"
 #include "device/transfer/LocalItems.h"
 #include "device/transfer/MonotonicProgress.h"
@@ -50,8 +51,10 @@ Task<qint64> localFolderBytes(QString folder) {
 
 } // namespace
 
-Task<void> DeviceTransfers::downloadFile(DeviceFile file, QString finalPath, DeviceShell shell,
-                                         std::optional<qint64> expectedBytes, Progress progress) {
+Task<TransferOutcome> DeviceTransfers::downloadFile(DeviceFile file, QString finalPath,
+                                                    DeviceShell shell,
+                                                    std::optional<qint64> expectedBytes,
+                                                    Progress progress) {
     const QString identifier = newTransferIdentifier();
     const QString parent = deletingLastPathComponent(finalPath);
     removeLocalLeftovers(parent);
@@ -100,13 +103,16 @@ Task<void> DeviceTransfers::downloadFile(DeviceFile file, QString finalPath, Dev
     const StepWork discard = [&]() -> Task<void> { co_await removeLocalTemporaryItem(workFolder); };
     co_await runCopyStep(std::move(poller), work, discard);
     progress->report({1.0, file.name});
+    co_return TransferOutcome::oneCopied();
 }
 
-Task<void> DeviceTransfers::downloadFolder(DeviceFile file, QString finalPath, DeviceShell shell,
-                                           std::optional<qint64> expectedBytes, Progress progress) {
+Task<TransferOutcome> DeviceTransfers::downloadFolder(DeviceFile file, QString finalPath,
+                                                      DeviceShell shell,
+                                                      std::optional<qint64> expectedBytes,
+                                                      Progress progress) {
     const QString parent = deletingLastPathComponent(finalPath);
     removeLocalLeftovers(parent);
-    QList<RemoteDirectoryEntry> entries = co_await listRemoteTree(shell, file.path);
+    QList<RemoteDirectoryEntry> entries = (co_await listRemoteTree(shell, file.path)).entries;
     entries.removeIf([](const RemoteDirectoryEntry& entry) {
         return leavesTheDestination(entry.relativePath) || liesInTemporaryItem(entry.relativePath);
     });
@@ -132,29 +138,49 @@ Task<void> DeviceTransfers::downloadFolder(DeviceFile file, QString finalPath, D
     createLocalFolder(root);
     removeLocalLeftovers(root);
 
+    // An item of the other kind in an item's place deep in the tree stays as it is: the user
+    // chose only the top folder.
+    TransferOutcome outcome;
     std::exception_ptr failure;
     try {
-        for (const RemoteDirectoryEntry& entry : entries) {
-            if (entry.isDirectory) {
-                createLocalFolder(appendingPathComponent(root, entry.relativePath));
-            }
-        }
+        LeftOutFolders leftOut;
         QList<BatchFile> copies;
         qint64 done = 0;
         for (const RemoteDirectoryEntry& entry : entries) {
-            if (entry.isDirectory) {
+            if (leftOut.covers(entry.relativePath)) {
                 continue;
             }
             const QString destination = appendingPathComponent(root, entry.relativePath);
+            const QFileInfo present(destination);
+            const bool isPresent = localItemExists(destination);
+            const bool isLocalFolder = present.isDir() && !present.isSymLink();
+            if (entry.isDirectory) {
+                if (isPresent && !isLocalFolder) {
+                    outcome.notCopied.append(
+                        {entry.relativePath, NotCopiedItem::Reason::fileInTheWay});
+                    leftOut.add(entry.relativePath);
+                } else if (!isPresent) {
+                    createLocalFolder(destination);
+                }
+                continue;
+            }
             const QString fileName = lastPathComponent(destination);
+            if (isLocalFolder) {
+                outcome.notCopied.append(
+                    {entry.relativePath, NotCopiedItem::Reason::folderInTheWay});
+                done += entry.size;
+                continue;
+            }
             if (localFileSize(QUrl::fromLocalFile(destination)) == entry.size) {
                 done += entry.size;
+                ++outcome.alreadyThere;
                 progress->report({folderFraction(done, total), fileName});
                 continue;
             }
             copies.append(BatchFile{entry.path, fileName, entry.size,
-                                    deletingLastPathComponent(destination)});
+                                    deletingLastPathComponent(destination), std::nullopt});
         }
+        outcome.copied = copies.size();
         const QList<CopyBatch> batches = copyBatches(copies);
         for (qsizetype index = 0; index < batches.size(); ++index) {
             checkCancelled();
@@ -178,6 +204,7 @@ Task<void> DeviceTransfers::downloadFolder(DeviceFile file, QString finalPath, D
         std::rethrow_exception(failure);
     }
     progress->report({1.0, file.name});
+    co_return outcome;
 }
 
 Task<void> DeviceTransfers::downloadBatch(DeviceShell shell, const CopyBatch& batch,

@@ -11,7 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -98,6 +102,15 @@ std::optional<qint64> localFileSize(const QUrl& url) {
         return std::nullopt;
     }
     return info.size();
+}
+
+void setLocalModificationTime(const QString& path, double seconds) {
+    const double whole = std::floor(seconds);
+    const timespec times[2] = {
+        {0, UTIME_OMIT},
+        {static_cast<time_t>(whole), static_cast<long>((seconds - whole) * 1e9)},
+    };
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 bool localItemExists(const QString& path) {

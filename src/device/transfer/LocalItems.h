@@ -33,6 +33,10 @@ std::optional<qint64> localFileSize(const QUrl& url);
 // after the move succeeded, or moved back when it failed. Throws LocalFileError.
 void replaceLocalItem(const QString& source, const QString& final, const QString& backup);
 
+// Gives the file or folder this modification time, in seconds since 1970; best effort, since
+// the copy itself is whole without it.
+void setLocalModificationTime(const QString& path, double seconds);
+
 // True when something, even a dangling link, is at the path.
 bool localItemExists(const QString& path);
 // Removes a file, a link or a folder with everything in it; false when something remains.

@@ -13,6 +13,7 @@
 #include "device/transfer/CopyBatches.h"
 #include "device/transfer/CopyStep.h"
 #include "device/transfer/ItemsInProgress.h"
+#include "device/transfer/LeftOutFolders.h"
 #include "device/transfer/LocalItems.h"
 #include "device/transfer/MonotonicProgress.h"
 #include "device/transfer/RemoteItems.h"
@@ -30,6 +31,20 @@ Task<void> verifyRemoteCopy(DeviceShell shell, QString path, qint64 expectedSize
     if (copied != expectedSize) {
         throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
     }
+}
+
+// A rename over a file replaces it in one step, so the previous file stays until the new one is
+// complete.
+Task<void> placeBatch(DeviceShell shell, const CopyBatch& batch, QString batchFolder) {
+    QList<std::pair<QString, QStringList>> renamed;
+    for (const auto& [folder, files] : filesByFolder(batch)) {
+        QStringList names;
+        for (const BatchFile& file : files) {
+            names.append(file.name);
+        }
+        renamed.append({folder, names});
+    }
+    co_await fresh(shell.runWhole(DeviceCommands::moveIntoFolders(batchFolder, renamed)));
 }
 
 } // namespace
@@ -93,9 +108,10 @@ Task<void> DeviceTransfers::uploadFile(QString localPath, QString remoteFolder, 
     co_await runCopyStep(std::move(poller), work, discard);
 }
 
-Task<void> DeviceTransfers::uploadFolder(QString localPath, QString remoteFolder, QString name,
-                                         DeviceShell shell, std::optional<qint64> expectedBytes,
-                                         Progress progress) {
+Task<TransferOutcome> DeviceTransfers::uploadFolder(QString localPath, QString remoteFolder,
+                                                    QString name, DeviceShell shell,
+                                                    std::optional<qint64> expectedBytes,
+                                                    Progress progress) {
     const QString deviceID = shell.device().id;
     const QString target = appendingPathComponent(remoteFolder, name);
     const QList<LocalDirectoryEntry> entries = listLocalTree(QUrl::fromLocalFile(localPath));
@@ -134,26 +150,44 @@ Task<void> DeviceTransfers::uploadFolder(QString localPath, QString remoteFolder
     if (present.kind != RemoteItem::Kind::folder) {
         folders.append(root);
     }
+    // An item of the other kind in an item's place deep in the tree stays as it is: the user
+    // chose only the top folder, and the phone has no Trash.
+    TransferOutcome outcome;
+    LeftOutFolders leftOut;
     QList<BatchFile> copies;
     qint64 done = 0;
     for (const LocalDirectoryEntry& entry : entries) {
+        if (leftOut.covers(entry.relativePath)) {
+            continue;
+        }
         const QString destination = appendingPathComponent(root, entry.relativePath);
         const auto found = existing.constFind(entry.relativePath);
+        const bool isPresent = found != existing.constEnd();
         if (entry.isDirectory) {
-            if (found == existing.constEnd() || !found->isDirectory) {
+            if (isPresent && !found->isDirectory) {
+                outcome.notCopied.append({entry.relativePath, NotCopiedItem::Reason::fileInTheWay});
+                leftOut.add(entry.relativePath);
+            } else if (!isPresent) {
                 folders.append(destination);
             }
             continue;
         }
         const QString fileName = lastPathComponent(entry.relativePath);
-        if (found != existing.constEnd() && !found->isDirectory && found->size == entry.size) {
+        if (isPresent && found->isDirectory) {
+            outcome.notCopied.append({entry.relativePath, NotCopiedItem::Reason::folderInTheWay});
             done += entry.size;
+            continue;
+        }
+        if (isPresent && found->size == entry.size) {
+            done += entry.size;
+            ++outcome.alreadyThere;
             progress->report({folderFraction(done, total), fileName});
             continue;
         }
         copies.append(BatchFile{entry.url.toLocalFile(), fileName, entry.size,
-                                deletingLastPathComponent(destination)});
+                                deletingLastPathComponent(destination), std::nullopt});
     }
+    outcome.copied = copies.size();
     const QList<CopyBatch> batches = copyBatches(copies);
     for (qsizetype index = 0; index < batches.size(); ++index) {
         folders.append(appendingPathComponent(staging, QString::number(index + 1)));
@@ -169,7 +203,7 @@ Task<void> DeviceTransfers::uploadFolder(QString localPath, QString remoteFolder
             checkCancelled();
             const CopyBatch& batch = batches.at(index);
             const QString batchFolder = appendingPathComponent(staging, QString::number(index + 1));
-            co_await uploadBatch(shell, batch, batchFolder, existing, root, done, total, progress);
+            co_await uploadBatch(shell, batch, batchFolder, done, total, progress);
             done += batch.bytes;
             progress->report({folderFraction(done, total), batch.files.last().name});
         }
@@ -194,12 +228,11 @@ Task<void> DeviceTransfers::uploadFolder(QString localPath, QString remoteFolder
     }
     co_await requestMediaScan(shell, target);
     progress->report({1.0, lastPathComponent(localPath)});
+    co_return outcome;
 }
 
 Task<void> DeviceTransfers::uploadBatch(DeviceShell shell, const CopyBatch& batch,
-                                        QString batchFolder,
-                                        const QHash<QString, RemoteDirectoryEntry>& existing,
-                                        QString root, qint64 done, qint64 total,
+                                        QString batchFolder, qint64 done, qint64 total,
                                         Progress progress) {
     QStringList sources;
     QStringList names;
@@ -231,56 +264,9 @@ Task<void> DeviceTransfers::uploadBatch(DeviceShell shell, const CopyBatch& batc
                 throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
             }
         }
-        co_await placeBatch(shell, batch, batchFolder, existing, root);
+        co_await placeBatch(shell, batch, batchFolder);
     };
     // The staging folder goes as a whole when the transfer fails.
     const StepWork discard = []() -> Task<void> { co_return; };
     co_await runCopyStep(std::move(poller), work, discard);
-}
-
-Task<void> DeviceTransfers::placeBatch(DeviceShell shell, const CopyBatch& batch,
-                                       QString batchFolder,
-                                       const QHash<QString, RemoteDirectoryEntry>& existing,
-                                       QString root) {
-    // A rename over a file replaces it in one step, so the previous file stays until the new
-    // one is complete. A folder in a file's place needs the swap with a backup.
-    QList<std::pair<QString, QStringList>> renamed;
-    QList<BatchFile> swapped;
-    for (const auto& [folder, files] : filesByFolder(batch)) {
-        const QString relativeFolder = folder == root ? QString() : folder.mid(root.size() + 1);
-        QStringList names;
-        for (const BatchFile& file : files) {
-            const QString relativePath = relativeFolder.isEmpty()
-                                             ? file.name
-                                             : relativeFolder + QLatin1Char('/') + file.name;
-            const auto found = existing.constFind(relativePath);
-            if (found != existing.constEnd() && found->isDirectory) {
-                swapped.append(file);
-            } else {
-                names.append(file.name);
-            }
-        }
-        if (!names.isEmpty()) {
-            renamed.append({folder, names});
-        }
-    }
-    if (!renamed.isEmpty()) {
-        co_await fresh(shell.runWhole(DeviceCommands::moveIntoFolders(batchFolder, renamed)));
-    }
-    for (const BatchFile& file : swapped) {
-        const QString temporary = appendingPathComponent(batchFolder, file.name);
-        const QString final = appendingPathComponent(file.destinationFolder, file.name);
-        const QString backup =
-            appendingPathComponent(file.destinationFolder, backupName(newTransferIdentifier()));
-        std::exception_ptr failure;
-        try {
-            co_await swapIntoPlace(shell, temporary, final, backup);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            co_await settleSwap(shell, owed_, file.destinationFolder, temporary, final, backup);
-            std::rethrow_exception(failure);
-        }
-    }
 }
