@@ -67,5 +67,10 @@ private:
     QTemporaryDir local_;
 };
 
+// A local or phone-side item's modification time, in whole seconds since 1970; the link itself
+// for a link.
+void setModificationTime(const QString& path, qint64 seconds);
+qint64 modificationTime(const QString& path);
+
 // Every item below `folder` whose name carries a transfer's temporary infix.
 QStringList transferLeftovers(const QString& folder);

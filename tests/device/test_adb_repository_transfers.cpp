@@ -351,7 +351,7 @@ TEST_F(ADBRepositoryTransfers, singleFileDownloadMovesTheCopyIntoPlaceAndClearsI
             if (arguments.at(2) == "pull") {
                 return c.pullResult;
             }
-            return succeeded(command.startsWith("du") ? "12\t/sdcard/DCIM/it's.jpg\n" : "11\n");
+            return succeeded("11|regular file|1683626400\n");
         };
         const auto failure = failureOf(repository.download(
             file, DownloadDestination::directory(QUrl::fromLocalFile(destination)), "renamed.jpg",
@@ -365,9 +365,11 @@ TEST_F(ADBRepositoryTransfers, singleFileDownloadMovesTheCopyIntoPlaceAndClearsI
         }
         EXPECT_EQ(entryNames(destination), QStringList{"renamed.jpg"});
         ASSERT_GE(runner.calls.size(), 2);
-        EXPECT_EQ(runner.calls.at(0),
-                  (QStringList{"-s", "SER1", "shell",
-                               R"(du -sk '/sdcard/DCIM/it'\''s.jpg' 2>/dev/null)"}));
+        EXPECT_EQ(
+            runner.calls.at(0),
+            (QStringList{
+                "-s", "SER1", "shell",
+                R"({ stat -L -c '%s|%F|%Y' '/sdcard/DCIM/it'\''s.jpg' 2>/dev/null; } && echo afm-end)"}));
         EXPECT_EQ(runner.calls.at(1).mid(0, 4),
                   (QStringList{"-s", "SER1", "pull", "/sdcard/DCIM/it's.jpg"}));
         EXPECT_TRUE(runner.calls.at(1).at(4).startsWith(destination + "/.afm-transfer-"));

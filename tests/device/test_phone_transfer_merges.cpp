@@ -105,3 +105,123 @@ TEST_F(PhoneTransferMerges, anItemOfTheOtherKindDeepInTheTreeIsLeftAloneAndRepor
         EXPECT_TRUE(transferLeftovers(localSide).isEmpty());
     }
 }
+
+TEST_F(PhoneTransferMerges, linksOnThePhoneAreCopiedAsTheirFilesAndLinkedFoldersAreNotFollowed) {
+    const QString album = deviceFolder() + "/album";
+    const QString host = hostPath(album);
+    const QByteArray photo = noiseBytes(90'000);
+    writeFile(host + "/real.jpg", photo);
+    writeFile(host + "/sub/big/huge.bin", noiseBytes(300'000));
+    ASSERT_TRUE(QFile::link("real.jpg", host + "/link to file.jpg"));
+    // An absolute target is a path on the phone.
+    ASSERT_TRUE(QFile::link(album + "/real.jpg", host + "/sub/absolute link.jpg"));
+    ASSERT_TRUE(QFile::link("sub/big", host + "/link to folder"));
+    ASSERT_TRUE(QFile::link("..", host + "/sub/link upwards"));
+    ASSERT_TRUE(QFile::link("gone.jpg", host + "/dangling.jpg"));
+
+    const TransferOutcome folderOutcome = blockingWait(repository->download(
+        deviceFolderItem(album), DownloadDestination::directory(QUrl::fromLocalFile(localFolder())),
+        "album", device, std::nullopt, {}));
+    EXPECT_EQ(sortedByPath(folderOutcome.notCopied),
+              (QList<NotCopiedItem>{
+                  {"dangling.jpg", NotCopiedItem::Reason::linkToNoFile},
+                  {"link to folder", NotCopiedItem::Reason::linkToFolder},
+                  {"sub/link upwards", NotCopiedItem::Reason::linkToFolder},
+              }));
+    const QMap<QString, QByteArray> expected{
+        {"link to file.jpg", photo},
+        {"real.jpg", photo},
+        {"sub/", {}},
+        {"sub/absolute link.jpg", photo},
+        {"sub/big/", {}},
+        {"sub/big/huge.bin", readFile(host + "/sub/big/huge.bin")},
+    };
+    EXPECT_EQ(treeOf(localFolder() + "/album"), expected);
+    // Nothing is pulled through a link to a folder.
+    for (const QStringList& call : runner->calls) {
+        if (call.contains("pull")) {
+            const QString arguments = call.join(' ');
+            EXPECT_FALSE(arguments.contains("link to folder") || arguments.contains("upwards"))
+                << arguments.toStdString();
+        }
+    }
+
+    // Chosen on their own.
+    struct Case {
+        const char* link;
+        QList<NotCopiedItem> notCopied;
+        std::optional<QByteArray> copy;
+    };
+    const Case cases[] = {
+        {"link to file.jpg", {}, photo},
+        {"link to folder", {{"link to folder", NotCopiedItem::Reason::linkToFolder}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        runner->calls.clear();
+        const DeviceFile link{c.link, album + "/" + c.link, false, qint64(12), {}};
+        const TransferOutcome outcome = blockingWait(repository->download(
+            link, DownloadDestination::directory(QUrl::fromLocalFile(localFolder() + "/single")),
+            c.link, device, std::nullopt, {}));
+        EXPECT_EQ(outcome.notCopied, c.notCopied);
+        EXPECT_EQ(QFileInfo::exists(localFolder() + "/single/" + c.link), c.copy.has_value());
+        if (c.copy) {
+            EXPECT_EQ(readFile(localFolder() + "/single/" + c.link), *c.copy);
+        } else {
+            EXPECT_EQ(runner->count("pull"), 0);
+        }
+    }
+    EXPECT_TRUE(transferLeftovers(localFolder()).isEmpty());
+}
+
+TEST_F(PhoneTransferMerges, filesAndFoldersKeepTheirDatesBothWays) {
+    // 9 May 2023 and the days after, 10:00 UTC.
+    const qint64 day = 86'400;
+    const qint64 may9 = 1'683'626'400;
+    const QString source = localFolder() + "/trip";
+    writeFile(source + "/a.jpg", noiseBytes(70'000));
+    writeFile(source + "/sub/b.jpg", noiseBytes(80'000));
+    writeFile(localFolder() + "/single.jpg", noiseBytes(90'000));
+    setModificationTime(source + "/a.jpg", may9);
+    setModificationTime(source + "/sub/b.jpg", may9 + day);
+    setModificationTime(localFolder() + "/single.jpg", may9 + 2 * day);
+    blockingWait(repository->upload(QUrl::fromLocalFile(source), deviceFolder(), "trip", device,
+                                    std::nullopt, {}));
+    blockingWait(repository->upload(QUrl::fromLocalFile(localFolder() + "/single.jpg"),
+                                    deviceFolder(), "single.jpg", device, std::nullopt, {}));
+    const QString uploaded = hostPath(deviceFolder());
+    EXPECT_EQ(modificationTime(uploaded + "/trip/a.jpg"), may9);
+    EXPECT_EQ(modificationTime(uploaded + "/trip/sub/b.jpg"), may9 + day);
+    EXPECT_EQ(modificationTime(uploaded + "/single.jpg"), may9 + 2 * day);
+
+    const QString phoneSide = hostPath(deviceFolder()) + "/from phone";
+    writeFile(phoneSide + "/c.jpg", noiseBytes(60'000));
+    writeFile(phoneSide + "/inner/d.jpg", noiseBytes(50'000));
+    writeFile(phoneSide + "/e.jpg", noiseBytes(40'000));
+    setModificationTime(phoneSide + "/c.jpg", may9 + 3 * day);
+    setModificationTime(phoneSide + "/inner/d.jpg", may9 + 4 * day);
+    setModificationTime(phoneSide + "/e.jpg", may9 + 5 * day);
+    setModificationTime(phoneSide + "/inner", may9 + 6 * day);
+    setModificationTime(phoneSide, may9 + 7 * day);
+    // As the window has them: from the listing.
+    const QList<DeviceFile> listed =
+        blockingWait(repository->listFiles(deviceFolder() + "/from phone", device));
+    const QList<DeviceFile> parentListing =
+        blockingWait(repository->listFiles(deviceFolder(), device));
+    const auto named = [](const QList<DeviceFile>& files, const QString& name) {
+        return *std::find_if(files.begin(), files.end(),
+                             [&](const DeviceFile& file) { return file.name == name; });
+    };
+    const auto destination =
+        DownloadDestination::directory(QUrl::fromLocalFile(localFolder() + "/down"));
+    blockingWait(repository->download(named(parentListing, "from phone"), destination, "from phone",
+                                      device, std::nullopt, {}));
+    blockingWait(repository->download(named(listed, "e.jpg"), destination, "e.jpg", device,
+                                      std::nullopt, {}));
+    const QString down = localFolder() + "/down";
+    EXPECT_EQ(modificationTime(down + "/from phone/c.jpg"), may9 + 3 * day);
+    EXPECT_EQ(modificationTime(down + "/from phone/inner/d.jpg"), may9 + 4 * day);
+    EXPECT_EQ(modificationTime(down + "/e.jpg"), may9 + 5 * day);
+    EXPECT_EQ(modificationTime(down + "/from phone/inner"), may9 + 6 * day);
+    EXPECT_EQ(modificationTime(down + "/from phone"), may9 + 7 * day);
+}

@@ -17,10 +17,10 @@ QString notCopiedDescription(const NotCopiedItem& item) {
         return localizedText(
             QStringLiteral("«%1» не скопирована: это ссылка на папку").arg(name),
             QStringLiteral("“%1” was not copied: it is a link to a folder").arg(name));
-    case NotCopiedItem::Reason::brokenLink:
+    case NotCopiedItem::Reason::linkToNoFile:
         return localizedText(
-            QStringLiteral("«%1» не скопирована: ссылка никуда не ведёт").arg(name),
-            QStringLiteral("“%1” was not copied: the link leads nowhere").arg(name));
+            QStringLiteral("«%1» не скопирована: ссылка не ведёт к файлу").arg(name),
+            QStringLiteral("“%1” was not copied: the link does not lead to a file").arg(name));
     }
     return name;
 }

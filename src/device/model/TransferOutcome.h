@@ -14,8 +14,9 @@ struct NotCopiedItem {
         folderInTheWay,
         // A link on the phone to a folder: following it could copy anything.
         linkToFolder,
-        // A link on the phone whose target is gone or cannot be read.
-        brokenLink,
+        // A link on the phone that leads to no file: its target is gone, unreadable, or a
+        // device.
+        linkToNoFile,
     };
 
     // Relative to the transferred item; its own name for a single item.

@@ -42,6 +42,48 @@ Task<void> removeLocalTemporaryItem(QString path) {
     co_return;
 }
 
+// A tree whose links lead to files, as those files.
+struct FollowedTree {
+    QList<RemoteDirectoryEntry> entries;
+    QList<NotCopiedItem> notCopied;
+};
+
+// A link on the phone is copied as the file it leads to, with that file's size and time. A link
+// to a folder is not followed: it could lead anywhere, even above itself; one that leads to no
+// file (gone, or a device) is left out too, as adb would read a device without end.
+Task<FollowedTree> followingFileLinks(DeviceShell shell, QString root, RemoteItem tree) {
+    QStringList linkPaths;
+    for (const RemoteDirectoryEntry& entry : tree.entries) {
+        if (tree.links.contains(entry.relativePath)) {
+            linkPaths.append(entry.path);
+        }
+    }
+    QHash<QString, RemoteTarget> targets;
+    if (!linkPaths.isEmpty()) {
+        targets = co_await remoteLinkTargets(shell, root, linkPaths);
+    }
+    FollowedTree followed;
+    for (RemoteDirectoryEntry entry : tree.entries) {
+        if (tree.links.contains(entry.relativePath)) {
+            const auto target = targets.constFind(entry.path);
+            if (target == targets.constEnd() || target->kind == RemoteTarget::Kind::other) {
+                followed.notCopied.append(
+                    {entry.relativePath, NotCopiedItem::Reason::linkToNoFile});
+                continue;
+            }
+            if (target->kind == RemoteTarget::Kind::folder) {
+                followed.notCopied.append(
+                    {entry.relativePath, NotCopiedItem::Reason::linkToFolder});
+                continue;
+            }
+            entry.size = target->size;
+            entry.modifiedAt = target->modifiedAt;
+        }
+        followed.entries.append(entry);
+    }
+    co_return followed;
+}
+
 Task<qint64> localFolderBytes(QString folder) {
     const QUrl url = QUrl::fromLocalFile(folder);
     const std::function<std::optional<qint64>()> measure = [url] { return localItemSize(url); };
@@ -62,13 +104,17 @@ Task<TransferOutcome> DeviceTransfers::downloadFile(DeviceFile file, QString fin
     const ItemInProgress copying(QString(), workFolder);
     const QString deviceName = lastPathComponent(file.path);
 
-    std::optional<qint64> expectedSize = expectedBytes;
-    if (!expectedSize) {
-        // Without a size the copy simply runs without a poller.
-        if (const qint64 usage = co_await remoteDiskUsage(shell, file.path); usage > 0) {
-            expectedSize = usage;
-        }
+    // A link is copied as the file it leads to. What cannot be examined is left to the pull,
+    // which says why it fails.
+    const std::optional<RemoteTarget> target = co_await remoteTarget(shell, file.path);
+    if (target && target->kind != RemoteTarget::Kind::file) {
+        const auto reason = target->kind == RemoteTarget::Kind::folder
+                                ? NotCopiedItem::Reason::linkToFolder
+                                : NotCopiedItem::Reason::linkToNoFile;
+        co_return TransferOutcome{.notCopied = {{file.name, reason}}};
     }
+    // Without a size the copy simply runs without a poller.
+    const std::optional<qint64> expectedSize = target ? target->size : expectedBytes;
 
     auto parser = std::make_shared<ADBTransferProgressParser>(MonotonicProgress::handler(progress));
     const DeviceShell::OutputHandler feedParser = [parser](const QString& text) {
@@ -92,11 +138,14 @@ Task<TransferOutcome> DeviceTransfers::downloadFile(DeviceFile file, QString fin
         // A pull that ends early but says it succeeded must not replace anything. The device
         // is asked again: the listing the caller holds may be older than the file. A check
         // that cannot be made fails the copy.
-        const std::optional<qint64> deviceSize = co_await remoteFileSize(shell, file.path);
-        if (!deviceSize) {
+        const std::optional<RemoteTarget> copied = co_await remoteTarget(shell, file.path);
+        if (!copied || copied->kind != RemoteTarget::Kind::file) {
             throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
         }
-        verifyLocalCopy(copy, *deviceSize);
+        verifyLocalCopy(copy, copied->size);
+        if (copied->modifiedAt) {
+            setLocalModificationTime(copy, *copied->modifiedAt);
+        }
         replaceLocalItem(copy, finalPath, appendingPathComponent(parent, backupName(identifier)));
         removeLocalItem(workFolder);
     };
@@ -112,10 +161,12 @@ Task<TransferOutcome> DeviceTransfers::downloadFolder(DeviceFile file, QString f
                                                       Progress progress) {
     const QString parent = deletingLastPathComponent(finalPath);
     removeLocalLeftovers(parent);
-    QList<RemoteDirectoryEntry> entries = (co_await listRemoteTree(shell, file.path)).entries;
-    entries.removeIf([](const RemoteDirectoryEntry& entry) {
+    RemoteItem tree = co_await listRemoteTree(shell, file.path);
+    tree.entries.removeIf([](const RemoteDirectoryEntry& entry) {
         return leavesTheDestination(entry.relativePath) || liesInTemporaryItem(entry.relativePath);
     });
+    FollowedTree followed = co_await followingFileLinks(shell, file.path, std::move(tree));
+    const QList<RemoteDirectoryEntry>& entries = followed.entries;
     qint64 total = 0;
     if (expectedBytes) {
         total = *expectedBytes;
@@ -135,15 +186,21 @@ Task<TransferOutcome> DeviceTransfers::downloadFolder(DeviceFile file, QString f
     const QString staging = appendingPathComponent(root, stagingName(identifier));
     const ItemInProgress building(QString(), root);
     const ItemInProgress gathering(QString(), staging);
+    const bool makesRoot = replacesItem || !localItemExists(root);
     createLocalFolder(root);
     removeLocalLeftovers(root);
 
     // An item of the other kind in an item's place deep in the tree stays as it is: the user
     // chose only the top folder.
-    TransferOutcome outcome;
+    TransferOutcome outcome{.notCopied = std::move(followed.notCopied)};
     std::exception_ptr failure;
     try {
         LeftOutFolders leftOut;
+        // Folders this transfer makes take the phone's times once their files are in.
+        QList<std::pair<QString, double>> madeFolders;
+        if (makesRoot && file.modifiedAt) {
+            madeFolders.append({root, file.modifiedAt->toMSecsSinceEpoch() / 1000.0});
+        }
         QList<BatchFile> copies;
         qint64 done = 0;
         for (const RemoteDirectoryEntry& entry : entries) {
@@ -161,6 +218,9 @@ Task<TransferOutcome> DeviceTransfers::downloadFolder(DeviceFile file, QString f
                     leftOut.add(entry.relativePath);
                 } else if (!isPresent) {
                     createLocalFolder(destination);
+                    if (entry.modifiedAt) {
+                        madeFolders.append({destination, *entry.modifiedAt});
+                    }
                 }
                 continue;
             }
@@ -178,7 +238,7 @@ Task<TransferOutcome> DeviceTransfers::downloadFolder(DeviceFile file, QString f
                 continue;
             }
             copies.append(BatchFile{entry.path, fileName, entry.size,
-                                    deletingLastPathComponent(destination), std::nullopt});
+                                    deletingLastPathComponent(destination), entry.modifiedAt});
         }
         outcome.copied = copies.size();
         const QList<CopyBatch> batches = copyBatches(copies);
@@ -192,6 +252,10 @@ Task<TransferOutcome> DeviceTransfers::downloadFolder(DeviceFile file, QString f
             progress->report({folderFraction(done, total), batch.files.last().name});
         }
         removeLocalItem(staging);
+        // Deepest first; setting a folder's time leaves its parent's as it is.
+        for (auto made = madeFolders.crbegin(); made != madeFolders.crend(); ++made) {
+            setLocalModificationTime(made->first, made->second);
+        }
         if (replacesItem) {
             replaceLocalItem(root, finalPath,
                              appendingPathComponent(parent, backupName(identifier)));
@@ -234,6 +298,12 @@ Task<void> DeviceTransfers::downloadBatch(DeviceShell shell, const CopyBatch& ba
         // A pull that ends early but says it succeeded must not replace anything.
         for (const BatchFile& file : batch.files) {
             verifyLocalCopy(appendingPathComponent(batchFolder, file.name), file.size);
+        }
+        for (const BatchFile& file : batch.files) {
+            if (file.modifiedAt) {
+                setLocalModificationTime(appendingPathComponent(batchFolder, file.name),
+                                         *file.modifiedAt);
+            }
         }
         for (const BatchFile& file : batch.files) {
             const QString identifier = newTransferIdentifier();
