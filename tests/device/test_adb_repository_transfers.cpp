@@ -53,6 +53,13 @@ QString swap(const QString& t, const QString& f, const QString& b) {
            "; then rm -rf " + b + "; else [ -e " + b + " ] && mv " + b + " " + f + "; exit 1; fi";
 }
 
+void setModificationTime(const QString& path, qint64 seconds) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(seconds),
+                                 QFileDevice::FileModificationTime));
+}
+
 template <typename T> std::exception_ptr failureOf(const TaskHandle<T>& handle) {
     try {
         blockingWait(handle);
@@ -242,16 +249,17 @@ TEST_F(ADBRepositoryTransfers, mediaScansOnlyForSharedStorage) {
     }
 }
 
-TEST_F(ADBRepositoryTransfers, folderUploadSkipsFilesAlreadyThereWithTheSameSize) {
+TEST_F(ADBRepositoryTransfers, folderUploadSkipsFilesAlreadyThereWithTheSameSizeAndTime) {
     const QString source = local.filePath("tree");
     writeFile(source + "/a.bin", "abc");
+    setModificationTime(source + "/a.bin", 1'683'626'400);
     writeFile(source + "/sub/b.bin", "abcd");
     QDir().mkpath(source + "/e");
     runner.answer = [](const QStringList& arguments) {
         const QString command = shellCommandOf(arguments);
         if (isTree(command)) {
             return succeeded("100\n/sdcard/X/tree/sub//directory|4096|1\n"
-                             "/sdcard/X/tree/a.bin//regular file|3|1\n"
+                             "/sdcard/X/tree/a.bin//regular file|3|1683626401\n"
                              "/sdcard/X/tree/sub/b.bin//regular file|9|1\n"
                              "afm-folder\n");
         }
@@ -376,9 +384,10 @@ TEST_F(ADBRepositoryTransfers, singleFileDownloadMovesTheCopyIntoPlaceAndClearsI
     }
 }
 
-TEST_F(ADBRepositoryTransfers, folderDownloadSkipsSameSizeFilesAndRefusesShortCopies) {
+TEST_F(ADBRepositoryTransfers, folderDownloadSkipsFilesOfTheSameSizeAndTimeAndRefusesShortCopies) {
     const QString target = local.filePath("out");
     writeFile(target + "/album/same.jpg", "12345");
+    setModificationTime(target + "/album/same.jpg", 1'683'626'400);
     writeFile(target + "/album/changed.jpg", "old");
     const DeviceFile album{"album", "/sdcard/album/", true, std::nullopt, {}};
     QByteArray shortCopy;
@@ -392,7 +401,7 @@ TEST_F(ADBRepositoryTransfers, folderDownloadSkipsSameSizeFilesAndRefusesShortCo
         co_return;
     };
     runner.answer = [](const QStringList&) {
-        return succeeded("1\n/sdcard/album/same.jpg//regular file|5|1\n"
+        return succeeded("1\n/sdcard/album/same.jpg//regular file|5|1683626399\n"
                          "/sdcard/album/changed.jpg//regular file|6|1\n"
                          "/sdcard/album/deep//directory|4096|1\n"
                          "/sdcard/album/deep/short.jpg//regular file|6|1\n"

@@ -225,3 +225,52 @@ TEST_F(PhoneTransferMerges, filesAndFoldersKeepTheirDatesBothWays) {
     EXPECT_EQ(modificationTime(down + "/from phone/inner"), may9 + 6 * day);
     EXPECT_EQ(modificationTime(down + "/from phone"), may9 + 7 * day);
 }
+
+TEST_F(PhoneTransferMerges, aRepeatedCopyReplacesAFileEditedWithoutChangingItsLength) {
+    const qint64 may9 = 1'683'626'400;
+    struct Case {
+        const char* transfer;
+        bool isUpload;
+    };
+    const Case cases[] = {{"upload", true}, {"download", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.transfer);
+        const QString caseName = QString("edit ") + c.transfer;
+        const QString phoneSide = hostPath(deviceFolder()) + "/" + caseName;
+        const QString localSide = localFolder() + "/" + caseName;
+        const QString source = (c.isUpload ? localSide : phoneSide) + "/docs";
+        const QString destination = (c.isUpload ? phoneSide : localSide) + "/docs";
+        writeFile(source + "/total.txt", "Total: 1250");
+        writeFile(source + "/sub/same.txt", "unchanged");
+        setModificationTime(source + "/total.txt", may9);
+        setModificationTime(source + "/sub/same.txt", may9);
+        const auto transfer = [&] {
+            runner->calls.clear();
+            return c.isUpload ? blockingWait(repository->upload(QUrl::fromLocalFile(source),
+                                                                deviceFolder() + "/" + caseName,
+                                                                "docs", device, std::nullopt, {}))
+                              : blockingWait(repository->download(
+                                    deviceFolderItem(deviceFolder() + "/" + caseName + "/docs"),
+                                    DownloadDestination::directory(QUrl::fromLocalFile(localSide)),
+                                    "docs", device, std::nullopt, {}));
+        };
+        transfer();
+        ASSERT_EQ(readFile(destination + "/total.txt"), "Total: 1250");
+
+        // A corrected digit: the same length, a newer time. A FAT card keeps the other file's
+        // time a second off.
+        writeFile(source + "/total.txt", "Total: 1260");
+        setModificationTime(destination + "/sub/same.txt", may9 + 1);
+        const TransferOutcome outcome = transfer();
+        EXPECT_EQ(readFile(destination + "/total.txt"), "Total: 1260");
+        EXPECT_EQ(outcome.copied, 1);
+        EXPECT_EQ(outcome.alreadyThere, 1);
+        EXPECT_EQ(runner->count(c.isUpload ? "push" : "pull"), 1);
+
+        // Unchanged since: nothing is copied.
+        EXPECT_EQ(transfer().alreadyThere, 2);
+        EXPECT_EQ(runner->count(c.isUpload ? "push" : "pull"), 0);
+        EXPECT_TRUE(transferLeftovers(phoneSide).isEmpty());
+        EXPECT_TRUE(transferLeftovers(localSide).isEmpty());
+    }
+}

@@ -9,6 +9,7 @@
 #include "device/model/DevicePath.h"
 #include "device/model/DeviceRepositoryError.h"
 #include "device/transfer/ADBTransferProgressParser.h"
+#include "device/transfer/AlreadyThere.h"
 #include "device/transfer/CopyBatches.h"
 #include "device/transfer/CopyStep.h"
 #include "device/transfer/ItemsInProgress.h"
@@ -231,7 +232,8 @@ Task<TransferOutcome> DeviceTransfers::downloadFolder(DeviceFile file, QString f
                 done += entry.size;
                 continue;
             }
-            if (localFileSize(QUrl::fromLocalFile(destination)) == entry.size) {
+            if (present.isFile() && isAlreadyThere(entry.size, entry.modifiedAt, present.size(),
+                                                   modificationSeconds(present))) {
                 done += entry.size;
                 ++outcome.alreadyThere;
                 progress->report({folderFraction(done, total), fileName});

@@ -69,7 +69,7 @@ QList<LocalDirectoryEntry> listLocalTree(const QUrl& url) {
             continue;
         }
         entries.append({QUrl::fromLocalFile(path), path.mid(prefix.size()), isFolder,
-                        isFolder ? 0 : info.size()});
+                        isFolder ? 0 : info.size(), modificationSeconds(info)});
     }
     sortFoldersFirst(
         entries, [](const LocalDirectoryEntry& entry) { return entry.relativePath; },
@@ -94,6 +94,10 @@ std::optional<qint64> localItemSize(const QUrl& url) {
         }
     }
     return total;
+}
+
+double modificationSeconds(const QFileInfo& info) {
+    return static_cast<double>(info.lastModified().toMSecsSinceEpoch()) / 1000.0;
 }
 
 std::optional<qint64> localFileSize(const QUrl& url) {

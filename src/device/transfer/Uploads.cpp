@@ -10,6 +10,7 @@
 #include "device/model/DevicePath.h"
 #include "device/model/DeviceRepositoryError.h"
 #include "device/transfer/ADBTransferProgressParser.h"
+#include "device/transfer/AlreadyThere.h"
 #include "device/transfer/CopyBatches.h"
 #include "device/transfer/CopyStep.h"
 #include "device/transfer/ItemsInProgress.h"
@@ -139,7 +140,7 @@ Task<TransferOutcome> DeviceTransfers::uploadFolder(QString localPath, QString r
     const ItemInProgress gathering(deviceID, staging);
     const QStringList stagingItem{staging};
 
-    // What a previous, interrupted run already copied is kept when its size matches.
+    // What a previous, interrupted run already copied is kept when its size and time match.
     QHash<QString, RemoteDirectoryEntry> existing;
     for (const RemoteDirectoryEntry& entry : present.entries) {
         if (!liesInTemporaryItem(entry.relativePath)) {
@@ -178,7 +179,8 @@ Task<TransferOutcome> DeviceTransfers::uploadFolder(QString localPath, QString r
             done += entry.size;
             continue;
         }
-        if (isPresent && found->size == entry.size) {
+        if (isPresent &&
+            isAlreadyThere(entry.size, entry.modifiedAt, found->size, found->modifiedAt)) {
             done += entry.size;
             ++outcome.alreadyThere;
             progress->report({folderFraction(done, total), fileName});
