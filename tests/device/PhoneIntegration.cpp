@@ -17,6 +17,9 @@ const QString systemADB = QStringLiteral("/usr/lib/android-sdk/platform-tools/ad
 Task<ADBCommandResult> RecordingRunner::run(QStringList arguments,
                                             std::function<void(const QString&)> onOutput) {
     calls.append(arguments);
+    if (beforeRun) {
+        beforeRun(arguments);
+    }
     co_return co_await inner_.run(std::move(arguments), std::move(onOutput));
 }
 

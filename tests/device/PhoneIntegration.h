@@ -27,6 +27,8 @@ public:
     // How many runs used this adb command ("push", "pull") since the last clear.
     qsizetype count(const QString& command) const;
     QList<QStringList> calls;
+    // Called with each run's arguments before it starts: a test changes files between steps.
+    std::function<void(const QStringList&)> beforeRun;
 
 private:
     ADBCommandRunning& inner_;

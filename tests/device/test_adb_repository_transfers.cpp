@@ -592,3 +592,24 @@ TEST_F(ADBRepositoryTransfers, aTransferTidiesLeftoversOfEarlierTransfersInItsFo
                                                 "1' '/sdcard/.afm-staging-" + id +
                                                 "2' '/sdcard/.IMG\n1.jpg.afm-partial-" + id + "3'");
 }
+
+TEST_F(ADBRepositoryTransfers, aPhoneWithoutADigestToolCopiesUnverifiedAndSaysSo) {
+    const QString source = local.filePath("tree");
+    writeFile(source + "/a.bin", "abc");
+    runner.answer = [](const QStringList& arguments) {
+        const QString command = shellCommandOf(arguments);
+        if (isTree(command)) {
+            return succeeded("100\nafm-none\n");
+        }
+        // The probe for sha256sum, sha1sum and md5sum finds none.
+        return succeeded(command.contains("stat -c '%s' './a.bin'") ? "3\n" : "");
+    };
+    repository.setVerifiesCopies(true);
+    const TransferOutcome outcome = blockingWait(repository.upload(
+        QUrl::fromLocalFile(source), "/sdcard/X", "tree", phone, std::nullopt, {}));
+    EXPECT_TRUE(outcome.verificationUnavailable);
+    EXPECT_EQ(outcome.verified, 0);
+    EXPECT_EQ(outcome.copied, 1);
+    EXPECT_EQ(runner.shellCommands().filter("command -v").size(), 1);
+    EXPECT_TRUE(runner.shellCommands().filter("sum <").isEmpty());
+}

@@ -274,3 +274,74 @@ TEST_F(PhoneTransferMerges, aRepeatedCopyReplacesAFileEditedWithoutChangingItsLe
         EXPECT_TRUE(transferLeftovers(localSide).isEmpty());
     }
 }
+
+TEST_F(PhoneTransferMerges, aVerifiedCopyThatDiffersIsMadeAgainAndLeftOutWhenItDiffersTwice) {
+    struct Case {
+        const char* title;
+        bool isUpload;
+        bool differsTwice;
+    };
+    const Case cases[] = {
+        {"upload differing once", true, false},
+        {"upload differing twice", true, true},
+        {"download differing once", false, false},
+        {"download differing twice", false, true},
+    };
+    repository->setVerifiesCopies(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString caseName = c.title;
+        const QString phoneSide = hostPath(deviceFolder()) + "/" + caseName;
+        const QString localSide = localFolder() + "/" + caseName;
+        const QString source = (c.isUpload ? localSide : phoneSide) + "/proof";
+        const QString destination = (c.isUpload ? phoneSide : localSide) + "/proof";
+        writeFile(source + "/a.bin", noiseBytes(50'000));
+        writeFile(source + "/sub/b.bin", noiseBytes(40'000));
+        writeFile(destination + "/a.bin", "previous a");
+        // Between the copy and its check, the phone's side of a.bin changes: the staged copy
+        // of an upload, the source of a download.
+        int changes = c.differsTwice ? 2 : 1;
+        runner->beforeRun = [&](const QStringList& arguments) {
+            if (changes == 0 || !arguments.join(' ').contains("sha256sum <")) {
+                return;
+            }
+            QDirIterator files(phoneSide, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                const QString path = files.next();
+                if (path.endsWith("/a.bin") && path.contains("/.afm-staging-") == c.isUpload) {
+                    QByteArray bytes = readFile(path);
+                    bytes[0] = char(bytes[0] + 1);
+                    writeFile(path, bytes);
+                    --changes;
+                }
+            }
+        };
+        runner->calls.clear();
+        const TransferOutcome outcome =
+            c.isUpload ? blockingWait(repository->upload(QUrl::fromLocalFile(source),
+                                                         deviceFolder() + "/" + caseName, "proof",
+                                                         device, std::nullopt, {}))
+                       : blockingWait(repository->download(
+                             deviceFolderItem(deviceFolder() + "/" + caseName + "/proof"),
+                             DownloadDestination::directory(QUrl::fromLocalFile(localSide)),
+                             "proof", device, std::nullopt, {}));
+        runner->beforeRun = {};
+        EXPECT_EQ(changes, 0);
+        EXPECT_EQ(runner->count(c.isUpload ? "push" : "pull"), 2);
+        EXPECT_EQ(readFile(destination + "/sub/b.bin"), readFile(source + "/sub/b.bin"));
+        if (c.differsTwice) {
+            EXPECT_EQ(outcome.notCopied,
+                      (QList<NotCopiedItem>{{"a.bin", NotCopiedItem::Reason::verificationFailed}}));
+            EXPECT_EQ(outcome.verified, 1);
+            EXPECT_EQ(readFile(destination + "/a.bin"), "previous a");
+        } else {
+            EXPECT_TRUE(outcome.notCopied.isEmpty());
+            EXPECT_EQ(outcome.verified, 2);
+            EXPECT_EQ(readFile(destination + "/a.bin"), readFile(source + "/a.bin"));
+        }
+        EXPECT_FALSE(outcome.verificationUnavailable);
+        EXPECT_TRUE(transferLeftovers(phoneSide).isEmpty());
+        EXPECT_TRUE(transferLeftovers(localSide).isEmpty());
+    }
+    repository->setVerifiesCopies(false);
+}

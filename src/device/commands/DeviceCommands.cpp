@@ -185,6 +185,19 @@ QString fileStatus(const QString& path) {
     return QStringLiteral("stat -L -c '%s|%F|%Y' ") + quote(path) + QStringLiteral(" 2>/dev/null");
 }
 
+QString digestTool() {
+    return QStringLiteral("for t in sha256sum sha1sum md5sum; do if command -v $t >/dev/null; "
+                          "then echo $t; break; fi; done");
+}
+
+QString digests(const QString& tool, const QStringList& paths) {
+    QStringList runs;
+    for (const QString& path : paths) {
+        runs.append(tool + QStringLiteral(" < ") + quote(path));
+    }
+    return runs.join(QStringLiteral(" && "));
+}
+
 QString removeItems(const QStringList& paths) {
     return QStringLiteral("rm -rf ") + quoted(paths).join(QLatin1Char(' '));
 }

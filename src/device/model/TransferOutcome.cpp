@@ -21,6 +21,13 @@ QString notCopiedDescription(const NotCopiedItem& item) {
         return localizedText(
             QStringLiteral("«%1» не скопирована: ссылка не ведёт к файлу").arg(name),
             QStringLiteral("“%1” was not copied: the link does not lead to a file").arg(name));
+    case NotCopiedItem::Reason::verificationFailed:
+        return localizedText(
+            QStringLiteral("«%1»: копия дважды отличалась от оригинала, прежняя версия сохранена")
+                .arg(name),
+            QStringLiteral("“%1”: the copy differed from the original twice; the previous "
+                           "version is kept")
+                .arg(name));
     }
     return name;
 }

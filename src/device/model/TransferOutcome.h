@@ -17,6 +17,8 @@ struct NotCopiedItem {
         // A link on the phone that leads to no file: its target is gone, unreadable, or a
         // device.
         linkToNoFile,
+        // The copy differed from its source twice; the previous item stays.
+        verificationFailed,
     };
 
     // Relative to the transferred item; its own name for a single item.
@@ -38,6 +40,10 @@ struct TransferOutcome {
     // Files skipped because an identical one (same size and time) was already in place.
     qsizetype alreadyThere = 0;
     QList<NotCopiedItem> notCopied;
+    // Files whose copies were proven equal to their sources by digest.
+    qsizetype verified = 0;
+    // Verification was asked for, but the device has no digest tool.
+    bool verificationUnavailable = false;
 
     bool operator==(const TransferOutcome&) const = default;
 };

@@ -44,6 +44,8 @@ public:
     Task<TransferOutcome> download(DeviceFile file, DownloadDestination destination, QString name,
                                    AndroidDevice device, std::optional<qint64> expectedBytes,
                                    TransferProgressHandler progress) override;
+    // Whether folder transfers prove each copy equal to its source by digest.
+    void setVerifiesCopies(bool verifies) { transfers_.setVerifiesCopies(verifies); }
 
 private:
     using Result = ADBCommandResult;

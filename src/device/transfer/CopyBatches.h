@@ -20,6 +20,8 @@ struct BatchFile {
     QString destinationFolder;
     // The source's modification time in seconds since 1970, when the receiver sets it itself.
     std::optional<double> modifiedAt;
+    // Relative to the transferred folder, for reports.
+    QString relativePath;
 };
 
 struct CopyBatch {

@@ -1,5 +1,8 @@
 #include "device/transfer/DeviceTransfers.h"
 
+#include "device/commands/CommandStatus.h"
+#include "device/model/DevicePath.h"
+#include "device/transfer/CopyBatches.h"
 #include "device/transfer/MonotonicProgress.h"
 #include "device/transfer/RemoteItems.h"
 
@@ -69,4 +72,51 @@ Task<TransferOutcome> DeviceTransfers::download(DeviceFile file, QString finalPa
         std::rethrow_exception(failure);
     }
     co_return outcome;
+}
+
+Task<std::optional<DigestTool>> DeviceTransfers::digestToolFor(DeviceShell shell, bool copies,
+                                                               TransferOutcome& outcome) {
+    if (!verifiesCopies_ || !copies) {
+        co_return std::nullopt;
+    }
+    std::optional<DigestTool> tool = co_await remoteDigestTool(shell);
+    outcome.verificationUnavailable = !tool;
+    co_return tool;
+}
+
+Task<CopyBatch> DeviceTransfers::verifiedPart(DeviceShell shell, DigestTool tool, CopyBatch batch,
+                                              QString batchFolder, Direction direction,
+                                              TransferOutcome& outcome) {
+    const bool isUpload = direction == Direction::upload;
+    const auto pairsOf = [&](const QList<BatchFile>& files) {
+        QList<CopyPair> pairs;
+        for (const BatchFile& file : files) {
+            const QString copy = appendingPathComponent(batchFolder, file.name);
+            pairs.append(isUpload ? CopyPair{file.source, copy} : CopyPair{copy, file.source});
+        }
+        return pairs;
+    };
+    const QList<qsizetype> first = co_await differingCopies(shell, tool, pairsOf(batch.files));
+    QList<BatchFile> differing;
+    QStringList sources;
+    for (const qsizetype index : first) {
+        differing.append(batch.files.at(index));
+        sources.append(batch.files.at(index).source);
+    }
+    if (!differing.isEmpty()) {
+        if (isUpload) {
+            checkStatus(co_await shell.push(sources, batchFolder + QLatin1Char('/')));
+        } else {
+            checkStatus(co_await shell.pull(sources, batchFolder));
+        }
+        const QList<qsizetype> again = co_await differingCopies(shell, tool, pairsOf(differing));
+        for (const qsizetype index : again) {
+            const BatchFile& file = differing.at(index);
+            outcome.notCopied.append(
+                {file.relativePath, NotCopiedItem::Reason::verificationFailed});
+            batch.files.removeIf([&](const BatchFile& kept) { return kept.name == file.name; });
+        }
+    }
+    outcome.verified += batch.files.size();
+    co_return batch;
 }

@@ -12,6 +12,7 @@
 #include "device/transfer/AlreadyThere.h"
 #include "device/transfer/CopyBatches.h"
 #include "device/transfer/CopyStep.h"
+#include "device/transfer/CopyVerification.h"
 #include "device/transfer/ItemsInProgress.h"
 #include "device/transfer/LeftOutFolders.h"
 #include "device/transfer/LocalFileError.h"
@@ -240,16 +241,20 @@ Task<TransferOutcome> DeviceTransfers::downloadFolder(DeviceFile file, QString f
                 continue;
             }
             copies.append(BatchFile{entry.path, fileName, entry.size,
-                                    deletingLastPathComponent(destination), entry.modifiedAt});
+                                    deletingLastPathComponent(destination), entry.modifiedAt,
+                                    entry.relativePath});
         }
         outcome.copied = copies.size();
         const QList<CopyBatch> batches = copyBatches(copies);
+        const std::optional<DigestTool> digestTool =
+            co_await digestToolFor(shell, !batches.isEmpty(), outcome);
         for (qsizetype index = 0; index < batches.size(); ++index) {
             checkCancelled();
             const CopyBatch& batch = batches.at(index);
             const QString batchFolder = appendingPathComponent(staging, QString::number(index + 1));
             createLocalFolder(batchFolder);
-            co_await downloadBatch(shell, batch, batchFolder, done, total, progress);
+            co_await downloadBatch(shell, batch, batchFolder, done, total, progress, digestTool,
+                                   outcome);
             done += batch.bytes;
             progress->report({folderFraction(done, total), batch.files.last().name});
         }
@@ -275,7 +280,9 @@ Task<TransferOutcome> DeviceTransfers::downloadFolder(DeviceFile file, QString f
 
 Task<void> DeviceTransfers::downloadBatch(DeviceShell shell, const CopyBatch& batch,
                                           QString batchFolder, qint64 done, qint64 total,
-                                          Progress progress) {
+                                          Progress progress,
+                                          const std::optional<DigestTool>& digestTool,
+                                          TransferOutcome& outcome) {
     QStringList sources;
     QStringList names;
     for (const BatchFile& file : batch.files) {
@@ -301,13 +308,18 @@ Task<void> DeviceTransfers::downloadBatch(DeviceShell shell, const CopyBatch& ba
         for (const BatchFile& file : batch.files) {
             verifyLocalCopy(appendingPathComponent(batchFolder, file.name), file.size);
         }
-        for (const BatchFile& file : batch.files) {
+        CopyBatch placing = batch;
+        if (digestTool) {
+            placing = co_await verifiedPart(shell, *digestTool, batch, batchFolder,
+                                            Direction::download, outcome);
+        }
+        for (const BatchFile& file : placing.files) {
             if (file.modifiedAt) {
                 setLocalModificationTime(appendingPathComponent(batchFolder, file.name),
                                          *file.modifiedAt);
             }
         }
-        for (const BatchFile& file : batch.files) {
+        for (const BatchFile& file : placing.files) {
             const QString identifier = newTransferIdentifier();
             replaceLocalItem(
                 appendingPathComponent(batchFolder, file.name),

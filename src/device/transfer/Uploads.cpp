@@ -13,6 +13,7 @@
 #include "device/transfer/AlreadyThere.h"
 #include "device/transfer/CopyBatches.h"
 #include "device/transfer/CopyStep.h"
+#include "device/transfer/CopyVerification.h"
 #include "device/transfer/ItemsInProgress.h"
 #include "device/transfer/LeftOutFolders.h"
 #include "device/transfer/LocalItems.h"
@@ -187,7 +188,8 @@ Task<TransferOutcome> DeviceTransfers::uploadFolder(QString localPath, QString r
             continue;
         }
         copies.append(BatchFile{entry.url.toLocalFile(), fileName, entry.size,
-                                deletingLastPathComponent(destination), std::nullopt});
+                                deletingLastPathComponent(destination), std::nullopt,
+                                entry.relativePath});
     }
     outcome.copied = copies.size();
     const QList<CopyBatch> batches = copyBatches(copies);
@@ -201,11 +203,14 @@ Task<TransferOutcome> DeviceTransfers::uploadFolder(QString localPath, QString r
             checkCancelled();
             co_await shell.runWhole(DeviceCommands::createFolders(group));
         }
+        const std::optional<DigestTool> digestTool =
+            co_await digestToolFor(shell, !batches.isEmpty(), outcome);
         for (qsizetype index = 0; index < batches.size(); ++index) {
             checkCancelled();
             const CopyBatch& batch = batches.at(index);
             const QString batchFolder = appendingPathComponent(staging, QString::number(index + 1));
-            co_await uploadBatch(shell, batch, batchFolder, done, total, progress);
+            co_await uploadBatch(shell, batch, batchFolder, done, total, progress, digestTool,
+                                 outcome);
             done += batch.bytes;
             progress->report({folderFraction(done, total), batch.files.last().name});
         }
@@ -235,7 +240,9 @@ Task<TransferOutcome> DeviceTransfers::uploadFolder(QString localPath, QString r
 
 Task<void> DeviceTransfers::uploadBatch(DeviceShell shell, const CopyBatch& batch,
                                         QString batchFolder, qint64 done, qint64 total,
-                                        Progress progress) {
+                                        Progress progress,
+                                        const std::optional<DigestTool>& digestTool,
+                                        TransferOutcome& outcome) {
     QStringList sources;
     QStringList names;
     for (const BatchFile& file : batch.files) {
@@ -266,7 +273,15 @@ Task<void> DeviceTransfers::uploadBatch(DeviceShell shell, const CopyBatch& batc
                 throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
             }
         }
-        co_await placeBatch(shell, batch, batchFolder);
+        if (digestTool) {
+            const CopyBatch verified = co_await verifiedPart(shell, *digestTool, batch, batchFolder,
+                                                             Direction::upload, outcome);
+            if (!verified.files.isEmpty()) {
+                co_await placeBatch(shell, verified, batchFolder);
+            }
+        } else {
+            co_await placeBatch(shell, batch, batchFolder);
+        }
     };
     // The staging folder goes as a whole when the transfer fails.
     const StepWork discard = []() -> Task<void> { co_return; };
