@@ -279,13 +279,18 @@ TEST_F(PhoneTransferMerges, aVerifiedCopyThatDiffersIsMadeAgainAndLeftOutWhenItD
     struct Case {
         const char* title;
         bool isUpload;
+        bool isFolder;
         bool differsTwice;
     };
     const Case cases[] = {
-        {"upload differing once", true, false},
-        {"upload differing twice", true, true},
-        {"download differing once", false, false},
-        {"download differing twice", false, true},
+        {"folder upload differing once", true, true, false},
+        {"folder upload differing twice", true, true, true},
+        {"folder download differing once", false, true, false},
+        {"folder download differing twice", false, true, true},
+        {"file upload differing once", true, false, false},
+        {"file upload differing twice", true, false, true},
+        {"file download differing once", false, false, false},
+        {"file download differing twice", false, false, true},
     };
     repository->setVerifiesCopies(true);
     for (const Case& c : cases) {
@@ -293,12 +298,16 @@ TEST_F(PhoneTransferMerges, aVerifiedCopyThatDiffersIsMadeAgainAndLeftOutWhenItD
         const QString caseName = c.title;
         const QString phoneSide = hostPath(deviceFolder()) + "/" + caseName;
         const QString localSide = localFolder() + "/" + caseName;
-        const QString source = (c.isUpload ? localSide : phoneSide) + "/proof";
-        const QString destination = (c.isUpload ? phoneSide : localSide) + "/proof";
-        writeFile(source + "/a.bin", noiseBytes(50'000));
-        writeFile(source + "/sub/b.bin", noiseBytes(40'000));
-        writeFile(destination + "/a.bin", "previous a");
-        // Between the copy and its check, the phone's side of a.bin changes: the staged copy
+        const QString item = c.isFolder ? "proof" : "a.bin";
+        const QString source = (c.isUpload ? localSide : phoneSide) + "/" + item;
+        const QString destination = (c.isUpload ? phoneSide : localSide) + "/" + item;
+        const QString a = c.isFolder ? "/a.bin" : "";
+        writeFile(source + a, noiseBytes(50'000));
+        writeFile(destination + a, "previous a");
+        if (c.isFolder) {
+            writeFile(source + "/sub/b.bin", noiseBytes(40'000));
+        }
+        // Between the copy and its check, the phone's side of a.bin changes: the hidden copy
         // of an upload, the source of a download.
         int changes = c.differsTwice ? 2 : 1;
         runner->beforeRun = [&](const QStringList& arguments) {
@@ -308,7 +317,9 @@ TEST_F(PhoneTransferMerges, aVerifiedCopyThatDiffersIsMadeAgainAndLeftOutWhenItD
             QDirIterator files(phoneSide, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
             while (files.hasNext()) {
                 const QString path = files.next();
-                if (path.endsWith("/a.bin") && path.contains("/.afm-staging-") == c.isUpload) {
+                const bool isCopy = path.contains("/.afm-");
+                const bool isA = path.endsWith("/a.bin") || files.fileName().startsWith(".afm-");
+                if (isA && isCopy == c.isUpload) {
                     QByteArray bytes = readFile(path);
                     bytes[0] = char(bytes[0] + 1);
                     writeFile(path, bytes);
@@ -317,27 +328,31 @@ TEST_F(PhoneTransferMerges, aVerifiedCopyThatDiffersIsMadeAgainAndLeftOutWhenItD
             }
         };
         runner->calls.clear();
+        const QString deviceCase = deviceFolder() + "/" + caseName;
         const TransferOutcome outcome =
-            c.isUpload ? blockingWait(repository->upload(QUrl::fromLocalFile(source),
-                                                         deviceFolder() + "/" + caseName, "proof",
-                                                         device, std::nullopt, {}))
+            c.isUpload ? blockingWait(repository->upload(QUrl::fromLocalFile(source), deviceCase,
+                                                         item, device, std::nullopt, {}))
                        : blockingWait(repository->download(
-                             deviceFolderItem(deviceFolder() + "/" + caseName + "/proof"),
-                             DownloadDestination::directory(QUrl::fromLocalFile(localSide)),
-                             "proof", device, std::nullopt, {}));
+                             {item, deviceCase + "/" + item, c.isFolder, std::nullopt, {}},
+                             DownloadDestination::directory(QUrl::fromLocalFile(localSide)), item,
+                             device, std::nullopt, {}));
         runner->beforeRun = {};
         EXPECT_EQ(changes, 0);
         EXPECT_EQ(runner->count(c.isUpload ? "push" : "pull"), 2);
-        EXPECT_EQ(readFile(destination + "/sub/b.bin"), readFile(source + "/sub/b.bin"));
+        if (c.isFolder) {
+            EXPECT_EQ(readFile(destination + "/sub/b.bin"), readFile(source + "/sub/b.bin"));
+        }
+        const qsizetype others = c.isFolder ? 1 : 0;
         if (c.differsTwice) {
             EXPECT_EQ(outcome.notCopied,
                       (QList<NotCopiedItem>{{"a.bin", NotCopiedItem::Reason::verificationFailed}}));
-            EXPECT_EQ(outcome.verified, 1);
-            EXPECT_EQ(readFile(destination + "/a.bin"), "previous a");
+            EXPECT_EQ(outcome.verified, others);
+            EXPECT_EQ(outcome.copied, others);
+            EXPECT_EQ(readFile(destination + a), "previous a");
         } else {
             EXPECT_TRUE(outcome.notCopied.isEmpty());
-            EXPECT_EQ(outcome.verified, 2);
-            EXPECT_EQ(readFile(destination + "/a.bin"), readFile(source + "/a.bin"));
+            EXPECT_EQ(outcome.verified, others + 1);
+            EXPECT_EQ(readFile(destination + a), readFile(source + a));
         }
         EXPECT_FALSE(outcome.verificationUnavailable);
         EXPECT_TRUE(transferLeftovers(phoneSide).isEmpty());

@@ -79,3 +79,15 @@ Task<QList<qsizetype>> differingCopies(DeviceShell shell, DigestTool tool, QList
     }
     co_return differing;
 }
+
+Task<bool> isProvenCopy(DeviceShell shell, DigestTool tool, CopyPair pair,
+                        std::function<Task<void>()> copyAgain) {
+    const QList<CopyPair> pairs{pair};
+    const QList<qsizetype> first = co_await differingCopies(shell, tool, pairs);
+    if (first.isEmpty()) {
+        co_return true;
+    }
+    co_await copyAgain();
+    const QList<qsizetype> again = co_await differingCopies(shell, tool, pairs);
+    co_return again.isEmpty();
+}

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 struct DigestTool {
@@ -27,3 +29,6 @@ struct CopyPair {
 // The indices of the pairs whose two files differ in digest. A file that cannot be read on
 // either side counts as differing; a cut answer fails.
 Task<QList<qsizetype>> differingCopies(DeviceShell shell, DigestTool tool, QList<CopyPair> pairs);
+// Whether one copy equals its source, made once more by `copyAgain` when it does not.
+Task<bool> isProvenCopy(DeviceShell shell, DigestTool tool, CopyPair pair,
+                        std::function<Task<void>()> copyAgain);

@@ -36,8 +36,8 @@ Task<TransferOutcome> DeviceTransfers::upload(QUrl localURL, QString remoteFolde
             outcome = co_await uploadFolder(localPath, remoteFolder, name, shell, expectedBytes,
                                             reporter);
         } else {
-            co_await uploadFile(localPath, remoteFolder, name, shell, expectedBytes, reporter);
-            outcome.copied = 1;
+            outcome =
+                co_await uploadFile(localPath, remoteFolder, name, shell, expectedBytes, reporter);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -96,7 +96,8 @@ Task<CopyBatch> DeviceTransfers::verifiedPart(DeviceShell shell, DigestTool tool
         }
         return pairs;
     };
-    const QList<qsizetype> first = co_await differingCopies(shell, tool, pairsOf(batch.files));
+    const QList<CopyPair> pairs = pairsOf(batch.files);
+    const QList<qsizetype> first = co_await differingCopies(shell, tool, pairs);
     QList<BatchFile> differing;
     QStringList sources;
     for (const qsizetype index : first) {
@@ -109,11 +110,13 @@ Task<CopyBatch> DeviceTransfers::verifiedPart(DeviceShell shell, DigestTool tool
         } else {
             checkStatus(co_await shell.pull(sources, batchFolder));
         }
-        const QList<qsizetype> again = co_await differingCopies(shell, tool, pairsOf(differing));
+        const QList<CopyPair> differingPairs = pairsOf(differing);
+        const QList<qsizetype> again = co_await differingCopies(shell, tool, differingPairs);
         for (const qsizetype index : again) {
             const BatchFile& file = differing.at(index);
             outcome.notCopied.append(
                 {file.relativePath, NotCopiedItem::Reason::verificationFailed});
+            --outcome.copied;
             batch.files.removeIf([&](const BatchFile& kept) { return kept.name == file.name; });
         }
     }

@@ -50,8 +50,9 @@ public:
 private:
     using Progress = std::shared_ptr<MonotonicProgress>;
 
-    Task<void> uploadFile(QString localPath, QString remoteFolder, QString name, DeviceShell shell,
-                          std::optional<qint64> expectedBytes, Progress progress);
+    Task<TransferOutcome> uploadFile(QString localPath, QString remoteFolder, QString name,
+                                     DeviceShell shell, std::optional<qint64> expectedBytes,
+                                     Progress progress);
     Task<TransferOutcome> uploadFolder(QString localPath, QString remoteFolder, QString name,
                                        DeviceShell shell, std::optional<qint64> expectedBytes,
                                        Progress progress);

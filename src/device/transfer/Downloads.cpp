@@ -128,6 +128,8 @@ Task<TransferOutcome> DeviceTransfers::downloadFile(DeviceFile file, QString fin
         removeLocalItem(workFolder);
         throw;
     }
+    TransferOutcome outcome = TransferOutcome::oneCopied();
+    const std::optional<DigestTool> digestTool = co_await digestToolFor(shell, true, outcome);
     std::optional<TaskHandle<void>> poller;
     if (expectedSize.value_or(0) >= 1) {
         poller = startSingleDownloadPoller(pollerContext(progress), workFolder, *expectedSize);
@@ -145,6 +147,20 @@ Task<TransferOutcome> DeviceTransfers::downloadFile(DeviceFile file, QString fin
             throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
         }
         verifyLocalCopy(copy, copied->size);
+        if (digestTool) {
+            const StepWork pullAgain = [&]() -> Task<void> {
+                checkStatus(co_await shell.pull(sources, workFolder));
+            };
+            const CopyPair pair{copy, file.path};
+            const bool proven = co_await isProvenCopy(shell, *digestTool, pair, pullAgain);
+            if (!proven) {
+                outcome = {};
+                outcome.notCopied.append({file.name, NotCopiedItem::Reason::verificationFailed});
+                removeLocalItem(workFolder);
+                co_return;
+            }
+            outcome.verified = 1;
+        }
         if (copied->modifiedAt) {
             setLocalModificationTime(copy, *copied->modifiedAt);
         }
@@ -154,7 +170,7 @@ Task<TransferOutcome> DeviceTransfers::downloadFile(DeviceFile file, QString fin
     const StepWork discard = [&]() -> Task<void> { co_await removeLocalTemporaryItem(workFolder); };
     co_await runCopyStep(std::move(poller), work, discard);
     progress->report({1.0, file.name});
-    co_return TransferOutcome::oneCopied();
+    co_return outcome;
 }
 
 Task<TransferOutcome> DeviceTransfers::downloadFolder(DeviceFile file, QString finalPath,

@@ -63,9 +63,10 @@ Task<void> DeviceTransfers::removeRemoteLeftovers(DeviceShell shell, QString fol
     co_await removeTemporaryItems(shell, owed_, folder, leftovers);
 }
 
-Task<void> DeviceTransfers::uploadFile(QString localPath, QString remoteFolder, QString name,
-                                       DeviceShell shell, std::optional<qint64> expectedBytes,
-                                       Progress progress) {
+Task<TransferOutcome> DeviceTransfers::uploadFile(QString localPath, QString remoteFolder,
+                                                  QString name, DeviceShell shell,
+                                                  std::optional<qint64> expectedBytes,
+                                                  Progress progress) {
     co_await removeRemoteLeftovers(shell, remoteFolder);
     const QString identifier = newTransferIdentifier();
     const QString final = appendingPathComponent(remoteFolder, name);
@@ -80,6 +81,8 @@ Task<void> DeviceTransfers::uploadFile(QString localPath, QString remoteFolder, 
     const DeviceShell::OutputHandler feedParser = [parser](const QString& text) {
         parser->feed(text);
     };
+    TransferOutcome outcome = TransferOutcome::oneCopied();
+    const std::optional<DigestTool> digestTool = co_await digestToolFor(shell, true, outcome);
     std::optional<TaskHandle<void>> poller;
     if (expectedSize >= 1) {
         poller = startSingleUploadPoller(pollerContext(progress), shell, temporary, expectedSize);
@@ -92,6 +95,21 @@ Task<void> DeviceTransfers::uploadFile(QString localPath, QString remoteFolder, 
         // A push that ends early but says it succeeded must not replace anything.
         if (const auto localSize = localFileSize(localURL)) {
             co_await verifyRemoteCopy(shell, temporary, *localSize);
+        }
+        if (digestTool) {
+            const StepWork pushAgain = [&]() -> Task<void> {
+                checkStatus(co_await shell.push(sources, temporary));
+            };
+            const CopyPair pair{localPath, temporary};
+            const bool proven = co_await isProvenCopy(shell, *digestTool, pair, pushAgain);
+            if (!proven) {
+                outcome = {};
+                outcome.notCopied.append({name, NotCopiedItem::Reason::verificationFailed});
+                const QStringList copy{temporary};
+                co_await removeTemporaryItems(shell, owed_, remoteFolder, copy);
+                co_return;
+            }
+            outcome.verified = 1;
         }
         swapping = true;
         co_await swapIntoPlace(shell, temporary, final, backup);
@@ -108,6 +126,7 @@ Task<void> DeviceTransfers::uploadFile(QString localPath, QString remoteFolder, 
         }
     };
     co_await runCopyStep(std::move(poller), work, discard);
+    co_return outcome;
 }
 
 Task<TransferOutcome> DeviceTransfers::uploadFolder(QString localPath, QString remoteFolder,
