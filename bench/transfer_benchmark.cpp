@@ -181,6 +181,36 @@ int main(int argc, char** argv) {
                 plainAdb(phone, {"pull", "/sdcard/tree", local.filePath("plain-down")});
             });
 
+        // What proving every copy by digest costs, against the same plain adb.
+        repository.setVerifiesCopies(true);
+        compare(
+            "2,000 files, upload, verified", 3,
+            [&] {
+                removeItems(root, {"tree", "plain-tree"});
+            },
+            [&] {
+                blockingWait(repository.upload(QUrl::fromLocalFile(tree), "/sdcard", "tree", device,
+                                               std::nullopt, {}));
+            },
+            [&] {
+                plainAdb(phone, {"push", tree, "/sdcard/plain-tree"});
+            });
+        compare(
+            "2,000 files, download, verified", 3,
+            [&] {
+                removeItems(local.path(), {"down", "plain-down"});
+            },
+            [&] {
+                blockingWait(repository.download(
+                    folderItem("/sdcard/tree"),
+                    DownloadDestination::directory(QUrl::fromLocalFile(local.filePath("down"))),
+                    "tree", device, std::nullopt, {}));
+            },
+            [&] {
+                plainAdb(phone, {"pull", "/sdcard/tree", local.filePath("plain-down")});
+            });
+        repository.setVerifiesCopies(false);
+
         // Folders of 10,000 and 50,000 entries.
         for (const int entries : {10'000, 50'000}) {
             const QString name = QStringLiteral("crowded-%1").arg(entries);
