@@ -1,7 +1,8 @@
 // Thumbnails of a camera folder on the simulated phone: 200 camera-like JPEGs of 3–5 MB, each
 // with the small Exif thumbnail cameras write. Prints the seconds until the first 20 list
-// thumbnails (160 pixels) are ready and until all 200 are, the bytes copied per thumbnail as a
-// share of its photo, and the longest stall of the main thread meanwhile.
+// thumbnails (160 pixels) are ready and until all 200 are, the bytes read per thumbnail and as
+// a share of its photo, the longest stall of the main thread meanwhile, and the bytes read per
+// inspector preview (280 pixels) of 20 of them.
 #include "BenchPhone.h"
 #include "async/BlockingWait.h"
 #include "device/repository/ADBDeviceRepository.h"
@@ -32,6 +33,8 @@ namespace {
 constexpr int photoCount = 200;
 constexpr int firstRows = 20;
 constexpr int rowSize = 160;
+constexpr int inspectorSize = 280;
+constexpr int inspectedPhotos = 20;
 
 // Counts what the service copies from the phone.
 class CountingRepository : public ADBDeviceRepository {
@@ -194,10 +197,24 @@ int main(int argc, char** argv) {
 
         double largestShare = 0;
         double totalShare = 0;
+        qint64 totalBytes = 0;
         for (const DeviceFile& file : files) {
             const double share = double(repository.copied.value(file.path)) / *file.size;
             largestShare = std::max(largestShare, share);
             totalShare += share;
+            totalBytes += repository.copied.value(file.path);
+        }
+
+        // The inspector asks for its own size; nothing of it is cached yet.
+        repository.copied.clear();
+        qint64 inspectorBytes = 0;
+        qint64 inspectorPhotoBytes = 0;
+        const qsizetype inspected = std::min<qsizetype>(inspectedPhotos, files.size());
+        for (qsizetype index = 0; index < inspected; ++index) {
+            const DeviceFile& file = files.at(index);
+            blockingWait(service.photoDetails(file, device, inspectorSize, rowSize, true));
+            inspectorBytes += repository.copied.value(file.path);
+            inspectorPhotoBytes += *file.size;
         }
         std::printf("thumbnails made:                     %d of %lld\n", produced,
                     qlonglong(files.size()));
@@ -205,9 +222,15 @@ int main(int argc, char** argv) {
                     firstRowsSeconds);
         std::printf("all %lld ready after:                 %.2f s\n", qlonglong(files.size()),
                     allSeconds);
+        std::printf("bytes read per thumbnail:            %.1f KB on average\n",
+                    totalBytes / 1e3 / files.size());
         std::printf("bytes copied per photo:              %.2f %% on average, %.2f %% at most "
                     "(aim: 5 %%)\n",
                     100 * totalShare / files.size(), 100 * largestShare);
+        std::printf("bytes read per inspector preview:    %.1f KB on average, %.1f %% of the "
+                    "photo (%lld photos)\n",
+                    inspectorBytes / 1e3 / inspected, 100.0 * inspectorBytes / inspectorPhotoBytes,
+                    qlonglong(inspected));
         std::printf("longest main-thread stall:           %.1f ms (aim: 50 ms)\n",
                     longestGap / 1e6);
     } catch (const std::exception& error) {

@@ -2,8 +2,10 @@
 
 #include "adb/ADBCommandClassification.h"
 #include "adb/ADBLaunchError.h"
+#include "adb/ADBRunLimitError.h"
 #include "async/CancelledError.h"
 #include "async/ProcessRun.h"
+#include "async/Spawn.h"
 #include "diagnostics/DiagnosticLogger.h"
 #include "platform/StrictUTF8.h"
 
@@ -14,11 +16,13 @@
 namespace {
 
 // Collects both channels as they arrive, so that a child writing a lot never waits on a full
-// pipe, and passes each chunk that is text on its own to the output callback.
+// pipe, and passes each chunk that is text on its own to the output callback. A channel that
+// goes past its limit ends the process; nothing more is kept.
 class OutputCollector {
 public:
-    OutputCollector(QProcess& process, std::function<void(const QString&)> onOutput)
-        : process_(process), onOutput_(std::move(onOutput)) {
+    OutputCollector(QProcess& process, std::function<void(const QString&)> onOutput,
+                    qint64 outputLimit)
+        : process_(process), onOutput_(std::move(onOutput)), outputLimit_(outputLimit) {
         connections_[0] = QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] {
             take(process_.readAllStandardOutput(), outputData_);
         });
@@ -38,10 +42,16 @@ public:
 
     const QByteArray& outputData() const { return outputData_; }
     const QByteArray& errorData() const { return errorData_; }
+    bool overflowed() const { return overflowed_; }
 
 private:
     void take(const QByteArray& chunk, QByteArray& storage) {
-        if (chunk.isEmpty()) {
+        if (chunk.isEmpty() || overflowed_) {
+            return;
+        }
+        if (chunk.size() > outputLimit_ - storage.size()) {
+            overflowed_ = true;
+            process_.terminate();
             return;
         }
         storage.append(chunk);
@@ -55,10 +65,28 @@ private:
 
     QProcess& process_;
     std::function<void(const QString&)> onOutput_;
+    qint64 outputLimit_;
     QMetaObject::Connection connections_[2];
     QByteArray outputData_;
     QByteArray errorData_;
+    bool overflowed_ = false;
 };
+
+// Ends the process once its time has passed. Shared with the waiting task, which may still
+// wake after the run has ended.
+struct Deadline {
+    QProcess* process = nullptr;
+    bool passed = false;
+};
+
+Task<void> endAtDeadline(std::shared_ptr<Deadline> deadline, Clock& clock,
+                         std::chrono::milliseconds duration) {
+    co_await clock.sleep(duration);
+    if (deadline->process) {
+        deadline->passed = true;
+        deadline->process->terminate();
+    }
+}
 
 void logFailure(const QString& category, const QString& error, const QString& durationMs = {}) {
     DiagnosticFields fields{{QStringLiteral("category"), category},
@@ -69,6 +97,19 @@ void logFailure(const QString& category, const QString& error, const QString& du
     DiagnosticLogger::shared().log(QStringLiteral("adb.command.failed"), fields);
 }
 
+QString failureCategory(const std::exception_ptr& failure) {
+    if (isCancellation(failure)) {
+        return QStringLiteral("cancelled");
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ADBRunLimitError& error) {
+        return error.diagnosticCategory();
+    } catch (...) {
+        return QStringLiteral("process_error");
+    }
+}
+
 } // namespace
 
 ADBCommandRunner::ADBCommandRunner(std::shared_ptr<const ADBExecutableResolving> executableResolver,
@@ -76,7 +117,8 @@ ADBCommandRunner::ADBCommandRunner(std::shared_ptr<const ADBExecutableResolving>
     : executableResolver_(std::move(executableResolver)), clock_(clock) {}
 
 Task<ADBCommandRunner::Result> ADBCommandRunner::run(QStringList arguments,
-                                                     std::function<void(const QString&)> onOutput) {
+                                                     std::function<void(const QString&)> onOutput,
+                                                     ADBRunLimits limits) {
     const QString category = adbCommandCategory(arguments);
     const Clock::Instant start = clock_.now();
 
@@ -90,8 +132,12 @@ Task<ADBCommandRunner::Result> ADBCommandRunner::run(QStringList arguments,
     QProcess process;
     process.setProgram(*executable);
     process.setArguments(arguments);
-    process.setInputChannelMode(QProcess::ForwardedInputChannel);
-    OutputCollector collector(process, std::move(onOutput));
+    OutputCollector collector(process, std::move(onOutput), limits.outputBytes);
+    const auto deadline = std::make_shared<Deadline>(Deadline{&process});
+    std::optional<TaskHandle<void>> deadlineWait;
+    if (limits.duration) {
+        deadlineWait = spawn(endAtDeadline(deadline, clock_, *limits.duration));
+    }
 
     std::exception_ptr failure;
     try {
@@ -101,17 +147,23 @@ Task<ADBCommandRunner::Result> ADBCommandRunner::run(QStringList arguments,
     } catch (...) {
         failure = std::current_exception();
     }
+    deadline->process = nullptr;
+    if (deadlineWait) {
+        deadlineWait->cancel();
+    }
     // A terminated process still hands over what it wrote before it ended.
     collector.drain();
+    if (!failure && (collector.overflowed() || deadline->passed)) {
+        failure = std::make_exception_ptr(
+            ADBRunLimitError(collector.overflowed() ? ADBRunLimitError::Reason::outputTooLarge
+                                                    : ADBRunLimitError::Reason::timedOut));
+    }
 
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(clock_.now() - start).count();
     const QString durationMs = QString::number(elapsed);
     if (failure) {
-        logFailure(category,
-                   isCancellation(failure) ? QStringLiteral("cancelled")
-                                           : QStringLiteral("process_error"),
-                   durationMs);
+        logFailure(category, failureCategory(failure), durationMs);
         std::rethrow_exception(failure);
     }
 

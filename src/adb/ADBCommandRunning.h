@@ -8,7 +8,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
+#include <optional>
+
+// What one run may take. Past a limit adb is ended and the run fails with ADBRunLimitError.
+struct ADBRunLimits {
+    // A listing of 100,000 entries is about 15 MB; a phone that streams without end is cut.
+    static constexpr qint64 defaultOutputBytes = 64 * 1024 * 1024;
+
+    // Of each channel: a phone command's complaints (a `find` meeting folders it may not
+    // read) come on standard error.
+    qint64 outputBytes = defaultOutputBytes;
+    // None for a run whose length grows with what it moves. adb waits for ever on a phone
+    // that stopped answering, so a question the phone answers at once has one.
+    std::optional<std::chrono::milliseconds> duration;
+};
 
 class ADBCommandRunning {
 public:
@@ -18,5 +33,6 @@ public:
     // status is a result, not a failure. `onOutput` receives the output as text while it
     // arrives, on the main thread. Cancelling the calling task ends the process.
     virtual Task<ADBCommandResult> run(QStringList arguments,
-                                       std::function<void(const QString&)> onOutput = {}) = 0;
+                                       std::function<void(const QString&)> onOutput = {},
+                                       ADBRunLimits limits = {}) = 0;
 };

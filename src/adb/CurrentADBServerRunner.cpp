@@ -14,11 +14,12 @@ const QStringList killServer{QStringLiteral("kill-server")};
 } // namespace
 
 Task<ADBCommandResult> CurrentADBServerRunner::run(QStringList arguments,
-                                                   std::function<void(const QString&)> onOutput) {
+                                                   std::function<void(const QString&)> onOutput,
+                                                   ADBRunLimits limits) {
     if (!checked_) {
         co_await ensureCurrentServer();
     }
-    co_return co_await runner_.run(std::move(arguments), std::move(onOutput));
+    co_return co_await runner_.run(std::move(arguments), std::move(onOutput), limits);
 }
 
 Task<void> CurrentADBServerRunner::ensureCurrentServer() {
@@ -30,9 +31,13 @@ Task<void> CurrentADBServerRunner::ensureCurrentServer() {
     std::exception_ptr failure;
     try {
         ServerState state = co_await serverState();
-        if (state == ServerState::outdated) {
-            co_await runner_.run(killServer);
-            state = co_await serverState();
+        if (state == ServerState::outdated && !askedAboutOlderServer_) {
+            const OlderADBServerChoice choice = co_await question_.askToStopOlderServer();
+            askedAboutOlderServer_ = true;
+            if (choice == OlderADBServerChoice::stop) {
+                co_await runner_.run(killServer);
+                state = co_await serverState();
+            }
         }
         switch (state) {
         case ServerState::current:

@@ -18,6 +18,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: Language.text("Проверка компонентов", "Checking Components")
             font.pixelSize: 17
@@ -26,6 +27,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: Language.text("Проверяем целостность встроенного ADB…", "Verifying the bundled ADB…")
             font.pixelSize: 11

@@ -35,6 +35,7 @@ Item {
             spacing: 8
 
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
@@ -45,6 +46,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(parent.width, 480)
                 horizontalAlignment: Text.AlignHCenter
@@ -59,6 +61,7 @@ Item {
 
         TextEdit {
             objectName: "diagnosticCode"
+            textFormat: TextEdit.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             readOnly: true
             selectByMouse: true

@@ -22,6 +22,7 @@ MenuBar {
         contentItem: Item {
             Text {
                 id: label
+                textFormat: Text.PlainText
                 anchors.left: parent.left
                 anchors.leftMargin: 6
                 anchors.verticalCenter: parent.verticalCenter
@@ -32,6 +33,7 @@ MenuBar {
             }
             Text {
                 id: shortcutLabel
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 anchors.rightMargin: 6
                 anchors.verticalCenter: parent.verticalCenter

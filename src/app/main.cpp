@@ -7,6 +7,7 @@
 #include "app/AppViewModel.h"
 #include "app/FileDialogTransferPanels.h"
 #include "app/MessageBoxLegacyCleanupQuestion.h"
+#include "app/MessageBoxOlderADBServerQuestion.h"
 #include "app/QmlEnvironment.h"
 #include "device/repository/ADBDeviceRepository.h"
 #include "diagnostics/DiagnosticLogger.h"
@@ -43,7 +44,8 @@ int main(int argc, char* argv[]) {
     // One runner and one repository for the window, shared by the connection screen and the
     // browser.
     ADBCommandRunner processes(std::make_shared<ADBExecutableResolver>(AppBundle::main()));
-    CurrentADBServerRunner runner(processes);
+    MessageBoxOlderADBServerQuestion serverQuestion;
+    CurrentADBServerRunner runner(processes, serverQuestion);
     ADBDeviceRepository repository(runner);
     AppViewModel viewModel(repository, std::make_shared<ADBIntegrityChecker>(AppBundle::main()));
 
@@ -58,6 +60,7 @@ int main(int argc, char* argv[]) {
     if (!window) {
         return 1;
     }
+    serverQuestion.setWindow(window);
     FileBrowserViewModel* browser = viewModel.fileBrowserViewModel();
     auto* panels = new FileDialogTransferPanels(window);
     browser->setTransferPanels(panels);

@@ -52,6 +52,7 @@ public:
                 process_.terminate();
             }
         });
+        process_.setStandardInputFile(QProcess::nullDevice());
         process_.start();
     }
 

@@ -187,6 +187,7 @@ Item {
                             }
                             Text {
                                 objectName: "currentPath"
+                                textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: pathBar.width - summary.width - 36 * browser.interfaceScale - 30
                                 elide: Text.ElideMiddle
@@ -204,6 +205,7 @@ Item {
                             spacing: 9
                             Text {
                                 objectName: "pathBarSummary"
+                                textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: browser.selectionCount === 0
                                       ? Language.text(fileList.count + " объектов", fileList.count + " items")
@@ -219,6 +221,7 @@ Item {
                             }
                             Text {
                                 objectName: "pathBarTotalSize"
+                                textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
                                 visible: browser.selectionCount > 0 && !browser.viewModel.isCalculatingSelectedSize
                                          && browser.viewModel.selectedTotalSize !== undefined
@@ -485,6 +488,7 @@ Item {
                                 size: 36 * browser.interfaceScale
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 text: Language.text("В этой папке пока ничего нет", "This folder is empty")
                                 font.pixelSize: 13 * browser.interfaceScale
                                 color: Theme.palette.textSecondary
@@ -553,6 +557,7 @@ Item {
                                 tint: Theme.palette.accent
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: Language.text("Отпустите файлы для загрузки", "Drop files to upload")
                                 font.pixelSize: 13

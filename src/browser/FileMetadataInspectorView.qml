@@ -58,6 +58,7 @@ Rectangle {
         height: 68
         Text {
             objectName: "inspectorTitle"
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             x: 16
             text: inspector.files.length < 2 ? Language.text("Информация об объекте", "Item information")
@@ -86,6 +87,7 @@ Rectangle {
         }
         Text {
             objectName: "inspectorEmpty"
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -166,6 +168,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "inspectorHeading"
+                    textFormat: Text.PlainText
                     width: parent.width - 32
                     x: 16
                     horizontalAlignment: Text.AlignHCenter
@@ -227,6 +230,7 @@ Rectangle {
                         size: 12
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: Language.text("Загрузка метаданных…", "Loading metadata…")
                         font.pixelSize: 11
                         color: Theme.palette.textSecondary
@@ -277,6 +281,7 @@ Rectangle {
                                 size: 12
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 text: Language.text("Определяем место…", "Finding place…")
                                 font.pixelSize: 11
                                 color: Theme.palette.textSecondary
@@ -331,12 +336,14 @@ Rectangle {
                                 anchors.verticalCenter: parent.verticalCenter
                                 spacing: 2
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: Language.text("Координаты", "Coordinates")
                                     font.pixelSize: 10
                                     color: Theme.palette.textSecondary
                                 }
                                 Text {
                                     objectName: "photoCoordinatesText"
+                                    textFormat: Text.PlainText
                                     width: parent.width
                                     elide: Text.ElideRight
                                     text: inspector.location

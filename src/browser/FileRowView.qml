@@ -43,6 +43,7 @@ Rectangle {
         }
         Text {
             objectName: "fileRowName"
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - (28 + 100 + 180 + 36) * row.interfaceScale
             elide: Text.ElideRight
@@ -52,6 +53,7 @@ Rectangle {
         }
         Text {
             objectName: "fileRowSize"
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: 100 * row.interfaceScale
             horizontalAlignment: Text.AlignRight
@@ -61,6 +63,7 @@ Rectangle {
             color: Theme.palette.textSecondary
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: 180 * row.interfaceScale
             horizontalAlignment: Text.AlignRight

@@ -55,6 +55,7 @@ Column {
         spacing: 5
         Text {
             objectName: "transferTitle"
+            textFormat: Text.PlainText
             width: parent.width
             wrapMode: Text.Wrap
             text: progress.waiting ? Language.text("Соединение с устройством потеряно", "Connection to the device was lost")
@@ -66,6 +67,7 @@ Column {
         }
         Text {
             objectName: "transferStatus"
+            textFormat: Text.PlainText
             width: parent.width
             wrapMode: Text.Wrap
             text: progress.cancelling ? Language.text("Останавливаем копирование…", "Stopping the transfer…")
@@ -109,6 +111,7 @@ Column {
             spacing: 12
             Text {
                 objectName: "transferPercentage"
+                textFormat: Text.PlainText
                 text: Math.round(progress.fraction * 100) + "%"
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
@@ -116,12 +119,14 @@ Column {
                 color: Theme.palette.textPrimary
             }
             Text {
+                textFormat: Text.PlainText
                 text: progress.state.speedText ? progress.state.speedText : Language.text("Расчёт скорости…", "Calculating speed…")
                 font.pixelSize: 12
                 color: Theme.palette.textSecondary
             }
             Text {
                 objectName: "transferRemaining"
+                textFormat: Text.PlainText
                 text: progress.state.estimatedTimeRemaining === undefined || progress.state.estimatedTimeRemaining === null
                       ? Language.text("Расчёт времени…", "Calculating time…")
                       : Language.text("Осталось " + progress.duration(progress.state.estimatedTimeRemaining),
@@ -144,12 +149,14 @@ Column {
         }
         Text {
             id: counter
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: (progress.state.currentItemIndex || 0) + Language.text(" из ", " of ") + (progress.state.totalItemCount || 0)
             font.pixelSize: 11
             color: Theme.palette.textSecondary
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 13 - counter.width - 2 * parent.spacing
             elide: Text.ElideMiddle

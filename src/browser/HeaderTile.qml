@@ -35,6 +35,7 @@ AbstractButton {
             size: 16
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             width: tile.width - 4
             horizontalAlignment: Text.AlignHCenter

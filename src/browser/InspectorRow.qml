@@ -17,6 +17,7 @@ Item {
         width: parent.width - 32
         spacing: 2
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: fact.label
             font.pixelSize: 10
@@ -24,6 +25,7 @@ Item {
         }
         Text {
             objectName: "inspectorValue"
+            textFormat: Text.PlainText
             width: parent.width
             text: fact.value
             wrapMode: Text.WrapAnywhere

@@ -11,6 +11,7 @@ Item {
 
     Text {
         id: title
+        textFormat: Text.PlainText
         x: 16
         y: 18
         width: parent.width - 32

@@ -62,6 +62,7 @@ AbstractButton {
                 width: parent.width - 26
                 spacing: 1
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     elide: Text.ElideRight
                     text: row.title
@@ -69,6 +70,7 @@ AbstractButton {
                     color: row.isActive ? Theme.palette.accent : Theme.palette.textPrimary
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: row.subtitle.length > 0
                     width: parent.width
                     elide: Text.ElideMiddle

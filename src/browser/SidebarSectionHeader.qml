@@ -3,6 +3,7 @@ import QtQuick
 import Pavrel.Interface
 
 Text {
+    textFormat: Text.PlainText
     leftPadding: 14
     topPadding: 18
     font.pixelSize: 10

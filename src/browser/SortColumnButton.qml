@@ -28,6 +28,7 @@ AbstractButton {
             anchors.right: column.alignRight ? parent.right : undefined
             spacing: 4
             Text {
+                textFormat: Text.PlainText
                 text: column.text
                 font.pixelSize: 11 * column.interfaceScale
                 font.weight: Font.DemiBold

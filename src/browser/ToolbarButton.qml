@@ -48,6 +48,7 @@ AbstractButton {
         }
         Text {
             id: title
+            textFormat: Text.PlainText
             width: parent.width
             height: 13
             horizontalAlignment: Text.AlignHCenter

@@ -80,6 +80,7 @@ AbstractButton {
 
                 Text {
                     objectName: "deviceRowName"
+                    textFormat: Text.PlainText
                     width: parent.width
                     elide: Text.ElideRight
                     text: row.deviceName
@@ -88,6 +89,7 @@ AbstractButton {
                     color: Theme.palette.textPrimary
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     elide: Text.ElideMiddle
                     text: row.deviceID
@@ -107,6 +109,7 @@ AbstractButton {
 
                 Text {
                     id: methodText
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: row.isWiFi ? Language.text("По Wi\u2011Fi", "Wi\u2011Fi") : Language.text("По кабелю", "USB")
                     font.pixelSize: 10
@@ -118,6 +121,7 @@ AbstractButton {
             Text {
                 id: status
                 objectName: "deviceRowStatus"
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.statusText
                 font.pixelSize: 10
@@ -166,6 +170,7 @@ AbstractButton {
                             tint: Theme.palette.accent
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: Language.text("На Wi\u2011Fi", "To Wi\u2011Fi")
                             font.pixelSize: 10

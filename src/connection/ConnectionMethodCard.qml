@@ -55,6 +55,7 @@ AbstractButton {
             spacing: 4
 
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: card.title
                 font.pixelSize: 13
@@ -62,6 +63,7 @@ AbstractButton {
                 color: Theme.palette.textPrimary
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: card.subtitle
                 wrapMode: Text.Wrap

@@ -36,6 +36,7 @@ Item {
                 spacing: 2
 
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Pavrel"
                     font.pixelSize: 22
@@ -43,6 +44,7 @@ Item {
                     color: Theme.palette.textPrimary
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Vudur eva Zavarez"
                     font.pixelSize: 20
@@ -57,6 +59,7 @@ Item {
 
                 Text {
                     objectName: "connectionHeading"
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -66,6 +69,7 @@ Item {
                     color: Theme.palette.textPrimary
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -180,6 +184,7 @@ Item {
                                 tint: Theme.palette.accent
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: Language.text("Первое подключение: сопряжение по коду", "First connection: pair by code")
                                 font.pixelSize: 13
@@ -188,6 +193,7 @@ Item {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             wrapMode: Text.Wrap
                             text: Language.text("Android 11 и новее. На телефоне: «Беспроводная отладка» → «Подключить устройство с помощью кода подключения». Введите порт и код из этого окна; IP-адрес и порт подключения — выше, с экрана «Беспроводная отладка».",
@@ -263,6 +269,7 @@ Item {
                         spacing: 8
 
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: Language.text("Доступные устройства", "Available devices")
                             font.pixelSize: 13
@@ -348,6 +355,7 @@ Item {
                             size: 24
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             text: Language.text("Устройства не найдены", "No devices found")
@@ -356,6 +364,7 @@ Item {
                             color: Theme.palette.textPrimary
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
@@ -393,6 +402,7 @@ Item {
                         tint: Theme.palette.accent
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: Language.text("Как включить отладку?", "How do I enable debugging?")
                         font.pixelSize: 11

@@ -115,12 +115,14 @@ AppSheet {
 
                     Text {
                         objectName: "helpTitle"
+                        textFormat: Text.PlainText
                         text: Language.text("Доступ к Android-устройству", "Accessing your Android device")
                         font.pixelSize: 18
                         font.weight: Font.Bold
                         color: Theme.palette.textPrimary
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: Language.text("Выберите способ подключения и выполните шаги на телефоне.",
                                             "Choose a connection method and follow the steps on your phone.")
                         font.pixelSize: 12

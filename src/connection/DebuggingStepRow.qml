@@ -20,6 +20,7 @@ Row {
         color: Qt.rgba(Theme.palette.accent.r, Theme.palette.accent.g, Theme.palette.accent.b, 0.12)
 
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: step.number
             font.pixelSize: 12
@@ -45,6 +46,7 @@ Row {
         spacing: 3
 
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: step.title
             wrapMode: Text.Wrap
@@ -53,6 +55,7 @@ Row {
             color: Theme.palette.textPrimary
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: step.body
             wrapMode: Text.Wrap

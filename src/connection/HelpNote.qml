@@ -25,6 +25,7 @@ Rectangle {
     }
     Text {
         id: label
+        textFormat: Text.PlainText
         x: 12 + 15 + 10
         y: 12
         width: note.width - x - 12

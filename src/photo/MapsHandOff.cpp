@@ -1,13 +1,21 @@
 #include "photo/MapsHandOff.h"
 
+#include "async/ProcessLaunchError.h"
+#include "async/ProcessRun.h"
+
 #include <QDesktopServices>
 #include <QProcess>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace {
+
+constexpr int desktopAnswerMilliseconds = 3000;
+
 QString coordinate(double value) {
     return QString::number(value, 'f', 6);
 }
+
 } // namespace
 
 QUrl geoAddress(double latitude, double longitude, const QString& name) {
@@ -27,9 +35,13 @@ QUrl geoAddress(double latitude, double longitude, const QString& name) {
     return url;
 }
 
-QUrl openStreetMapAddress(double latitude, double longitude) {
+QUrl openStreetMapAddress(double latitude, double longitude, const QString& name) {
     QUrl url(QStringLiteral("https://www.openstreetmap.org/"));
     QUrlQuery query;
+    if (!name.isEmpty()) {
+        url.setPath(QStringLiteral("/search"));
+        query.addQueryItem(QStringLiteral("query"), name);
+    }
     query.addQueryItem(QStringLiteral("mlat"), coordinate(latitude));
     query.addQueryItem(QStringLiteral("mlon"), coordinate(longitude));
     url.setQuery(query);
@@ -38,26 +50,29 @@ QUrl openStreetMapAddress(double latitude, double longitude) {
     return url;
 }
 
-bool desktopOpensGeoAddresses() {
+Task<bool> desktopOpensGeoAddresses() {
 #ifdef Q_OS_MACOS
-    return true;
+    co_return true;
 #else
     QProcess query;
-    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
-                                             QStringLiteral("x-scheme-handler/geo")});
-    if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit ||
-        query.exitCode() != 0) {
-        query.kill();
-        return false;
+    query.setProgram(QStringLiteral("xdg-mime"));
+    query.setArguments({QStringLiteral("query"), QStringLiteral("default"),
+                        QStringLiteral("x-scheme-handler/geo")});
+    QTimer::singleShot(desktopAnswerMilliseconds, &query, [&query] { query.kill(); });
+    try {
+        co_await runProcess(query);
+    } catch (const ProcessLaunchError&) {
+        co_return false;
     }
-    return !query.readAllStandardOutput().trimmed().isEmpty();
+    const bool answered = query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0;
+    co_return answered && !query.readAllStandardOutput().trimmed().isEmpty();
 #endif
 }
 
-void openInMaps(double latitude, double longitude, const QString& name) {
-    if (desktopOpensGeoAddresses() &&
-        QDesktopServices::openUrl(geoAddress(latitude, longitude, name))) {
-        return;
+Task<void> openInMaps(double latitude, double longitude, QString name) {
+    const bool desktopTakesGeo = co_await desktopOpensGeoAddresses();
+    if (desktopTakesGeo && QDesktopServices::openUrl(geoAddress(latitude, longitude, name))) {
+        co_return;
     }
-    QDesktopServices::openUrl(openStreetMapAddress(latitude, longitude));
+    QDesktopServices::openUrl(openStreetMapAddress(latitude, longitude, name));
 }

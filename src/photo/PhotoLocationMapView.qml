@@ -64,8 +64,14 @@ Item {
             markerLatitude: view.latitude
             markerLongitude: view.longitude
             markerTitle: view.hasPlaceName ? view.placeName : Language.text("Место съёмки", "Photo location")
-            onWidthChanged: if (width > 0 && height > 0) map.showRegion(view.regionSpan, view.regionSpan)
-            onHeightChanged: if (width > 0 && height > 0) map.showRegion(view.regionSpan, view.regionSpan)
+            // Until the user moves the map, a new size shows the region afresh; after that the
+            // map stays where the user took it.
+            function fitRegion() {
+                if (width > 0 && height > 0 && !movedByUser)
+                    showRegion(view.regionSpan, view.regionSpan)
+            }
+            onWidthChanged: fitRegion()
+            onHeightChanged: fitRegion()
         }
         RoundedCornerMask {
             anchors.fill: parent
@@ -100,6 +106,7 @@ Item {
                 spacing: 4
                 Text {
                     objectName: "mapPlaceName"
+                    textFormat: Text.PlainText
                     visible: view.hasPlaceName && view.placeName.length > 0
                     text: view.hasPlaceName ? view.placeName : ""
                     font.pixelSize: 13
@@ -116,6 +123,7 @@ Item {
                     }
                     Text {
                         objectName: "mapCoordinates"
+                        textFormat: Text.PlainText
                         text: PhotoMaps.coordinatesText(view.latitude, view.longitude)
                         font.family: "monospace"
                         font.pixelSize: 11
@@ -151,6 +159,7 @@ Item {
                 width: parent.width - 32
                 spacing: 2
                 Text {
+                    textFormat: Text.PlainText
                     text: Language.text("Место съёмки на карте", "Photo location on map")
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
@@ -158,6 +167,7 @@ Item {
                 }
                 Text {
                     objectName: "mapFileName"
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: view.fileName
                     elide: Text.ElideMiddle
@@ -195,6 +205,7 @@ Item {
                         color: Theme.palette.textPrimary
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: Language.text("Открыть в Картах", "Open in Maps")
                         font.pixelSize: 12

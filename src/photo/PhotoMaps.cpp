@@ -1,5 +1,6 @@
 #include "photo/PhotoMaps.h"
 
+#include "async/Spawn.h"
 #include "photo/MapsHandOff.h"
 
 QString PhotoMaps::coordinatesText(double latitude, double longitude) {
@@ -7,5 +8,6 @@ QString PhotoMaps::coordinatesText(double latitude, double longitude) {
 }
 
 void PhotoMaps::openInMaps(double latitude, double longitude, const QString& name) {
-    ::openInMaps(latitude, longitude, name);
+    // The desktop answers in its own time; the window goes on meanwhile.
+    spawn(::openInMaps(latitude, longitude, name));
 }

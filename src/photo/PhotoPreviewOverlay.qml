@@ -143,7 +143,8 @@ Item {
                     overlay.gestureMagnification = 1
                 }
             }
-            onScaleChanged: if (active) overlay.gestureMagnification = scale
+            // The handler's scale carries every earlier pinch too; activeScale is this one's.
+            onActiveScaleChanged: if (active) overlay.gestureMagnification = activeScale
         }
 
         Column {
@@ -158,6 +159,7 @@ Item {
                 tint: Theme.palette.textSecondary
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: Language.text("Загрузка фотографии…", "Loading photo…")
                 font.pixelSize: 13
@@ -189,6 +191,7 @@ Item {
                 anchors.margins: 10
                 spacing: 8
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: Language.text("Загрузка фото в полном размере…", "Loading full-size photo…")
                     font.pixelSize: 11
@@ -240,6 +243,7 @@ Item {
             Text {
                 id: nameText
                 objectName: "previewFileName"
+                textFormat: Text.PlainText
                 anchors.fill: parent
                 anchors.leftMargin: 16
                 anchors.rightMargin: 16

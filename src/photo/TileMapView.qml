@@ -13,10 +13,21 @@ Item {
     property real markerLongitude
     property string markerTitle
     property alias viewport: viewport
+    // Whether the user has panned or zoomed since the region was shown.
+    property bool movedByUser: false
 
     // Centres on the marker with the given span in degrees.
     function showRegion(latitudeSpan, longitudeSpan) {
         viewport.showRegion(markerLatitude, markerLongitude, latitudeSpan, longitudeSpan)
+        movedByUser = false
+    }
+    function panByUser(dx, dy) {
+        viewport.pan(dx, dy)
+        movedByUser = true
+    }
+    function zoomByUser(factor, x, y) {
+        viewport.zoomAround(factor, x, y)
+        movedByUser = true
     }
 
     clip: true
@@ -55,29 +66,30 @@ Item {
         cursorShape: pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
         onPressed: mouse => last = Qt.point(mouse.x, mouse.y)
         onPositionChanged: mouse => {
-            viewport.pan(mouse.x - last.x, mouse.y - last.y)
+            map.panByUser(mouse.x - last.x, mouse.y - last.y)
             last = Qt.point(mouse.x, mouse.y)
         }
-        onDoubleClicked: mouse => viewport.zoomAround(2, mouse.x, mouse.y)
+        onDoubleClicked: mouse => map.zoomByUser(2, mouse.x, mouse.y)
         onWheel: wheel => {
             const precise = wheel.pixelDelta.x !== 0 || wheel.pixelDelta.y !== 0
             if (precise && !(wheel.modifiers & Qt.ControlModifier))
-                viewport.pan(wheel.pixelDelta.x, wheel.pixelDelta.y)
+                map.panByUser(wheel.pixelDelta.x, wheel.pixelDelta.y)
             else
-                viewport.zoomAround(Math.pow(2, (precise ? wheel.pixelDelta.y / 100 : wheel.angleDelta.y / 240)),
-                                    wheel.x, wheel.y)
+                map.zoomByUser(Math.pow(2, (precise ? wheel.pixelDelta.y / 100 : wheel.angleDelta.y / 240)),
+                               wheel.x, wheel.y)
         }
     }
 
     PinchHandler {
         target: null
+        // Of this pinch alone: the handler's scale carries every earlier pinch too.
         property real lastScale: 1
         onActiveChanged: lastScale = 1
-        onScaleChanged: {
+        onActiveScaleChanged: {
             if (!active)
                 return
-            viewport.zoomAround(scale / lastScale, centroid.position.x, centroid.position.y)
-            lastScale = scale
+            map.zoomByUser(activeScale / lastScale, centroid.position.x, centroid.position.y)
+            lastScale = activeScale
         }
     }
 
@@ -126,6 +138,7 @@ Item {
         }
         Text {
             objectName: "mapMarkerTitle"
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             y: 6
             visible: text.length > 0

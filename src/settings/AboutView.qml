@@ -42,6 +42,7 @@ AppSheet {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: "Pavrel – Vudur eva Zavarez"
@@ -51,6 +52,7 @@ AppSheet {
             }
             Text {
                 objectName: "aboutVersion"
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: Language.text("Версия", "Version") + " " + sheet.model.version
@@ -58,6 +60,7 @@ AppSheet {
                 color: Theme.palette.textPrimary
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(parent.width, 390)
                 horizontalAlignment: Text.AlignHCenter
@@ -105,6 +108,7 @@ AppSheet {
                     }
                     Text {
                         objectName: "aboutADBLabel"
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: sheet.model.adbLabel
                         font.pixelSize: 11

@@ -39,6 +39,7 @@ AbstractButton {
                 tint: Theme.palette.textPrimary
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.text
                 font.pixelSize: 12

@@ -33,6 +33,7 @@ AbstractButton {
                 tint: Theme.palette.accent
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: link.text
                 font.pixelSize: 12

@@ -26,6 +26,7 @@ AbstractButton {
     contentItem: Item {
         Text {
             objectName: "menuPickerValue"
+            textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.leftMargin: 9
             anchors.right: chevron.left

@@ -40,6 +40,7 @@ Item {
         spacing: 3
 
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: row.title
             elide: Text.ElideRight
@@ -49,6 +50,7 @@ Item {
         }
         Text {
             objectName: "settingsRowSubtitle"
+            textFormat: Text.PlainText
             width: parent.width
             text: row.subtitle
             wrapMode: Text.Wrap

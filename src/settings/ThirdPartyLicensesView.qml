@@ -41,6 +41,7 @@ AppSheet {
                 spacing: 3
 
                 Text {
+                    textFormat: Text.PlainText
                     text: "Android Debug Bridge (ADB)"
                     font.pixelSize: 13
                     font.weight: Font.Bold
@@ -48,6 +49,7 @@ AppSheet {
                 }
                 Text {
                     objectName: "licenseSubtitle"
+                    textFormat: Text.PlainText
                     width: parent.width
                     elide: Text.ElideRight
                     text: Language.pair(sheet.model.licenseSubtitle)
@@ -99,6 +101,7 @@ AppSheet {
                 }
                 Text {
                     objectName: "licenseUnavailable"
+                    textFormat: Text.PlainText
                     text: Language.text("Текст лицензии недоступен", "License text is unavailable")
                     font.pixelSize: 13
                     color: Theme.palette.textSecondary

@@ -50,6 +50,7 @@ AppSheet {
                 spacing: 4
 
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     bottomPadding: 6
                     horizontalAlignment: Text.AlignHCenter
@@ -60,6 +61,7 @@ AppSheet {
                 }
                 Text {
                     objectName: "updateDialogTitle"
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -70,6 +72,7 @@ AppSheet {
                 }
                 Text {
                     objectName: "updateDialogMessage"
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -97,6 +100,7 @@ AppSheet {
 
                     spacing: 3
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         text: parent.label
@@ -105,6 +109,7 @@ AppSheet {
                     }
                     Text {
                         objectName: "versionCardVersion"
+                        textFormat: Text.PlainText
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         text: parent.version
@@ -114,6 +119,7 @@ AppSheet {
                     }
                     Text {
                         objectName: "versionCardDetail"
+                        textFormat: Text.PlainText
                         width: parent.width
                         visible: text.length > 0
                         horizontalAlignment: Text.AlignHCenter

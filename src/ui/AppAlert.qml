@@ -54,6 +54,7 @@ AppSheet {
 
             Text {
                 objectName: "alertTitle"
+                textFormat: Text.PlainText
                 width: parent.width
                 text: alert.title
                 wrapMode: Text.Wrap
@@ -64,6 +65,7 @@ AppSheet {
             }
             Text {
                 objectName: "alertMessage"
+                textFormat: Text.PlainText
                 width: parent.width
                 visible: alert.message.length > 0
                 text: alert.message

@@ -49,6 +49,7 @@ Rectangle {
 
             Text {
                 objectName: "statusTitle"
+                textFormat: Text.PlainText
                 text: {
                     if (!badge.isConnected)
                         return Language.text("Нет подключения", "Disconnected")
@@ -64,6 +65,7 @@ Rectangle {
             }
             Text {
                 objectName: "statusDeviceName"
+                textFormat: Text.PlainText
                 visible: badge.isConnected && badge.deviceName.length > 0
                 text: badge.deviceName
                 font.pixelSize: 10

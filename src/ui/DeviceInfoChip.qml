@@ -38,6 +38,7 @@ Rectangle {
         Text {
             id: valueLine
             objectName: "chipValue"
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
@@ -49,6 +50,7 @@ Rectangle {
         Text {
             id: detailLine
             objectName: "chipDetail"
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight

@@ -44,6 +44,7 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
+                textFormat: Text.PlainText
                 text: button.title
                 color: "white"
                 font.pixelSize: 13

@@ -45,6 +45,7 @@ Item {
         }
         Text {
             objectName: "errorBannerMessage"
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: row.width - 17 - 28 - 2 * row.spacing
             text: banner.message

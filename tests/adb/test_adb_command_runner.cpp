@@ -1,10 +1,12 @@
 // The runner against real child processes: shell scripts standing in for adb inside a
 // temporary bundle. Covers capture, large outputs, exit statuses, streaming, cancellation,
-// a missing or broken executable, and the diagnostic events each run leaves.
+// a missing or broken executable, the input a child gets, the limits of a run's output and
+// time, and the diagnostic events each run leaves.
 #include "FakeBundle.h"
 #include "adb/ADBCommandRunner.h"
 #include "adb/ADBExecutableResolver.h"
 #include "adb/ADBLaunchError.h"
+#include "adb/ADBRunLimitError.h"
 #include "async/BlockingWait.h"
 #include "async/CancelledError.h"
 #include "async/ManualClock.h"
@@ -20,6 +22,7 @@
 
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -224,6 +227,122 @@ TEST(ADBCommandRunner, streamsTextChunksOfBothChannelsOnTheMainThreadAndSkipsChu
     EXPECT_TRUE(allOnMainThread);
     EXPECT_EQ(result.outputData, QByteArray("Передача 10%\n\xff\xfe not text\ndone\n"));
     EXPECT_EQ(result.errorData, "error line\n");
+}
+
+namespace {
+
+// Stands a pipe holding `typed` in for this process's standard input, as keys typed in the
+// terminal Pavrel was started from.
+class TypedInput {
+public:
+    explicit TypedInput(const QByteArray& typed) : saved_(::dup(STDIN_FILENO)) {
+        int ends[2];
+        if (::pipe(ends) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return;
+        }
+        EXPECT_EQ(::write(ends[1], typed.constData(), size_t(typed.size())), typed.size());
+        ::close(ends[1]);
+        ::dup2(ends[0], STDIN_FILENO);
+        ::close(ends[0]);
+    }
+    ~TypedInput() {
+        ::dup2(saved_, STDIN_FILENO);
+        ::close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+} // namespace
+
+TEST(ADBCommandRunner, aCommandReadsNoTerminalInput) {
+    TypedInput typed("rm -rf /sdcard/DCIM\n");
+    FakeADB adb("cat\necho end\n");
+    auto runner = adb.runner();
+    const ADBCommandResult result = runNow(runner, {"-s", "X", "shell", "ls '/sdcard'"});
+    EXPECT_EQ(result.outputData, "end\n");
+}
+
+TEST(ADBCommandRunner, outputPastItsLimitEndsTheRunAndFails) {
+    QTemporaryDir scratch;
+    const QString pidFile = scratch.filePath("pid");
+    const QByteArray recordPid = QString("echo $$ > '%1'\n").arg(pidFile).toUtf8();
+    struct Case {
+        const char* name;
+        QByteArray script;
+        qint64 limit;
+        std::optional<QByteArray> output;
+    };
+    const qint64 endless = ADBRunLimits::defaultOutputBytes;
+    const Case cases[] = {
+        {"exactly the limit", "printf 0123456789\n", 10, "0123456789"},
+        {"one byte more", "printf 0123\nprintf 456789A\n", 10, std::nullopt},
+        {"a stream without end", "exec yes\n", endless, std::nullopt},
+        {"complaints without end", "exec yes >&2\n", endless, std::nullopt},
+        {"complaints past the limit", "printf 0123456789A >&2\n", 10, std::nullopt},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QFile::remove(pidFile);
+        FakeADB adb(recordPid + testCase.script);
+        auto runner = adb.runner();
+        NewEvents events;
+        ADBRunLimits limits;
+        limits.outputBytes = testCase.limit;
+        try {
+            const ADBCommandResult result = blockingWait(
+                runner.run({"-s", "X", "exec-out", "head -c 10 '/sdcard/a'"}, {}, limits));
+            EXPECT_EQ(result.outputData, testCase.output);
+        } catch (const ADBRunLimitError& error) {
+            EXPECT_FALSE(testCase.output) << "failed within the limit";
+            EXPECT_EQ(error.reason(), ADBRunLimitError::Reason::outputTooLarge);
+            const auto logged = events.read();
+            ASSERT_EQ(logged.size(), 1);
+            EXPECT_EQ(logged[0].name, "adb.command.failed");
+            EXPECT_EQ(logged[0].fields["error"], "output_too_large");
+        }
+        QFile written(pidFile);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(processExists(written.readAll().trimmed().toLongLong()));
+    }
+}
+
+TEST(ADBCommandRunner, aRunPastItsTimeIsEndedAndFailsWhileOneInTimeIsLeftAlone) {
+    FakeADB adb("echo $$\n[ \"$1\" = quick ] && exit 0\nexec sleep 1000\n");
+    ManualClock clock;
+    auto runner = adb.runner(clock);
+    ADBRunLimits limits;
+    limits.duration = 30s;
+
+    EXPECT_EQ(blockingWait(runner.run({"quick"}, {}, limits)).status, 0);
+    // Its time passing afterwards ends nothing.
+    clock.advance(1h);
+
+    NewEvents events;
+    QString output;
+    auto task = spawn(runner.run(
+        {"-s", "X", "shell", "getprop ro.product.model"},
+        [&](const QString& chunk) { output += chunk; }, limits));
+    processEventsUntil([&] { return output.contains('\n') || task.isFinished(); });
+    const qint64 pid = output.section('\n', 0, 0).toLongLong();
+    ASSERT_TRUE(processExists(pid));
+    clock.advance(29s);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(task.isFinished());
+    clock.advance(1s);
+    try {
+        blockingWait(task);
+        ADD_FAILURE() << "the run ended in time";
+    } catch (const ADBRunLimitError& error) {
+        EXPECT_EQ(error.reason(), ADBRunLimitError::Reason::timedOut);
+    }
+    EXPECT_FALSE(processExists(pid));
+    const auto logged = events.read();
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_EQ(logged[0].fields["category"], "shell.getprop");
+    EXPECT_EQ(logged[0].fields["error"], "timeout");
 }
 
 TEST(ADBCommandRunner, cancellingARunningCommandTerminatesItAndLogsTheCancellation) {

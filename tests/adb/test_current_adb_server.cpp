@@ -1,6 +1,6 @@
-// The adb server check before the first run: an older server is stopped so that the bundled
-// adb starts its own, and a port held by another program is reported instead of letting adb
-// fail later with an obscure "unknown host service".
+// The adb server check before the first run: an older server is stopped, once the user
+// agrees, so that the bundled adb starts its own, and a port held by another program is
+// reported instead of letting adb fail later with an obscure "unknown host service".
 #include "adb/ADBCommandRunner.h"
 #include "adb/ADBServerError.h"
 #include "adb/CurrentADBServerRunner.h"
@@ -30,8 +30,8 @@ public:
     std::deque<ADBCommandResult> featureAnswers;
     QList<QStringList> calls;
 
-    Task<ADBCommandResult> run(QStringList arguments,
-                               std::function<void(const QString&)>) override {
+    Task<ADBCommandResult> run(QStringList arguments, std::function<void(const QString&)>,
+                               ADBRunLimits) override {
         calls.append(arguments);
         if (arguments == QStringList{QStringLiteral("host-features")}) {
             ADBCommandResult answer = featureAnswers.front();
@@ -40,6 +40,22 @@ public:
         }
         co_return ADBCommandResult{"ok", {}, 0};
     }
+};
+
+// Answers the question about an older server as told, and counts how often it was asked.
+class ScriptedQuestion : public OlderADBServerQuestion {
+public:
+    explicit ScriptedQuestion(OlderADBServerChoice choice) : choice_(choice) {}
+
+    Task<OlderADBServerChoice> askToStopOlderServer() override {
+        ++asked;
+        co_return choice_;
+    }
+
+    int asked = 0;
+
+private:
+    OlderADBServerChoice choice_;
 };
 
 const QStringList devices{QStringLiteral("devices"), QStringLiteral("-l")};
@@ -55,21 +71,42 @@ std::optional<ADBServerError::Reason> failureOf(CurrentADBServerRunner& runner) 
     }
 }
 
-TEST(CurrentADBServer, aCurrentServerIsCheckedOnceAndLeftRunning) {
+TEST(CurrentADBServer, aCurrentServerIsCheckedOnceAndLeftRunningWithoutAQuestion) {
     ServerAnswers answers;
     answers.featureAnswers = {{currentFeatures, {}, 0}};
-    CurrentADBServerRunner runner(answers);
+    ScriptedQuestion question(OlderADBServerChoice::stop);
+    CurrentADBServerRunner runner(answers, question);
     EXPECT_EQ(failureOf(runner), std::nullopt);
     EXPECT_EQ(failureOf(runner), std::nullopt);
     EXPECT_EQ(answers.calls, (QList<QStringList>{features, devices, devices}));
+    EXPECT_EQ(question.asked, 0);
 }
 
-TEST(CurrentADBServer, anOlderServerIsStoppedSoThatTheBundledADBStartsItsOwn) {
+TEST(CurrentADBServer, anOlderServerIsStoppedOnlyWhenTheUserAgrees) {
     ServerAnswers answers;
     answers.featureAnswers = {{olderFeatures, {}, 0}, {currentFeatures, {}, 0}};
-    CurrentADBServerRunner runner(answers);
+    ScriptedQuestion question(OlderADBServerChoice::stop);
+    CurrentADBServerRunner runner(answers, question);
     EXPECT_EQ(failureOf(runner), std::nullopt);
     EXPECT_EQ(answers.calls, (QList<QStringList>{features, killServer, features, devices}));
+    EXPECT_EQ(question.asked, 1);
+}
+
+TEST(CurrentADBServer, anOlderServerTheUserKeepsIsReportedAndNotAskedAboutAgain) {
+    ServerAnswers answers;
+    answers.featureAnswers = {{olderFeatures, {}, 0}, {olderFeatures, {}, 0}};
+    ScriptedQuestion question(OlderADBServerChoice::keep);
+    CurrentADBServerRunner runner(answers, question);
+    EXPECT_EQ(failureOf(runner), ADBServerError::Reason::outdated);
+    EXPECT_EQ(failureOf(runner), ADBServerError::Reason::outdated);
+    EXPECT_EQ(question.asked, 1);
+    EXPECT_FALSE(answers.calls.contains(killServer));
+    EXPECT_FALSE(answers.calls.contains(devices)) << "nothing ran against the older server";
+
+    // The other program quit and took its server along: the bundled adb starts its own.
+    answers.featureAnswers = {{currentFeatures, {}, 0}};
+    EXPECT_EQ(failureOf(runner), std::nullopt);
+    EXPECT_EQ(answers.calls.last(), devices);
 }
 
 TEST(CurrentADBServer, aServerThatComesBackOldOrAPortHeldByAnotherProgramIsReported) {
@@ -92,7 +129,8 @@ TEST(CurrentADBServer, aServerThatComesBackOldOrAPortHeldByAnotherProgramIsRepor
         ServerAnswers answers;
         answers.featureAnswers = c.featureAnswers;
         answers.featureAnswers.push_back({currentFeatures, {}, 0});
-        CurrentADBServerRunner runner(answers);
+        ScriptedQuestion question(OlderADBServerChoice::stop);
+        CurrentADBServerRunner runner(answers, question);
         EXPECT_EQ(failureOf(runner), c.reason);
         // Nothing ran against the wrong server, and the next run checks again.
         EXPECT_FALSE(answers.calls.contains(devices));
@@ -104,7 +142,8 @@ TEST(CurrentADBServer, aServerThatComesBackOldOrAPortHeldByAnotherProgramIsRepor
 TEST(CurrentADBServer, aServerThatCannotBeAskedLeavesTheErrorToTheCommandAndIsAskedAgain) {
     ServerAnswers answers;
     answers.featureAnswers = {{{}, "* failed to start daemon\n", 1}, {currentFeatures, {}, 0}};
-    CurrentADBServerRunner runner(answers);
+    ScriptedQuestion question(OlderADBServerChoice::stop);
+    CurrentADBServerRunner runner(answers, question);
     EXPECT_EQ(failureOf(runner), std::nullopt);
     EXPECT_EQ(failureOf(runner), std::nullopt);
     EXPECT_EQ(answers.calls, (QList<QStringList>{features, devices, features, devices}));
@@ -113,13 +152,15 @@ TEST(CurrentADBServer, aServerThatCannotBeAskedLeavesTheErrorToTheCommandAndIsAs
 TEST(CurrentADBServer, runsThatStartTogetherShareOneCheck) {
     ServerAnswers answers;
     answers.featureAnswers = {{olderFeatures, {}, 0}, {currentFeatures, {}, 0}};
-    CurrentADBServerRunner runner(answers);
+    ScriptedQuestion question(OlderADBServerChoice::stop);
+    CurrentADBServerRunner runner(answers, question);
     auto first = spawn(runner.run(devices));
     auto second = spawn(runner.run(devices));
     blockingWait(first);
     blockingWait(second);
     EXPECT_EQ(answers.calls,
               (QList<QStringList>{features, killServer, features, devices, devices}));
+    EXPECT_EQ(question.asked, 1);
 }
 
 // The real adb against programs that hold its port.
@@ -196,11 +237,22 @@ protected:
 TEST_F(RealADBServerCheck, anOlderServerGivesWayToTheBundledADBsOwn) {
     OlderADBServer older(port_);
     ASSERT_TRUE(older.isListening());
-    CurrentADBServerRunner current(runner_);
+    ScriptedQuestion question(OlderADBServerChoice::stop);
+    CurrentADBServerRunner current(runner_, question);
     const ADBCommandResult result = blockingWait(current.run(features));
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(result.outputData.contains("sendrecv_v2")) << result.outputData.toStdString();
     EXPECT_FALSE(older.isListening());
+}
+
+TEST_F(RealADBServerCheck, anOlderServerTheUserKeepsStaysRunning) {
+    OlderADBServer older(port_);
+    ASSERT_TRUE(older.isListening());
+    ScriptedQuestion question(OlderADBServerChoice::keep);
+    CurrentADBServerRunner current(runner_, question);
+    EXPECT_EQ(failureOf(current), ADBServerError::Reason::outdated);
+    EXPECT_TRUE(older.isListening());
+    EXPECT_EQ(question.asked, 1);
 }
 
 TEST_F(RealADBServerCheck, aPortHeldByAnotherProgramIsReportedAsSuch) {
@@ -214,7 +266,8 @@ TEST_F(RealADBServerCheck, aPortHeldByAnotherProgramIsReportedAsSuch) {
             });
         }
     });
-    CurrentADBServerRunner current(runner_);
+    ScriptedQuestion question(OlderADBServerChoice::stop);
+    CurrentADBServerRunner current(runner_, question);
     EXPECT_EQ(failureOf(current), ADBServerError::Reason::portTaken);
     other.close();
 }

@@ -1,7 +1,9 @@
 // Photos in the browser window, offscreen over the scripted phone and photo services: row
 // thumbnails that follow the setting, the screen and reused rows; the inspector's image,
-// properties and place; the preview and the map windows opened from it.
+// properties and place; the preview and the map windows opened from it; markup in the phone's
+// and the photo's words shown as written.
 #include "EventLoop.h"
+#include "LoopbackHTTPServer.h"
 #include "QmlViewHarness.h"
 #include "RecordingStatistics.h"
 #include "ScriptedDeviceRepository.h"
@@ -14,6 +16,7 @@
 #include "platform/FreshPreferences.h"
 
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -378,6 +381,106 @@ TEST_F(BrowserPhotos, theInspectorOpensThePreviewAndTheMap) {
     EXPECT_EQ(map->property("placeName").toString(), "Moscow");
     EXPECT_DOUBLE_EQ(map->property("latitude").toDouble(), 55.75);
     EXPECT_EQ(statistics_.events.filter("photo_map").size(), 1);
+}
+
+// A phone, a file name or a photo may carry markup: it is shown as written, and an image in
+// it never makes the window ask for that address.
+TEST_F(BrowserPhotos, markupFromThePhoneAndThePhotoIsShownAsWrittenAndFetchesNothing) {
+    LoopbackHTTPServer server;
+    const auto beacon = [&](const char* field) {
+        return QStringLiteral("<img src=\"%1\">")
+            .arg(server.url(QStringLiteral("/") + field).toString());
+    };
+    const AndroidDevice markedPhone{"R58M777", "<b>Pixel</b> " + beacon("name"),
+                                    AndroidDevice::State::connected, ConnectionMethod::usb};
+    repository_.attached = {markedPhone};
+    repository_.info = {"<i>Pixel</i> " + beacon("model"),
+                        "14 " + beacon("release"),
+                        64,
+                        false,
+                        51'200'000'000,
+                        128'000'000'000};
+    repository_.addFolder("/sdcard", "<b>bold");
+    repository_.addFile("/sdcard/<b>bold", "<b>bold.txt", 120);
+    repository_.addFile("/sdcard/<b>bold", "<i>photo.jpg", 2'000'000);
+    const QVariantMap metadata{
+        {"cameraMake", "<b>Make</b> " + beacon("make")},
+        {"cameraModel", "<b>Model</b> " + beacon("camera-model")},
+        {"lensModel", "<b>Lens</b> " + beacon("lens")},
+        {"profileName", "<b>Profile</b> " + beacon("profile")},
+        {"location", QVariantMap{{"latitude", 55.75}, {"longitude", 37.62}}}};
+    photos_.photos["/sdcard/<b>bold/<i>photo.jpg"] = {
+        filled(Qt::red), PhotoPosition{55.75, 37.62, std::nullopt, std::nullopt}, metadata};
+    photos_.placeName = "<b>Place</b> " + beacon("place");
+    repository_.fail("deleteItem /sdcard/<b>bold/<b>bold.txt",
+                     DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::other,
+                                                          "rm: '<b>bold.txt': Input/output error " +
+                                                              beacon("error")));
+
+    ASSERT_TRUE(views_.loadDocument(
+        document, {{"viewModel", QVariant::fromValue(static_cast<QObject*>(&viewModel_))}}));
+    viewModel_.openDevice(markedPhone);
+    settle();
+    views_.doubleClickItem(row("<b>bold"));
+    settle();
+    views_.click("detailsButton");
+    click("<i>photo.jpg");
+    ASSERT_TRUE(views_.find("photo-place"));
+
+    // Where each kind of data is shown: the needle is what only that data holds.
+    const std::pair<const char*, QString> shown[] = {
+        {"device name", "<b>Pixel</b>"},
+        {"model", "<i>Pixel</i>"},
+        {"Android release", beacon("release")},
+        {"path", "/sdcard/<b>bold"},
+        {"file names", "<i>photo.jpg"},
+        {"camera", "<b>Model</b>"},
+        {"lens", "<b>Lens</b>"},
+        {"colour profile", "<b>Profile</b>"},
+        {"place", "<b>Place</b>"},
+    };
+    const auto expectShownAsWritten = [&](const char* what, const QString& needle) {
+        const QList<QQuickItem*> texts = views_.textsHolding(needle);
+        EXPECT_FALSE(texts.isEmpty()) << what << " is not shown";
+        for (QQuickItem* text : texts) {
+            EXPECT_TRUE(QmlViewHarness::drawsTextAsWritten(text))
+                << what << " drawn as markup in " << text->objectName().toStdString();
+        }
+    };
+    for (const auto& [what, needle] : shown) {
+        expectShownAsWritten(what, needle);
+    }
+    views_.saveScreenshots("browser", "markup-as-written");
+
+    click("<b>bold.txt");
+    expectShownAsWritten("file name in the inspector", "<b>bold.txt");
+    views_.key(Qt::Key_Delete);
+    ASSERT_TRUE(views_.waitFor("deleteAlert"));
+    views_.key(Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(views_.waitFor("errorAlert"));
+    expectShownAsWritten("error text", "Input/output error");
+    views_.saveScreenshots("browser", "markup-error-as-written");
+    views_.key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return views_.find("errorAlert") == nullptr; }));
+
+    QTemporaryDir computer;
+    QFile upload(computer.filePath("<b>up.txt"));
+    ASSERT_TRUE(upload.open(QIODevice::WriteOnly));
+    upload.write("up");
+    upload.close();
+    repository_.gates.close("upload /sdcard/<b>bold/<b>up.txt");
+    viewModel_.upload({QUrl::fromLocalFile(upload.fileName())});
+    settle();
+    ASSERT_TRUE(views_.waitFor("transferTitle"));
+    expectShownAsWritten("item being copied", "<b>up.txt");
+    views_.saveScreenshots("browser", "markup-progress-as-written");
+    repository_.gates.open("upload /sdcard/<b>bold/<b>up.txt");
+    settle();
+
+    // An image that markup would show is asked for as soon as it is laid out.
+    QTest::qWait(300);
+    EXPECT_TRUE(server.requests().isEmpty()) << server.requests().constFirst().path.toStdString();
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The connection screen over its view model and a scripted phone: the device list and its
 // states, choosing a device, the Wi-Fi form and its button, the error banner, and the
-// debugging help, with screenshots of each in both languages and both themes.
+// debugging help, with screenshots of each in both languages and both themes; markup in the
+// phones' names and adb's words shown as written.
 #include "EventLoop.h"
+#include "LoopbackHTTPServer.h"
 #include "QmlViewHarness.h"
 #include "RecordingStatistics.h"
 #include "ScriptedDeviceRepository.h"
@@ -227,6 +229,39 @@ TEST_F(ConnectionScreen, errorBannerShowsTheScanFailureUntilClosed) {
     views_.saveScreenshots("connection", "error-banner");
     views_.click("errorBannerClose");
     EXPECT_FALSE(viewModel_.errorMessage().has_value());
+}
+
+// A phone names itself and adb words its errors: markup in either is shown as written, and an
+// image in it never makes the window ask for that address.
+TEST_F(ConnectionScreen, markupInDeviceNamesAndErrorsIsShownAsWrittenAndFetchesNothing) {
+    LoopbackHTTPServer server;
+    const QString beacon = QStringLiteral("<img src=\"%1\">").arg(server.url("/beacon").toString());
+    const AndroidDevice markedPhone{"R58M777", "<b>Pixel</b> " + beacon,
+                                    AndroidDevice::State::connected, ConnectionMethod::usb};
+    const AndroidDevice markedTablet{"R58M778", "<i>Tab</i> " + beacon,
+                                     AndroidDevice::State::unauthorized, ConnectionMethod::usb};
+    show({markedPhone, markedTablet});
+    repository_.fail(QStringLiteral("devices"),
+                     DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::other,
+                                                          "<b>adb</b>: failed " + beacon));
+    views_.click("refreshButton");
+    settle();
+    ASSERT_TRUE(views_.waitFor("connectionErrorBanner"));
+
+    for (const QString& needle : {QStringLiteral("<b>Pixel</b>"), QStringLiteral("<i>Tab</i>"),
+                                  QStringLiteral("<b>adb</b>")}) {
+        const QList<QQuickItem*> texts = views_.textsHolding(needle);
+        EXPECT_FALSE(texts.isEmpty()) << needle.toStdString() << " is not shown";
+        for (QQuickItem* text : texts) {
+            EXPECT_TRUE(QmlViewHarness::drawsTextAsWritten(text))
+                << needle.toStdString() << " drawn as markup in "
+                << text->objectName().toStdString();
+        }
+    }
+    views_.saveScreenshots("connection", "markup-as-written");
+    // An image that markup would show is asked for as soon as it is laid out.
+    QTest::qWait(300);
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST_F(ConnectionScreen, debuggingHelpOpensOnTheCableStepsEveryTime) {

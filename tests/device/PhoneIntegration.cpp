@@ -15,12 +15,13 @@ const QString systemADB = QStringLiteral("/usr/lib/android-sdk/platform-tools/ad
 } // namespace
 
 Task<ADBCommandResult> RecordingRunner::run(QStringList arguments,
-                                            std::function<void(const QString&)> onOutput) {
+                                            std::function<void(const QString&)> onOutput,
+                                            ADBRunLimits limits) {
     calls.append(arguments);
     if (beforeRun) {
         beforeRun(arguments);
     }
-    co_return co_await inner_.run(std::move(arguments), std::move(onOutput));
+    co_return co_await inner_.run(std::move(arguments), std::move(onOutput), limits);
 }
 
 qsizetype RecordingRunner::count(const QString& command) const {

@@ -22,7 +22,8 @@ public:
     explicit RecordingRunner(ADBCommandRunning& inner) : inner_(inner) {}
 
     Task<ADBCommandResult> run(QStringList arguments,
-                               std::function<void(const QString&)> onOutput = {}) override;
+                               std::function<void(const QString&)> onOutput = {},
+                               ADBRunLimits limits = {}) override;
 
     // How many runs used this adb command ("push", "pull") since the last clear.
     qsizetype count(const QString& command) const;

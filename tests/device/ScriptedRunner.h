@@ -48,7 +48,8 @@ public:
     bool cutAnswers = false;
 
     Task<ADBCommandResult> run(QStringList arguments,
-                               std::function<void(const QString&)> onOutput = {}) override {
+                               std::function<void(const QString&)> onOutput = {},
+                               ADBRunLimits = {}) override {
         // Like adb's runner: a task cancelled before the run starts no process.
         checkCancelled();
         if (arguments.size() == 3 && arguments.at(2) == QLatin1String("features")) {

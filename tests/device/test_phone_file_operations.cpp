@@ -1,7 +1,9 @@
 // Listing, creating, renaming and deleting on the simulated phone with the real adb, with names
-// a shell would choke on.
+// a shell would choke on; questions to a phone that stopped answering.
 #include "PhoneIntegration.h"
+#include "adb/ADBExecutableResolver.h"
 #include "async/BlockingWait.h"
+#include "async/ManualClock.h"
 #include "device/model/DeviceRepositoryError.h"
 
 #include <QFile>
@@ -179,6 +181,48 @@ TEST_F(PhoneFileOperations, sizesFreeSpaceAndFileHeads) {
         EXPECT_EQ(error.errorCase(), DeviceRepositoryError::Case::commandFailed);
         EXPECT_FALSE(error.message().isEmpty());
     }
+}
+
+// adb waits for ever on a phone that keeps the connection open and answers nothing; the
+// questions the browser waits on give up once their time has passed, and say why.
+TEST_F(PhoneFileOperations, questionsToASilentPhoneFailOnceTheirTimeHasPassed) {
+    writeFile(hostPath(deviceFolder()) + "/a.jpg", noiseBytes(1000));
+    const DeviceFile photo{"a.jpg", deviceFolder() + "/a.jpg", false, 1000, {}};
+    ManualClock clock;
+    ADBCommandRunner timedADB(std::make_shared<ADBExecutableResolver>(bundle->bundle()), clock);
+    ADBDeviceRepository timed(timedADB, clock, appData->filePath("timed-owed-cleanups.json"));
+    // The phone's features are asked of the adb server, which answers also for a silent phone.
+    ASSERT_TRUE(blockingWait(timed.directoryExists(deviceFolder(), device)));
+
+    struct Case {
+        const char* name;
+        std::function<Task<void>()> question;
+    };
+    const Case cases[] = {
+        {"device information", [&]() -> Task<void> { co_await timed.fetchDeviceInfo(device); }},
+        {"listing", [&]() -> Task<void> { co_await timed.listFiles(deviceFolder(), device); }},
+        {"free space",
+         [&]() -> Task<void> { co_await timed.availableSpace(deviceFolder(), device); }},
+        {"file head", [&]() -> Task<void> { co_await timed.readFilePrefix(photo, 4096, device); }},
+    };
+    phone->control("silent on");
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto task = spawn(testCase.question);
+        processEventsUntil([&] { return clock.sleeperCount() > 0 || task.isFinished(); });
+        ASSERT_FALSE(task.isFinished());
+        clock.advance(std::chrono::hours(1));
+        try {
+            blockingWait(task);
+            ADD_FAILURE() << "a silent phone answered";
+        } catch (const DeviceRepositoryError& error) {
+            EXPECT_EQ(error.reason(), DeviceRepositoryError::Reason::noAnswer);
+            EXPECT_FALSE(error.description().isEmpty());
+        }
+    }
+    phone->control("silent off");
+    EXPECT_EQ(blockingWait(timed.readFilePrefix(photo, 4096, device)),
+              readFile(hostPath(deviceFolder()) + "/a.jpg"));
 }
 
 TEST_F(PhoneFileOperations, discoveryAndDeviceInformation) {

@@ -44,8 +44,10 @@ TEST_F(PhoneThumbnails, cameraPhotosTheDngAndTheHeicAllGetThumbnails) {
         EXPECT_EQ(std::max(image->width(), image->height()), 160) << file.name.toStdString();
     }
     EXPECT_GE(jpegs, 5);
-    EXPECT_EQ(runner->count("pull"), 1) << "only the HEIC, which carries no thumbnail item";
-    EXPECT_EQ(runner->count("exec-out"), files.size());
+    // The HEIC carries no thumbnail item, but its first bytes are all of it: it is decoded
+    // from them rather than copied again.
+    EXPECT_EQ(runner->count("pull"), 0);
+    EXPECT_EQ(runner->count("exec-out"), files.size()) << "one read of each photo's head";
 }
 
 TEST_F(PhoneThumbnails, detailsOfTheHeicAndTheDngCarryTheirMetadataAndFullSizeImages) {

@@ -59,11 +59,40 @@ TEST(NominatimGeocoderTest, asksTheReverseEndpointInTheInterfaceLanguageAsPavrel
     EXPECT_EQ(address.path(), "/reverse");
     const QUrlQuery query(address);
     EXPECT_EQ(query.queryItemValue("format"), "jsonv2");
-    EXPECT_EQ(query.queryItemValue("lat").toDouble(), 55.755831);
-    EXPECT_EQ(query.queryItemValue("lon").toDouble(), 37.617673);
+    EXPECT_EQ(query.queryItemValue("lat"), "55.7558");
+    EXPECT_EQ(query.queryItemValue("lon"), "37.6177");
     EXPECT_EQ(query.queryItemValue("accept-language", QUrl::FullyDecoded), "ru-RU,ru");
     EXPECT_TRUE(request.headers.value("user-agent").startsWith("Pavrel/"))
         << request.headers.value("user-agent").toStdString();
+}
+
+TEST(NominatimGeocoderTest, theServiceLearnsThePositionOnlyToFourDecimals) {
+    struct Case {
+        double latitude;
+        double longitude;
+        const char* lat;
+        const char* lon;
+    };
+    const std::vector<Case> cases{
+        {-33.8567844, 151.2152967, "-33.8568", "151.2153"},
+        {0.00004, -0.00006, "0.0000", "-0.0001"},
+        {89.99999, -179.99996, "90.0000", "-180.0000"},
+        {48.8583701, 2.2944813, "48.8584", "2.2945"},
+    };
+    LoopbackHTTPServer server;
+    server.respond("/reverse", {200, R"({"address":{"town":"Somewhere"}})", {}});
+    ManualClock clock;
+    NominatimGeocoder geocoder(server.url("/"), clock);
+    for (const Case& testCase : cases) {
+        EXPECT_TRUE(blockingWait(geocoder.placeName(testCase.latitude, testCase.longitude, "en")));
+        clock.advance(NominatimGeocoder::requestSpacing);
+    }
+    ASSERT_EQ(server.requests().size(), qsizetype(cases.size()));
+    for (size_t index = 0; index < cases.size(); ++index) {
+        const QUrlQuery query(QUrl::fromEncoded(server.requests().at(qsizetype(index)).path));
+        EXPECT_EQ(query.queryItemValue("lat"), cases[index].lat) << index;
+        EXPECT_EQ(query.queryItemValue("lon"), cases[index].lon) << index;
+    }
 }
 
 TEST(NominatimGeocoderTest, theBaseAddressComesFromTheEnvironmentWhenSet) {

@@ -278,6 +278,46 @@ TEST_F(ThumbnailCacheTest, clearingEmptiesMemoryAndDiskAndKeepsTheFolder) {
     EXPECT_FALSE(blockingWait(cache->image("b")));
 }
 
+TEST_F(ThumbnailCacheTest, theFolderAndEveryFileInItAreTheUsersAlone) {
+    const mode_t previousMask = ::umask(022);
+    // A folder an earlier version made with the default mode.
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0755), 0);
+    auto cache = openCache();
+    store(*cache, "a");
+    PhotoMetadata metadata;
+    metadata.cameraMake = QStringLiteral("Maker");
+    blockingWait(cache->storeMetadata(metadata, "a", noLimit));
+    blockingWait(cache->clear());
+    store(*cache, "b");
+    ::umask(previousMask);
+
+    const auto modeOf = [](const QString& path) {
+        struct stat status {};
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+        return status.st_mode & 07777;
+    };
+    EXPECT_EQ(modeOf(folder()), 0700u);
+    EXPECT_EQ(modeOf(file("b.jpg")), 0600u);
+    auto reopened = openCache();
+    blockingWait(reopened->storeMetadata(metadata, "b", noLimit));
+    EXPECT_EQ(modeOf(file("b.json")), 0600u);
+}
+
+TEST_F(ThumbnailCacheTest, aFolderThatIsALinkIsNeitherWrittenIntoNorEmptied) {
+    QTemporaryDir elsewhere;
+    writeSized(elsewhere.filePath("notes.txt"), 10, longAgo);
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder()));
+    auto cache = openCache();
+    store(*cache, "a");
+    blockingWait(cache->enforceLimit(0));
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{"notes.txt"});
+    blockingWait(cache->clear());
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{"notes.txt"});
+    EXPECT_TRUE(QFileInfo(folder()).isDir() && !QFileInfo(folder()).isSymLink())
+        << "clearing puts a private folder where the link was";
+}
+
 TEST_F(ThumbnailCacheTest, memoryHoldsThreeHundredImages) {
     auto cache = openCache();
     for (int index = 0; index < 301; ++index) {

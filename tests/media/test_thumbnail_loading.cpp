@@ -12,12 +12,17 @@
 #include "media/thumbnails/ThumbnailKeys.h"
 #include "platform/FreshPreferences.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(ThumbnailFiles, onlyTheElevenPhotoExtensionsQualifyInAnyCase) {
     struct Case {
@@ -243,7 +248,7 @@ protected:
     LocalFolderRepository repository{phone.path() + "/"};
     ThumbnailSettingsManager settings;
     ThumbnailCache cache{caches.filePath("Thumbnails"), 512'000'000, clock};
-    ADBThumbnailService service{repository, cache, settings};
+    ADBThumbnailService service{repository, cache, settings, caches.filePath("Copies")};
     AndroidDevice device{"serial-1", "Phone", AndroidDevice::State::connected,
                          ConnectionMethod::usb};
 };
@@ -266,12 +271,88 @@ TEST_F(ThumbnailServiceTest, aCameraJpegWithALargeEnoughExifThumbnailIsServedFro
     EXPECT_EQ(repository.prefixRequests.size(), 1) << "details came from the caches";
 }
 
-TEST_F(ThumbnailServiceTest, aJpegWhoseExifThumbnailIsTooSmallIsCopiedWhole) {
-    const DeviceFile photo = putCameraJpeg("small-thumb.jpg", QSize(1600, 1200), 120);
+TEST_F(ThumbnailServiceTest, aPhotoWithoutAUsablePreviewWhoseFirstBytesHoldItAllIsReadOnce) {
+    struct Case {
+        const char* name;
+        DeviceFile photo;
+        int size;
+    };
+    const std::vector<Case> cases{
+        {"a JPEG whose Exif thumbnail is too small",
+         putCameraJpeg("small-thumb.jpg", QSize(1600, 1200), 120), 160},
+        {"a DNG without previews",
+         put("raw.dng", handMadeDng(quarteredPicture(QSize(400, 300)), 0)), 160},
+        {"a HEIC whose thumbnail item is too small",
+         put("thumb.heic", heicBytes(quarteredPicture(QSize(640, 480)), 200)), 280},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        repository.bytesCopied = 0;
+        const auto image = blockingWait(service.thumbnail(testCase.photo, device, testCase.size));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(longSide(*image), testCase.size);
+        EXPECT_EQ(repository.bytesCopied, *testCase.photo.size);
+    }
+    EXPECT_EQ(repository.downloads, 0);
+}
+
+TEST_F(ThumbnailServiceTest, aJpegLargerThanItsFirstBytesWithTooSmallAThumbnailIsCopiedWhole) {
+    QImage picture = quarteredPicture(QSize(1600, 1200));
+    QRandomGenerator grain(3);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            line[x] ^= grain.bounded(64u) * 0x010101u;
+        }
+    }
+    const QString path = phone.filePath("DCIM/grain.jpg");
+    writeJpegWithExif(
+        path, picture, [](Exiv2::ExifData&) {}, 120);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const DeviceFile photo = put("grain.jpg", file.readAll());
+    ASSERT_GT(*photo.size, 256 * 1024);
     const auto image = blockingWait(service.thumbnail(photo, device, 160));
     ASSERT_TRUE(image);
     EXPECT_EQ(longSide(*image), 160);
     EXPECT_EQ(repository.downloads, 1);
+}
+
+// A camera may write a thumbnail of another shape than the photo's: with black bars, or the
+// landscape thumbnail of a photo cropped to portrait afterwards.
+TEST_F(ThumbnailServiceTest, anExifThumbnailServesOnlyInThePhotosShapeAndWithoutBlackBars) {
+    const auto thumbnailed = [&](const QString& name, QSize photoSize, const QImage& thumbnail) {
+        const QString path = phone.filePath("DCIM/" + name);
+        writeJpegWithExif(path, quarteredPicture(photoSize), [&](Exiv2::ExifData& exif) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            thumbnail.save(&buffer, "JPEG", 90);
+            Exiv2::ExifThumb(exif).setJpegThumbnail(
+                reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
+        });
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return put(name, file.readAll());
+    };
+    // 160 × 120 for a 3:2 photo: the picture is 160 × 107, with bars above and below.
+    QImage letterboxed(160, 120, QImage::Format_RGB32);
+    letterboxed.fill(Qt::black);
+    QPainter(&letterboxed).drawImage(QRect(0, 7, 160, 107), quarteredPicture(QSize(600, 400)));
+    const DeviceFile barred = thumbnailed("barred.jpg", QSize(600, 400), letterboxed);
+    const auto fromThumbnail = blockingWait(service.thumbnail(barred, device, 160));
+    ASSERT_TRUE(fromThumbnail);
+    EXPECT_NEAR(double(fromThumbnail->width()) / fromThumbnail->height(), 1.5, 0.03);
+    EXPECT_TRUE(near(fromThumbnail->pixel(3, 1), qRgb(255, 0, 0))) << "no bar at the top";
+    EXPECT_TRUE(near(fromThumbnail->pixel(3, fromThumbnail->height() - 2), qRgb(0, 0, 255)))
+        << "no bar at the bottom";
+
+    // A landscape thumbnail left from before the photo was cropped to portrait.
+    const DeviceFile cropped =
+        thumbnailed("cropped.jpg", QSize(300, 400), quarteredPicture(QSize(160, 120)));
+    const auto decoded = blockingWait(service.thumbnail(cropped, device, 160));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->size(), QSize(120, 160));
 }
 
 TEST_F(ThumbnailServiceTest, rotatedPhotosComeOutUprightOnBothPaths) {
@@ -286,7 +367,7 @@ TEST_F(ThumbnailServiceTest, rotatedPhotosComeOutUprightOnBothPaths) {
         EXPECT_TRUE(near(image->pixel(5, 5), qRgb(0, 0, 255))) << thumbnailSide;
         EXPECT_TRUE(near(image->pixel(image->width() - 5, 5), qRgb(255, 0, 0))) << thumbnailSide;
     }
-    EXPECT_EQ(repository.downloads, 1) << "only the photo without an Exif thumbnail";
+    EXPECT_EQ(repository.downloads, 0) << "both lie within their first bytes";
 }
 
 TEST_F(ThumbnailServiceTest, dngPreviewsAreTakenFromTheFirstFourMebibytesWhenTheyAreThere) {
@@ -306,11 +387,11 @@ TEST_F(ThumbnailServiceTest, dngPreviewsAreTakenFromTheFirstFourMebibytesWhenThe
 }
 
 TEST_F(ThumbnailServiceTest, aDngWithoutAnyPreviewIsDevelopedFromItsRawData) {
-    const DeviceFile raw = put("raw.dng", handMadeDng(quarteredPicture(QSize(400, 300)), 0));
+    const DeviceFile raw = put("raw.dng", handMadeDng(quarteredPicture(QSize(1600, 1400)), 0));
     const auto image = blockingWait(service.thumbnail(raw, device, 160));
     ASSERT_TRUE(image);
     EXPECT_EQ(longSide(*image), 160);
-    EXPECT_EQ(repository.downloads, 1);
+    EXPECT_EQ(repository.downloads, 1) << "past its first 4 MiB";
 }
 
 TEST_F(ThumbnailServiceTest, heicThumbnailItemsServeSmallSizesAndTheImageItselfTheRest) {
@@ -323,8 +404,7 @@ TEST_F(ThumbnailServiceTest, heicThumbnailItemsServeSmallSizesAndTheImageItselfT
 
     const auto large = blockingWait(service.thumbnail(withThumbnail, device, 280));
     ASSERT_TRUE(large);
-    EXPECT_EQ(longSide(*large), 280);
-    EXPECT_EQ(repository.downloads, 1) << "the thumbnail item is smaller than asked";
+    EXPECT_EQ(longSide(*large), 280) << "the thumbnail item is smaller than asked";
 }
 
 TEST_F(ThumbnailServiceTest, aHeicWhoseThumbnailItemLiesPastTheFirstReadIsReadAsFarAsItNeeds) {
@@ -392,7 +472,7 @@ TEST_F(ThumbnailServiceTest,
     EXPECT_EQ(repository.downloads, 1);
 
     // A new run knows only the disk; without the metadata file the photo is copied again.
-    ADBThumbnailService nextRun(repository, cache, settings);
+    ADBThumbnailService nextRun(repository, cache, settings, caches.filePath("Copies"));
     for (const QString& name : QDir(caches.filePath("Thumbnails")).entryList({"*.json"})) {
         QFile::remove(caches.filePath("Thumbnails/" + name));
     }
@@ -449,9 +529,44 @@ TEST_F(ThumbnailServiceTest, failuresAndFilesThatAreNotPhotosGiveNoneAndLeaveNoC
             << file.name.toStdString();
         EXPECT_FALSE(blockingWait(service.photoDetails(file, device, 280, 160, false)));
     }
-    EXPECT_EQ(repository.downloads, 4) << "the two photos, once for each call";
+    EXPECT_EQ(repository.downloads, 2) << "the missing PNG, once for each call; the broken "
+                                          "JPEG lay within its first bytes";
     for (const QString& copy : repository.downloadFolders) {
         EXPECT_FALSE(QFileInfo::exists(copy)) << copy.toStdString();
     }
     EXPECT_TRUE(cachedImages().isEmpty());
+}
+
+TEST_F(ThumbnailServiceTest, aWholeCopyWaitsInAPrivateFolderAndAFolderSwappedForALinkIsNotEntered) {
+    QTemporaryDir home;
+    writeFile(home.filePath("notes.txt"), "keep me");
+    const DeviceFile photo = putImage("p.png", quarteredPicture(QSize(400, 300)), "png");
+    repository.holdDownloads(true);
+    const auto load = spawn(service.thumbnail(photo, device, 160));
+    processEventsUntil([&] { return repository.heldDownloads() == 1; });
+    const QString folder = repository.downloadFolders.first();
+    // The copy's folder and the run's folder around it: only this user may enter them.
+    for (const QString& path : {folder, QFileInfo(folder).absolutePath()}) {
+        struct stat status {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0);
+        EXPECT_TRUE(S_ISDIR(status.st_mode)) << path.toStdString();
+        EXPECT_EQ(status.st_mode & 07777, 0700u) << path.toStdString();
+        EXPECT_EQ(status.st_uid, ::geteuid()) << path.toStdString();
+    }
+
+    // The copy's folder is swapped for a link to the user's home before it is removed.
+    ASSERT_TRUE(QDir().rename(folder, folder + "-moved"));
+    ASSERT_TRUE(QFile::link(home.path(), folder));
+    repository.releaseDownloads();
+    blockingWait(load);
+    processEventsUntil([&] { return !QFileInfo(folder).isSymLink(); });
+    EXPECT_EQ(entryNames(home.path()), QStringList{"notes.txt"});
+    EXPECT_EQ(readFile(home.filePath("notes.txt")), "keep me");
+}
+
+TEST_F(ThumbnailServiceTest, whatACrashedRunLeftIsSweptWhenTheNextRunStartsBeforeAnyCopy) {
+    writeFile(caches.filePath("Copies/run-crashed/copy-1/IMG_1.jpg"), "photo");
+    const ADBThumbnailService nextRun(repository, cache, settings, caches.filePath("Copies"));
+    processEventsUntil([&] { return !QFileInfo::exists(caches.filePath("Copies/run-crashed")); });
+    EXPECT_EQ(repository.downloads, 0);
 }

@@ -90,3 +90,23 @@ void registerGeoHandler(bool registered) {
     entry.write("[Desktop Entry]\nType=Application\nName=Maps\nExec=true "
                 "%u\nMimeType=x-scheme-handler/geo;\n");
 }
+
+HeldMimeQuery::HeldMimeQuery() : previousPath_(qgetenv("PATH")) {
+    const QString real = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    QFile script(folder_.filePath(QStringLiteral("xdg-mime")));
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nwhile [ ! -e '" + QFile::encodeName(folder_.filePath("released")) +
+                 "' ]; do sleep 0.05; done\nexec '" + QFile::encodeName(real) + "' \"$@\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(folder_.path()) + ":" + previousPath_);
+}
+
+HeldMimeQuery::~HeldMimeQuery() {
+    release();
+    qputenv("PATH", previousPath_);
+}
+
+void HeldMimeQuery::release() {
+    QFile(folder_.filePath(QStringLiteral("released"))).open(QIODevice::WriteOnly);
+}

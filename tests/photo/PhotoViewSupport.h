@@ -9,6 +9,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QUrl>
 
 class PhotoViewEngine {
@@ -43,3 +44,16 @@ public slots:
 
 // Registers (or removes) a maps application for geo: in the temporary home's desktop settings.
 void registerGeoHandler(bool registered);
+
+// Puts an xdg-mime first on PATH that keeps the desktop's answer back until released, then
+// answers as the real one does.
+class HeldMimeQuery {
+public:
+    HeldMimeQuery();
+    ~HeldMimeQuery();
+    void release();
+
+private:
+    QTemporaryDir folder_;
+    QByteArray previousPath_;
+};

@@ -2,6 +2,7 @@
 // panning and zooming around the pointer, the geo: address and the openstreetmap.org fallback.
 #include "OpenedWebPages.h"
 #include "PhotoViewSupport.h"
+#include "async/BlockingWait.h"
 #include "photo/MapTiles.h"
 #include "photo/MapViewport.h"
 #include "photo/MapsHandOff.h"
@@ -128,11 +129,21 @@ TEST(MapsHandOff, addressesCarryTheCoordinatesWithSixDecimalsAndTheName) {
     // Brackets in a name would end the label early.
     EXPECT_EQ(geoAddress(1, 2, "IMG (1).jpg").toString(QUrl::FullyDecoded),
               "geo:1.000000,2.000000?q=1.000000,2.000000(IMG 1 .jpg)");
-    const QUrl osm = openStreetMapAddress(-33.5, -70.25);
+    const QUrl osm = openStreetMapAddress(-33.5, -70.25, "");
     EXPECT_EQ(osm.host(), "www.openstreetmap.org");
+    EXPECT_EQ(osm.path(), "/");
     EXPECT_EQ(QUrlQuery(osm).queryItemValue("mlat"), "-33.500000");
     EXPECT_EQ(QUrlQuery(osm).queryItemValue("mlon"), "-70.250000");
+    EXPECT_FALSE(QUrlQuery(osm).hasQueryItem("query"));
     EXPECT_EQ(osm.fragment(), "map=16/-33.500000/-70.250000");
+    // The browser keeps the name as well.
+    const QUrl named = openStreetMapAddress(55.75, 37.62, "Red Square & (Kremlin)");
+    EXPECT_EQ(named.host(), "www.openstreetmap.org");
+    EXPECT_EQ(QUrlQuery(named).queryItemValue("query", QUrl::FullyDecoded),
+              "Red Square & (Kremlin)");
+    EXPECT_EQ(QUrlQuery(named).queryItemValue("mlat"), "55.750000");
+    EXPECT_EQ(QUrlQuery(named).queryItemValue("mlon"), "37.620000");
+    EXPECT_EQ(named.fragment(), "map=16/55.750000/37.620000");
 }
 
 TEST(MapsHandOff, geoAddressGoesToTheMapsApplicationElseTheMapOpensInTheBrowser) {
@@ -140,16 +151,27 @@ TEST(MapsHandOff, geoAddressGoesToTheMapsApplicationElseTheMapOpensInTheBrowser)
     OpenedWebPages browser;
 
     registerGeoHandler(true);
-    openInMaps(55.75, 37.62, "Moscow");
+    blockingWait(openInMaps(55.75, 37.62, "Moscow"));
     ASSERT_EQ(maps.urls.size(), 1);
     EXPECT_EQ(maps.urls.first(), geoAddress(55.75, 37.62, "Moscow"));
     EXPECT_TRUE(browser.urls().isEmpty());
 
     registerGeoHandler(false);
-    openInMaps(55.75, 37.62, "Moscow");
+    blockingWait(openInMaps(55.75, 37.62, "Moscow"));
     EXPECT_EQ(maps.urls.size(), 1);
     ASSERT_EQ(browser.urls().size(), 1);
-    EXPECT_EQ(browser.urls().first(), openStreetMapAddress(55.75, 37.62));
+    EXPECT_EQ(browser.urls().first(), openStreetMapAddress(55.75, 37.62, "Moscow"));
+}
+
+TEST(MapsHandOff, aDesktopThatDoesNotAnswerWithinThreeSecondsSendsTheMapToTheBrowser) {
+    OpenedGeoAddresses maps;
+    OpenedWebPages browser;
+    registerGeoHandler(true);
+    const HeldMimeQuery silentDesktop;
+    blockingWait(openInMaps(55.75, 37.62, "Moscow"));
+    EXPECT_TRUE(maps.urls.isEmpty());
+    ASSERT_EQ(browser.urls().size(), 1);
+    EXPECT_EQ(browser.urls().first(), openStreetMapAddress(55.75, 37.62, "Moscow"));
 }
 
 } // namespace

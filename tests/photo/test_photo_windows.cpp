@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStyleHints>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 #include <gtest/gtest.h>
@@ -126,6 +127,48 @@ TEST_F(PhotoPreview, zoomStopsAtSixTimesAndADoubleClickResetsIt) {
     QTest::mouseDClick(window_, Qt::LeftButton, {}, middle);
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return photo_->zoom() == 1 && photo_->offset() == QPointF(); }));
+}
+
+// Two fingers on a touch screen moving apart (or together) from `from` to `to` pixels, level
+// around `centre`, in small steps as a hand does. Gives the window's pinch handler's own
+// measure of this gesture, its active scale when the fingers lift.
+double pinch(QQuickWindow* window, QPointF centre, double from, double to) {
+    static QPointingDevice* const touchScreen = QTest::createTouchDevice();
+    const auto finger = [&](double distance, int side) {
+        return (centre + QPointF(side * distance / 2, 0)).toPoint();
+    };
+    QTest::touchEvent(window, touchScreen).press(0, finger(from, -1)).press(1, finger(from, 1));
+    constexpr int steps = 20;
+    for (int step = 1; step <= steps; ++step) {
+        const double distance = from + (to - from) * step / steps;
+        QTest::touchEvent(window, touchScreen)
+            .move(0, finger(distance, -1))
+            .move(1, finger(distance, 1));
+    }
+    QTest::touchEvent(window, touchScreen).release(0, finger(to, -1)).release(1, finger(to, 1));
+    // Two pinches in quick succession would also be a double tap.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    for (QObject* child : window->findChildren<QObject*>()) {
+        if (child->inherits("QQuickPinchHandler")) {
+            return child->property("activeScale").toDouble();
+        }
+    }
+    ADD_FAILURE() << "no pinch handler";
+    return 1;
+}
+
+TEST_F(PhotoPreview, eachPinchZoomsFromWhereThePreviousOneLeftTheZoom) {
+    window_->setProperty("image", samplePhoto());
+    QQuickItem* gestures = findItem(window_, "previewGestures");
+    const QPointF middle =
+        gestures->mapToScene(QPointF(gestures->width() / 2, gestures->height() / 2));
+    double expected = 1;
+    for (const auto& [from, to] :
+         std::vector<std::pair<double, double>>{{120, 200}, {120, 200}, {200, 120}}) {
+        expected *= pinch(window_, middle, from, to);
+        EXPECT_NEAR(photo_->zoom(), expected, 1e-3) << from << " → " << to;
+    }
+    EXPECT_GT(expected, 1.05) << "the pinches zoomed";
 }
 
 TEST_F(PhotoPreview, escapeClosesAtOnceAndTheCloseButtonAfterTheFade) {
@@ -300,6 +343,76 @@ TEST_F(PhotoLocationMap, centresTheMarkerAndFetchesTilesAsPavrelIntoTheCache) {
     saveScreenshots(window, "map-without-place");
 }
 
+TEST_F(PhotoLocationMap, eachPinchZoomsTheMapFromWhereThePreviousOneLeftIt) {
+    QQuickWindow* window = load("undefined");
+    ASSERT_TRUE(window);
+    QQuickItem* map = findItem(window, "photoMap");
+    auto* viewport = map->property("viewport").value<MapViewport*>();
+    ASSERT_TRUE(viewport);
+    const QPointF middle = map->mapToScene(QPointF(map->width() / 2, map->height() / 2));
+    double expected = viewport->zoom();
+    for (const auto& [from, to] :
+         std::vector<std::pair<double, double>>{{120, 240}, {120, 240}, {240, 120}}) {
+        // A zoom level doubles the scale.
+        expected += std::log2(pinch(window, middle, from, to));
+        EXPECT_NEAR(viewport->zoom(), expected, 1e-3) << from << " → " << to;
+    }
+}
+
+TEST_F(PhotoLocationMap, aNewWindowSizeKeepsWhereTheUserMovedTheMap) {
+    QQuickWindow* window = load("undefined");
+    ASSERT_TRUE(window);
+    QQuickItem* map = findItem(window, "photoMap");
+    auto* viewport = map->property("viewport").value<MapViewport*>();
+    ASSERT_TRUE(viewport);
+    QQuickItem* marker = findItem(window, "mapMarker");
+
+    // Before the user moves it, the map keeps the marker in the middle at any size.
+    window->resize(1000, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return map->width() == 1000 - 40; }));
+    EXPECT_NEAR(marker->x(), map->width() / 2, 0.5);
+    EXPECT_NEAR(marker->y(), map->height() / 2, 0.5);
+
+    const QPoint middle = map->mapToScene(QPointF(map->width() / 2, map->height() / 2)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, {}, middle);
+    for (int step = 1; step <= 10; ++step) {
+        QTest::mouseMove(window, middle + QPoint(15 * step, 8 * step));
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, middle + QPoint(150, 80));
+    const double zoom = viewport->zoom();
+    const double centreLatitude = viewport->centerLatitude();
+    const double centreLongitude = viewport->centerLongitude();
+    ASSERT_GT(std::abs(centreLongitude - longitude), 1e-4) << "the drag moved the map";
+
+    window->resize(1200, 800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return map->width() == 1200 - 40; }));
+    EXPECT_DOUBLE_EQ(viewport->zoom(), zoom);
+    EXPECT_DOUBLE_EQ(viewport->centerLatitude(), centreLatitude);
+    EXPECT_DOUBLE_EQ(viewport->centerLongitude(), centreLongitude);
+}
+
+TEST_F(PhotoLocationMap, openInMapsLeavesTheWindowFreeWhileTheDesktopThinks) {
+    QQuickWindow* window = load("\"Red Square, Moscow\"");
+    ASSERT_TRUE(window);
+    registerGeoHandler(true);
+    OpenedGeoAddresses maps;
+    OpenedWebPages browser;
+    HeldMimeQuery slowDesktop;
+    QQuickItem* button = findItem(window, "openInMapsButton");
+    QTest::mouseClick(
+        window, Qt::LeftButton, {},
+        button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    EXPECT_TRUE(maps.urls.isEmpty()) << "the click came back before the desktop answered";
+    // The window still answers: Escape closes it meanwhile.
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(window->property("closeCount").toInt(), 1);
+
+    slowDesktop.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return maps.urls.size() == 1; }));
+    EXPECT_EQ(maps.urls.first(), geoAddress(latitude, longitude, "Red Square, Moscow"));
+    EXPECT_TRUE(browser.urls().isEmpty());
+}
+
 struct OpenInMapsCase {
     const char* placeName;
     const char* expectedMarkerTitle;
@@ -325,14 +438,16 @@ TEST_P(OpenInMaps, handsThePositionAndNameOverAndStaysOpen) {
     const QPoint centre =
         button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
     QTest::mouseClick(window, Qt::LeftButton, {}, centre);
-    ASSERT_EQ(maps.urls.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return maps.urls.size() == 1; }));
     EXPECT_EQ(maps.urls.first(),
               geoAddress(latitude, longitude, QString::fromUtf8(example.expectedName)));
 
     registerGeoHandler(false);
     QTest::mouseClick(window, Qt::LeftButton, {}, centre);
-    ASSERT_EQ(browser.urls().size(), 1);
-    EXPECT_EQ(browser.urls().first(), openStreetMapAddress(latitude, longitude));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.urls().size() == 1; }));
+    EXPECT_EQ(browser.urls().first(),
+              openStreetMapAddress(latitude, longitude, QString::fromUtf8(example.expectedName)));
+    EXPECT_EQ(maps.urls.size(), 1);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->property("closeCount").toInt(), 0);
 }

@@ -5,6 +5,7 @@
 #include "interface/AppThemeManager.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTest>
@@ -78,6 +79,30 @@ bool QmlViewHarness::waitFor(const QString& objectName, int timeoutMs) const {
     // A sheet or alert takes the keyboard when its opening transition has ended.
     QTest::qWait(250);
     return true;
+}
+
+QList<QQuickItem*> QmlViewHarness::textsHolding(const QString& needle) const {
+    QList<QQuickItem*> found;
+    if (!window_)
+        return found;
+    QList<QQuickItem*> pending{window_->contentItem()->parentItem()
+                                   ? window_->contentItem()->parentItem()
+                                   : window_->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem* item = pending.takeLast();
+        if (!item->isVisible())
+            continue;
+        if (item->inherits("QQuickText") && item->property("text").toString().contains(needle))
+            found.append(item);
+        pending.append(item->childItems());
+    }
+    return found;
+}
+
+bool QmlViewHarness::drawsTextAsWritten(QQuickItem* text) {
+    const QFontMetricsF metrics(text->property("font").value<QFont>());
+    return qAbs(text->implicitWidth() -
+                metrics.horizontalAdvance(text->property("text").toString())) < 2;
 }
 
 QString QmlViewHarness::text(const QString& objectName) const {

@@ -28,6 +28,11 @@ public:
     QList<QQuickItem*> findAll(const QString& objectName) const;
     bool waitFor(const QString& objectName, int timeoutMs = 5000) const;
     QString text(const QString& objectName) const;
+    // Every visible Text item whose text holds `needle`, popups included.
+    QList<QQuickItem*> textsHolding(const QString& needle) const;
+    // Whether a Text item draws its text as written rather than as markup: its natural width
+    // is that of its characters in its font.
+    static bool drawsTextAsWritten(QQuickItem* text);
 
     // Clicks the middle of the item, with the given modifiers; false when it is not there.
     bool click(const QString& objectName, Qt::KeyboardModifiers modifiers = Qt::NoModifier,

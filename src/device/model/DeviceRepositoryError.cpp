@@ -115,6 +115,18 @@ namespace {
 QString reasonDescription(DeviceRepositoryError::Reason reason) {
     using Reason = DeviceRepositoryError::Reason;
     switch (reason) {
+    case Reason::answerTooLong:
+        return localizedText(
+            QStringLiteral("Устройство прислало больше данных, чем может содержать ответ, и "
+                           "команда была остановлена."),
+            QStringLiteral("The device sent more than the answer can hold, so the command was "
+                           "stopped."));
+    case Reason::noAnswer:
+        return localizedText(
+            QStringLiteral("Устройство не отвечает. Разблокируйте его или переподключите кабель "
+                           "и повторите попытку."),
+            QStringLiteral("The device does not answer. Unlock it or reconnect the cable and try "
+                           "again."));
     case Reason::adbServerOutdated:
         return localizedText(
             QStringLiteral("Другая программа держит запущенным старый сервер ADB. Закройте "
@@ -288,6 +300,10 @@ const char* reasonCategory(DeviceRepositoryError::Reason reason) {
     case Reason::hostUnreachable:
         // Logs before pairing came called a refused connection connection_failed; they still do.
         return nullptr;
+    case Reason::answerTooLong:
+        return "output_too_large";
+    case Reason::noAnswer:
+        return "timeout";
     }
     return nullptr;
 }

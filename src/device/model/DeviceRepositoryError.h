@@ -59,6 +59,9 @@ public:
         noWiFiAddress,
         // Refused, unresolvable or unroutable; adb's words say which.
         hostUnreachable,
+        // The phone printed more than the command can mean, or did not answer in time.
+        answerTooLong,
+        noAnswer,
     };
 
     // The reason adb's own words give ("error: device unauthorized." → unauthorized).

@@ -43,9 +43,12 @@ Task<void> ADBDeviceRepository::disconnect(AndroidDevice device) {
 
 Task<DeviceInfo> ADBDeviceRepository::fetchDeviceInfo(AndroidDevice device) {
     const DeviceShell shell = co_await shellFor(device);
-    const QByteArray identity = co_await shell.runWhole(DeviceCommands::modelAndVersion());
-    const QByteArray battery = co_await shell.runWhole(DeviceCommands::batteryState());
-    const QByteArray storage = co_await shell.runWhole(DeviceCommands::sharedStorageSpace());
+    const QByteArray identity =
+        co_await shell.runWhole(DeviceCommands::modelAndVersion(), questionLimits);
+    const QByteArray battery =
+        co_await shell.runWhole(DeviceCommands::batteryState(), questionLimits);
+    const QByteArray storage =
+        co_await shell.runWhole(DeviceCommands::sharedStorageSpace(), questionLimits);
 
     const ModelAndVersion modelAndVersion = parseModelAndVersion(identity);
     const BatteryState batteryState = parseBatteryState(battery);

@@ -19,11 +19,21 @@ bool answersYes(const QByteArray& answer) {
     return decodedUTF8Lossy(answer).trimmed() == DeviceCommands::yesAnswer();
 }
 
+// A folder of 100,000 entries lists in seconds; a phone that stopped answering never does.
+const ADBRunLimits listingLimits{.duration = std::chrono::minutes(2)};
+
+// The head and the marker, and no more; in the time a slow Wi-Fi link (256 KiB/s) needs.
+ADBRunLimits filePrefixLimits(qint64 maxBytes, qint64 markerBytes) {
+    return {.outputBytes = maxBytes + markerBytes,
+            .duration = questionTimeLimit + std::chrono::seconds(maxBytes / (256 * 1024))};
+}
+
 } // namespace
 
 Task<bool> ADBDeviceRepository::directoryExists(QString path, AndroidDevice device) {
     const DeviceShell shell = co_await shellFor(device);
-    co_return answersYes(co_await shell.runWhole(DeviceCommands::directoryExists(path)));
+    co_return answersYes(
+        co_await shell.runWhole(DeviceCommands::directoryExists(path), questionLimits));
 }
 
 Task<QList<DeviceFile>> ADBDeviceRepository::listFiles(QString path, AndroidDevice device) {
@@ -33,7 +43,7 @@ Task<QList<DeviceFile>> ADBDeviceRepository::listFiles(QString path, AndroidDevi
     if (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
         path.chop(1);
     }
-    const QByteArray answer = co_await shell.runWhole(DeviceCommands::listing(path));
+    const QByteArray answer = co_await shell.runWhole(DeviceCommands::listing(path), listingLimits);
     // Reading and collating tens of thousands of entries takes longer than a frame.
     auto read = [answer, path]() -> std::optional<QList<DeviceFile>> {
         const StatRecords records = parseStatRecords(decodedUTF8Lossy(answer), path);
@@ -100,7 +110,8 @@ Task<std::optional<qint64>> ADBDeviceRepository::totalSize(QList<DeviceFile> fil
 Task<std::optional<qint64>> ADBDeviceRepository::availableSpace(QString path,
                                                                 AndroidDevice device) {
     const DeviceShell shell = co_await shellFor(device);
-    const QByteArray answer = co_await shell.runWhole(DeviceCommands::freeSpace(path));
+    const QByteArray answer =
+        co_await shell.runWhole(DeviceCommands::freeSpace(path), questionLimits);
     static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
     const QStringList pieces = decodedUTF8Lossy(answer).split(whiteSpace, Qt::SkipEmptyParts);
     if (pieces.size() < 4) {
@@ -119,10 +130,12 @@ Task<QByteArray> ADBDeviceRepository::readFilePrefix(DeviceFile file, qint64 max
     // exec-out hands over the bytes as they are, where a shell on an older device would
     // translate line ends; but it reports no exit status of the device's command, and a cut
     // connection simply ends the bytes. The marker after them tells a whole answer.
-    const Result result = co_await runner_.run(
-        ADBArguments::execOut(device.id, DeviceCommands::filePrefix(maxBytes, file.path)));
-    checkStatus(result);
     const QByteArray marker = DeviceCommands::endMarker().toUtf8() + '\n';
+    const ADBRunLimits limits = filePrefixLimits(maxBytes, marker.size());
+    const Result result = co_await runner_.run(
+        ADBArguments::execOut(device.id, DeviceCommands::filePrefix(maxBytes, file.path)), {},
+        limits);
+    checkStatus(result);
     if (result.outputData.endsWith(marker)) {
         co_return result.outputData.left(result.outputData.size() - marker.size());
     }
@@ -147,7 +160,7 @@ Task<void> ADBDeviceRepository::deleteItem(DeviceFile file, AndroidDevice device
 Task<void> ADBDeviceRepository::renameItem(DeviceFile file, QString newName, AndroidDevice device) {
     const DeviceShell shell = co_await shellFor(device);
     const QString newPath = appendingPathComponent(deletingLastPathComponent(file.path), newName);
-    if (answersYes(co_await shell.runWhole(DeviceCommands::itemExists(newPath)))) {
+    if (answersYes(co_await shell.runWhole(DeviceCommands::itemExists(newPath), questionLimits))) {
         throw DeviceRepositoryError::itemAlreadyExists();
     }
     co_await shell.runWhole(DeviceCommands::move(file.path, newPath));

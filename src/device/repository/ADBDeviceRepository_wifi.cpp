@@ -47,7 +47,8 @@ Task<AndroidDevice> ADBDeviceRepository::switchToWiFi(AndroidDevice device, QStr
     // The address is read over USB first: once adbd restarts, the cable's transport is gone for
     // a moment, and a phone without Wi-Fi is better left as it was.
     const DeviceShell shell = co_await shellFor(device);
-    const QByteArray answer = co_await shell.runWhole(DeviceCommands::wifiAddresses());
+    const QByteArray answer =
+        co_await shell.runWhole(DeviceCommands::wifiAddresses(), questionLimits);
     const std::optional<QString> address = parseWiFiAddress(answer);
     if (!address) {
         throw DeviceRepositoryError::connectionFailed(Reason::noWiFiAddress, {});

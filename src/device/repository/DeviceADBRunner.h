@@ -10,9 +10,11 @@ public:
     explicit DeviceADBRunner(ADBCommandRunning& runner) : runner_(runner) {}
 
     // The inner runner's run, failing with DeviceRepositoryError::adbNotFound where it fails
-    // with ADBLaunchError, and with connectionFailed where the adb server cannot be used.
+    // with ADBLaunchError, with connectionFailed where the adb server cannot be used, and with
+    // commandFailed where the run went past its limits.
     Task<ADBCommandResult> run(QStringList arguments,
-                               std::function<void(const QString&)> onOutput = {}) override;
+                               std::function<void(const QString&)> onOutput = {},
+                               ADBRunLimits limits = {}) override;
 
 private:
     ADBCommandRunning& runner_;

@@ -4,18 +4,18 @@
 #include "device/commands/CommandStatus.h"
 #include "device/commands/DeviceCommands.h"
 
-Task<ADBCommandResult> DeviceShell::run(QString command) const {
-    co_return co_await runner_->run(ADBArguments::shell(device_.id, command));
+Task<ADBCommandResult> DeviceShell::run(QString command, ADBRunLimits limits) const {
+    co_return co_await runner_->run(ADBArguments::shell(device_.id, command), {}, limits);
 }
 
-Task<ADBCommandResult> DeviceShell::runChecked(QString command) const {
-    ADBCommandResult result = co_await run(std::move(command));
+Task<ADBCommandResult> DeviceShell::runChecked(QString command, ADBRunLimits limits) const {
+    ADBCommandResult result = co_await run(std::move(command), limits);
     checkStatus(result);
     co_return result;
 }
 
-Task<QByteArray> DeviceShell::runWhole(QString command) const {
-    co_return wholeAnswer(co_await run(DeviceCommands::withEndMarker(command)));
+Task<QByteArray> DeviceShell::runWhole(QString command, ADBRunLimits limits) const {
+    co_return wholeAnswer(co_await run(DeviceCommands::withEndMarker(command), limits));
 }
 
 Task<ADBCommandResult> DeviceShell::push(QStringList localPaths, QString devicePath,

@@ -8,7 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
+
+// A question a live phone answers within seconds. A phone that stopped answering keeps the
+// connection open, and adb would wait for ever.
+inline constexpr std::chrono::seconds questionTimeLimit{30};
+inline const ADBRunLimits questionLimits{.duration = questionTimeLimit};
 
 class DeviceShell {
 public:
@@ -19,12 +25,12 @@ public:
 
     const AndroidDevice& device() const { return device_; }
 
-    Task<ADBCommandResult> run(QString command) const;
+    Task<ADBCommandResult> run(QString command, ADBRunLimits limits = {}) const;
     // A shell command whose non-zero status fails the operation.
-    Task<ADBCommandResult> runChecked(QString command) const;
+    Task<ADBCommandResult> runChecked(QString command, ADBRunLimits limits = {}) const;
     // A shell command whose answer counts only when whole: run with the end marker, it fails on
     // a non-zero status or a cut answer, and returns the answer without the marker.
-    Task<QByteArray> runWhole(QString command) const;
+    Task<QByteArray> runWhole(QString command, ADBRunLimits limits = {}) const;
     // Copies local files to the device; with several sources the destination is a folder.
     Task<ADBCommandResult> push(QStringList localPaths, QString devicePath,
                                 OutputHandler onOutput = {}) const;

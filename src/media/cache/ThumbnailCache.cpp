@@ -1,7 +1,7 @@
 #include "media/cache/ThumbnailCache.h"
 
+#include "async/OffMainThread.h"
 #include "async/Spawn.h"
-#include "media/WorkerThread.h"
 #include "media/cache/ThumbnailFolder.h"
 #include "media/cache/ThumbnailSettingsManager.h"
 #include "platform/StandardDirectories.h"
@@ -44,7 +44,7 @@ Task<std::optional<QImage>> ThumbnailCache::image(QString key) {
         co_return image;
     }
     auto read = [folder = folder_, key] { return folder->readImage(key); };
-    const std::optional<QImage> loaded = co_await onWorkerThread(read);
+    const std::optional<QImage> loaded = co_await OffMainThread<std::optional<QImage>>(read);
     if (!loaded) {
         co_return std::nullopt;
     }
@@ -66,7 +66,8 @@ Task<void> ThumbnailCache::storeThumbnail(QImage image, QByteArray jpegData, QSt
 Task<std::optional<PhotoMetadata>> ThumbnailCache::metadata(QString key) {
     co_await preparation_;
     auto read = [folder = folder_, key] { return folder->readMetadata(key); };
-    const std::optional<PhotoMetadata> metadata = co_await onWorkerThread(read);
+    const std::optional<PhotoMetadata> metadata =
+        co_await OffMainThread<std::optional<PhotoMetadata>>(read);
     if (metadata) {
         co_await touch(key, key + metadataExtension);
     }
@@ -116,13 +117,14 @@ Task<void> ThumbnailCache::touch(QString key, QString fileName) {
     auto mark = [folder = folder_, fileName] {
         return folder->touch(fileName, QDateTime::currentDateTimeUtc());
     };
-    if (co_await onWorkerThread(mark)) {
+    if (co_await OffMainThread<bool>(mark)) {
         lastTouchDates_.insert(key, now);
     }
 }
 
 template <typename Work> Task<void> ThumbnailCache::publishAfter(Work work) {
-    const ThumbnailFolder::Usage usage = co_await onWorkerThread(std::move(work));
+    const ThumbnailFolder::Usage usage =
+        co_await OffMainThread<ThumbnailFolder::Usage>(std::move(work));
     for (const QString& key : usage.removedKeys) {
         memory_.remove(key);
         lastTouchDates_.remove(key);

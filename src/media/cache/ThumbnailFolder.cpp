@@ -1,5 +1,7 @@
 #include "media/cache/ThumbnailFolder.h"
 
+#include "media/cache/PrivateFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -74,10 +76,11 @@ bool ThumbnailFolder::touch(const QString& fileName, const QDateTime& now) {
 ThumbnailFolder::Usage ThumbnailFolder::store(const QString& fileName, const QByteArray& data,
                                               qint64 byteLimit) {
     const std::lock_guard lock(mutex_);
-    QDir().mkpath(path_);
     QSaveFile file(QDir(path_).filePath(fileName));
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+    // What the user's photos show is for the user alone.
+    const bool written = makePrivateFolder(path_) && file.open(QIODevice::WriteOnly) &&
+                         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                         file.write(data) == data.size() && file.commit();
     if (!written) {
         Usage usage;
         for (const Entry& entry : listEntries(path_)) {
@@ -91,7 +94,11 @@ ThumbnailFolder::Usage ThumbnailFolder::store(const QString& fileName, const QBy
 
 ThumbnailFolder::Usage ThumbnailFolder::enforceLimit(qint64 byteLimit) {
     const std::lock_guard lock(mutex_);
-    QDir().mkpath(path_);
+    if (!makePrivateFolder(path_)) {
+        Usage usage;
+        usage.sequence = ++sequence_;
+        return usage;
+    }
     return trimmed(byteLimit);
 }
 
@@ -107,8 +114,8 @@ ThumbnailFolder::Usage ThumbnailFolder::measure() {
 
 ThumbnailFolder::Usage ThumbnailFolder::clear() {
     const std::lock_guard lock(mutex_);
-    QDir(path_).removeRecursively();
-    QDir().mkpath(path_);
+    removeFolderTree(path_);
+    makePrivateFolder(path_);
     Usage usage;
     usage.sequence = ++sequence_;
     return usage;

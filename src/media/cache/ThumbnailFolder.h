@@ -1,6 +1,8 @@
 // The disk side of the thumbnail cache: `<key>.jpg` and `<key>.json` files in one folder, their
-// modification dates as recency, and trimming to a byte limit oldest first. Runs on worker
-// threads; one lock keeps writes, trims and removals from interleaving.
+// modification dates as recency, and trimming to a byte limit oldest first. The folder is the
+// user's alone (0700) and so is each file (0600); nothing is written into a folder that is a
+// link or another user's. Runs on worker threads; one lock keeps writes, trims and removals
+// from interleaving.
 #pragma once
 
 #include "media/metadata/PhotoMetadata.h"
@@ -37,10 +39,11 @@ public:
     // Writes the file atomically, then trims to `byteLimit`; after a failed write only
     // measures, so the published usage stays true.
     Usage store(const QString& fileName, const QByteArray& data, qint64 byteLimit);
-    // Creates the folder when missing and trims it to `byteLimit`.
+    // Creates the folder when missing, or narrows it to the user, and trims it to `byteLimit`.
     Usage enforceLimit(qint64 byteLimit);
     Usage measure();
-    // Removes the folder with everything in it and creates it again, empty.
+    // Removes the folder with everything in it, never following a link, and creates it again,
+    // empty.
     Usage clear();
 
 private:

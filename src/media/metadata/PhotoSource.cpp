@@ -11,7 +11,9 @@
 #include <libheif/heif.h>
 #include <libraw/libraw.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -387,7 +389,145 @@ QSize encodedImageSize(const QByteArray& data) {
     return QImageReader(&buffer).size();
 }
 
-constexpr int allocationLimitMegabytes = 2048;
+// A camera that writes a thumbnail of another shape fills the rest with black bars on both
+// sides; they are cut off. A bar is a row (or column) without a pixel brighter than this.
+constexpr int barBrightness = 24;
+
+QImage withoutLetterbox(const QImage& image) {
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    const auto isDark = [&](int x, int y) {
+        const QRgb pixel = pixels.pixel(x, y);
+        return std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) <= barBrightness;
+    };
+    const auto isBarRow = [&](int y) {
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (!isDark(x, y)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto isBarColumn = [&](int x) {
+        for (int y = 0; y < pixels.height(); ++y) {
+            if (!isDark(x, y)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    int top = 0;
+    while (top < pixels.height() && isBarRow(top)) {
+        ++top;
+    }
+    int bottom = 0;
+    while (bottom < pixels.height() - top && isBarRow(pixels.height() - 1 - bottom)) {
+        ++bottom;
+    }
+    if (top > 0 && bottom > 0 && top + bottom < pixels.height()) {
+        return image.copy(0, top, image.width(), image.height() - top - bottom);
+    }
+    int left = 0;
+    while (left < pixels.width() && isBarColumn(left)) {
+        ++left;
+    }
+    int right = 0;
+    while (right < pixels.width() - left && isBarColumn(pixels.width() - 1 - right)) {
+        ++right;
+    }
+    if (left > 0 && right > 0 && left + right < pixels.width()) {
+        return image.copy(left, 0, image.width() - left - right, image.height());
+    }
+    return image;
+}
+
+// Within 2 %: a thumbnail's side is rounded to whole pixels.
+bool hasShapeOf(QSize picture, QSize photo) {
+    const double pictureRatio = double(picture.width()) * photo.height();
+    const double photoRatio = double(photo.width()) * picture.height();
+    return !picture.isEmpty() && !photo.isEmpty() &&
+           std::abs(pictureRatio - photoRatio) <= 0.02 * photoRatio;
+}
+
+constexpr int allocationLimitMegabytes = int(largestPhotoPixels * 4 / (1024 * 1024));
+// Exif of a HEIF file is a few dozen kilobytes; an item claiming more is not read.
+constexpr size_t largestHeifExif = 4 * 1024 * 1024;
+
+bool isPlausiblePhotoSize(QSize size) {
+    return size.isValid() && qint64(size.width()) * size.height() <= largestPhotoPixels;
+}
+
+// A HEIF file for libheif of which only the first bytes are at hand; the rest reads as zeros.
+struct HeifStream {
+    const QByteArray* bytes = nullptr;
+    qint64 size = 0;
+    qint64 position = 0;
+};
+
+int64_t heifStreamPosition(void* stream) {
+    return static_cast<HeifStream*>(stream)->position;
+}
+
+int readHeifStream(void* data, size_t size, void* userData) {
+    auto* stream = static_cast<HeifStream*>(userData);
+    if (size > quint64(stream->size - stream->position)) {
+        return 1;
+    }
+    const qint64 available =
+        std::clamp<qint64>(stream->bytes->size() - stream->position, 0, qint64(size));
+    if (available > 0) {
+        std::memcpy(data, stream->bytes->constData() + stream->position, size_t(available));
+    }
+    std::memset(static_cast<char*>(data) + available, 0, size - size_t(available));
+    stream->position += qint64(size);
+    return 0;
+}
+
+int seekHeifStream(int64_t position, void* userData) {
+    auto* stream = static_cast<HeifStream*>(userData);
+    if (position < 0 || position > stream->size) {
+        return 1;
+    }
+    stream->position = position;
+    return 0;
+}
+
+heif_reader_grow_status heifStreamReaches(int64_t size, void* userData) {
+    return size <= static_cast<HeifStream*>(userData)->size
+               ? heif_reader_grow_status_size_reached
+               : heif_reader_grow_status_size_beyond_eof;
+}
+
+const heif_reader heifStreamReader{1, heifStreamPosition, readHeifStream, seekHeifStream,
+                                   heifStreamReaches};
+
+// The Exif item of a HEIF image: four bytes that give the offset of the TIFF header, then
+// the TIFF-structured block.
+Exiv2::ExifData heifExif(heif_image_handle* handle) {
+    Exiv2::ExifData exif;
+    heif_item_id id = 0;
+    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) != 1) {
+        return exif;
+    }
+    const size_t size = heif_image_handle_get_metadata_size(handle, id);
+    if (size < 4 || size > largestHeifExif) {
+        return exif;
+    }
+    std::vector<Exiv2::byte> data(size);
+    if (heif_image_handle_get_metadata(handle, id, data.data()).code != heif_error_Ok) {
+        return exif;
+    }
+    const quint32 offset =
+        quint32(data[0]) << 24 | quint32(data[1]) << 16 | quint32(data[2]) << 8 | quint32(data[3]);
+    if (offset > size - 4) {
+        return exif;
+    }
+    try {
+        Exiv2::ExifParser::decode(exif, data.data() + 4 + offset, uint32_t(size - 4 - offset));
+    } catch (const std::exception&) {
+        exif.clear();
+    }
+    return exif;
+}
 
 // Develops raw data; at half size when that still covers the asked size, which is four times
 // faster.
@@ -395,6 +535,9 @@ QImage developedRaw(const QByteArray& bytes, int maxPixelSize) {
     auto raw = std::make_unique<LibRaw>();
     if (raw->open_buffer(const_cast<char*>(bytes.constData()), size_t(bytes.size())) !=
         LIBRAW_SUCCESS) {
+        return {};
+    }
+    if (!isPlausiblePhotoSize(QSize(raw->imgdata.sizes.raw_width, raw->imgdata.sizes.raw_height))) {
         return {};
     }
     const int rawLongSide = std::max(raw->imgdata.sizes.width, raw->imgdata.sizes.height);
@@ -425,7 +568,6 @@ void initializeImageLibraries() {
     static std::once_flag once;
     std::call_once(once, [] {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::enableBMFF(true);
         Exiv2::XmpParser::initialize();
         QImageReader::setAllocationLimit(allocationLimitMegabytes);
     });
@@ -433,13 +575,35 @@ void initializeImageLibraries() {
 
 struct PhotoSource::Parts {
     Exiv2::Image::AutoPtr exiv;
+    // The Exif block: Exiv2's for the formats it opens, the Exif item's for HEIF.
+    Exiv2::ExifData exif;
+    HeifStream heifStream;
     HeifContext heif;
     HeifHandle primary;
 };
 
-PhotoSource::PhotoSource(QByteArray bytes, PhotoFormat format)
-    : bytes_(std::move(bytes)), format_(format), parts_(std::make_unique<Parts>()) {
+// HEIF goes to libheif alone, which reads only the boxes and items it needs; Exiv2 would
+// insist on every box of the whole file.
+PhotoSource::PhotoSource(QByteArray bytes, PhotoFormat format, qint64 fileSize)
+    : bytes_(std::move(bytes)), format_(format),
+      fileSize_(std::max<qint64>(fileSize, bytes_.size())), parts_(std::make_unique<Parts>()) {
     initializeImageLibraries();
+    if (format_ == PhotoFormat::heif) {
+        parts_->heifStream = HeifStream{&bytes_, fileSize_, 0};
+        parts_->heif.reset(heif_context_alloc());
+        heif_context_set_maximum_image_size_limit(parts_->heif.get(),
+                                                  int(std::sqrt(double(largestPhotoPixels))));
+        heif_image_handle* handle = nullptr;
+        if (heif_context_read_from_reader(parts_->heif.get(), &heifStreamReader,
+                                          &parts_->heifStream, nullptr)
+                    .code == heif_error_Ok &&
+            heif_context_get_primary_image_handle(parts_->heif.get(), &handle).code ==
+                heif_error_Ok) {
+            parts_->primary.reset(handle);
+            parts_->exif = heifExif(handle);
+        }
+        return;
+    }
     try {
         parts_->exiv = Exiv2::ImageFactory::open(
             reinterpret_cast<const Exiv2::byte*>(bytes_.constData()), long(bytes_.size()));
@@ -449,16 +613,8 @@ PhotoSource::PhotoSource(QByteArray bytes, PhotoFormat format)
     } catch (const std::exception&) {
         // A cut or damaged file keeps whatever was read before the fault.
     }
-    if (format_ == PhotoFormat::heif) {
-        parts_->heif.reset(heif_context_alloc());
-        heif_image_handle* handle = nullptr;
-        if (heif_context_read_from_memory_without_copy(parts_->heif.get(), bytes_.constData(),
-                                                       size_t(bytes_.size()), nullptr)
-                    .code == heif_error_Ok &&
-            heif_context_get_primary_image_handle(parts_->heif.get(), &handle).code ==
-                heif_error_Ok) {
-            parts_->primary.reset(handle);
-        }
+    if (parts_->exiv.get()) {
+        parts_->exif = parts_->exiv->exifData();
     }
 }
 
@@ -466,9 +622,7 @@ PhotoSource::~PhotoSource() = default;
 
 ImageProperties PhotoSource::properties() const {
     ImageProperties properties;
-    if (parts_->exiv.get()) {
-        readExif(parts_->exiv->exifData(), properties);
-    }
+    readExif(parts_->exif, properties);
     switch (format_) {
     case PhotoFormat::heif:
         if (parts_->primary) {
@@ -535,7 +689,7 @@ std::optional<QImage> PhotoSource::embeddedPreview(int size, bool acceptSmaller)
             const Exiv2::PreviewImage preview = manager.getPreviewImage(properties);
             QByteArray data(reinterpret_cast<const char*>(preview.pData()), preview.size());
             const QSize previewSize = encodedImageSize(data);
-            if (previewSize.isEmpty()) {
+            if (previewSize.isEmpty() || !isPlausiblePhotoSize(previewSize)) {
                 continue;
             }
             previews.push_back(std::move(data));
@@ -553,9 +707,17 @@ std::optional<QImage> PhotoSource::embeddedPreview(int size, bool acceptSmaller)
         if (longSide(chosen->size) > size) {
             reader.setScaledSize(chosen->size.scaled(size, size, Qt::KeepAspectRatio));
         }
-        const QImage image = reader.read();
+        QImage image = reader.read();
         if (image.isNull()) {
             return std::nullopt;
+        }
+        // A camera's thumbnail shows the photo only when it has the photo's shape: without
+        // bars, and not the shape the photo had before it was cropped.
+        if (format_ == PhotoFormat::jpeg) {
+            image = withoutLetterbox(image);
+            if (!hasShapeOf(image.size(), encodedImageSize(bytes_))) {
+                return std::nullopt;
+            }
         }
         const auto orientation =
             parts_->exiv->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
@@ -583,6 +745,9 @@ QImage PhotoSource::decodedImage(int maxPixelSize) const {
     QImageReader reader(&buffer, qtFormatName(format_));
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
+    if (stored.isValid() && !isPlausiblePhotoSize(stored)) {
+        return {};
+    }
     if (stored.isValid() && longSide(stored) > maxPixelSize) {
         reader.setScaledSize(stored.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio));
     }

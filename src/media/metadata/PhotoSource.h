@@ -14,8 +14,10 @@
 
 class PhotoSource {
 public:
-    // `bytes` are the whole file or its first bytes; the source reads what they hold.
-    PhotoSource(QByteArray bytes, PhotoFormat format);
+    // `bytes` are the whole file or its first bytes; the source reads what they hold. A HEIF
+    // file's index points into the whole file of `fileSize` bytes (at least the bytes at hand):
+    // what lies past them reads as zeros without taking memory.
+    PhotoSource(QByteArray bytes, PhotoFormat format, qint64 fileSize = 0);
     ~PhotoSource();
     PhotoSource(const PhotoSource&) = delete;
     PhotoSource& operator=(const PhotoSource&) = delete;
@@ -23,7 +25,8 @@ public:
     ImageProperties properties() const;
 
     // The smallest embedded preview whose long side reaches `size`, oriented as the photo is
-    // shown. When none is that large: the largest one if `acceptSmaller`, else none.
+    // shown. When none is that large: the largest one if `acceptSmaller`, else none. A JPEG's
+    // preview loses a camera's black bars and serves only when it has the photo's shape.
     std::optional<QImage> embeddedPreview(int size, bool acceptSmaller) const;
 
     // The image itself, oriented as shown and scaled down to a long side of at most
@@ -34,11 +37,16 @@ private:
     struct Parts;
     QByteArray bytes_;
     PhotoFormat format_;
+    qint64 fileSize_;
     std::unique_ptr<Parts> parts_;
 };
 
-// Sets up the image libraries once per process: Exiv2's BMFF (HEIF) support is off unless
-// switched on, its warnings about odd files would flood the console, and its XMP parser must
-// be initialised before threads use it. Qt refuses images above 128 MB by default, less than
-// a full-size 50-megapixel photo needs.
+// The most pixels a photo may have: more than any camera makes (200 megapixels at most). A
+// file declaring more is a decompression bomb and is not decoded.
+inline constexpr qint64 largestPhotoPixels = qint64(16384) * 16384;
+
+// Sets up the image libraries once per process: Exiv2's warnings about odd files would flood
+// the console, and its XMP parser must be initialised before threads use it. Qt refuses images
+// above 128 MB by default, less than a full-size 50-megapixel photo needs; its limit becomes
+// the largest photo in 32-bit colour.
 void initializeImageLibraries();

@@ -14,6 +14,9 @@
 namespace {
 
 constexpr int requestTimeoutMilliseconds = 15'000;
+// About 11 m: enough to name a place, and the service is not told where exactly the photo was
+// taken.
+constexpr int placeDecimals = 4;
 
 QString nonEmptyText(const QJsonObject& object, const char* key) {
     const QJsonValue value = object.value(QLatin1String(key));
@@ -61,8 +64,8 @@ Task<std::optional<QString>> NominatimGeocoder::placeName(double latitude, doubl
     address.setPath(path + QStringLiteral("reverse"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("format"), QStringLiteral("jsonv2"));
-    query.addQueryItem(QStringLiteral("lat"), QString::number(latitude, 'f', 7));
-    query.addQueryItem(QStringLiteral("lon"), QString::number(longitude, 'f', 7));
+    query.addQueryItem(QStringLiteral("lat"), QString::number(latitude, 'f', placeDecimals));
+    query.addQueryItem(QStringLiteral("lon"), QString::number(longitude, 'f', placeDecimals));
     query.addQueryItem(QStringLiteral("addressdetails"), QStringLiteral("1"));
     query.addQueryItem(QStringLiteral("accept-language"), acceptLanguage(localeIdentifier));
     address.setQuery(query);

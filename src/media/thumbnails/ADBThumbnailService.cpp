@@ -2,14 +2,15 @@
 
 #include "async/CancellationToken.h"
 #include "async/CancelledError.h"
-#include "media/WorkerThread.h"
+#include "async/OffMainThread.h"
+#include "async/Spawn.h"
+#include "media/cache/PrivateFolder.h"
 #include "media/cache/ThumbnailCache.h"
 #include "media/cache/ThumbnailSettingsManager.h"
 #include "media/thumbnails/ThumbnailKeys.h"
 
 #include <QDir>
 #include <QUrl>
-#include <QUuid>
 
 namespace {
 
@@ -17,14 +18,20 @@ std::optional<PhotoFormat> formatOf(const DeviceFile& file) {
     return file.isDirectory ? std::nullopt : photoFormatOfName(file.name);
 }
 
+// What a crashed run left is swept when the run starts, not only when it first copies.
+Task<void> prepareCopies(std::shared_ptr<PhotoCopyFolder> copies) {
+    auto prepare = [copies] { return copies->prepare(); };
+    co_await OffMainThread<bool>(prepare);
+}
+
 } // namespace
 
 ADBThumbnailService::ADBThumbnailService(DeviceRepository& repository, ThumbnailCache& cache,
-                                         ThumbnailSettingsManager& settings)
-    : repository_(repository), cache_(cache), settings_(settings) {}
-
-QString ADBThumbnailService::workingFolder() {
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("PavrelRovEzezezaThumbnails"));
+                                         ThumbnailSettingsManager& settings,
+                                         const QString& copiesRoot)
+    : repository_(repository), cache_(cache), settings_(settings),
+      copies_(std::make_shared<PhotoCopyFolder>(copiesRoot)) {
+    spawn(prepareCopies(copies_));
 }
 
 Task<std::optional<QImage>> ADBThumbnailService::thumbnail(DeviceFile file, AndroidDevice device,
@@ -104,66 +111,90 @@ ADBThumbnailService::load(DeviceFile file, AndroidDevice device, PhotoFormat for
     co_return generated;
 }
 
+// Each byte is read once: a head that turns out to hold the whole file is decoded as it is.
 Task<std::optional<GeneratedThumbnail>>
 ADBThumbnailService::generate(DeviceFile file, AndroidDevice device, PhotoFormat format, int size) {
     if (size >= 1 && previewPrefixBytes(format) > 0) {
-        if (auto quick = co_await generateFromPrefix(file, device, format, size)) {
-            co_return quick;
+        if (const std::optional<Head> head = co_await readHead(file, device, format)) {
+            auto quick = [bytes = head->bytes, format, size, fileSize = file.size.value_or(0)] {
+                return thumbnailFromPrefix(bytes, format, size, fileSize);
+            };
+            if (auto generated = co_await OffMainThread<std::optional<GeneratedThumbnail>>(quick)) {
+                co_return generated;
+            }
+            if (head->isWholeFile) {
+                auto whole = [bytes = head->bytes, format, size] {
+                    return thumbnailFromBytes(bytes, format, size);
+                };
+                co_return co_await OffMainThread<std::optional<GeneratedThumbnail>>(whole);
+            }
         }
         checkCancelled();
     }
     co_return co_await generateFromCopy(file, device, format, size);
 }
 
-Task<std::optional<GeneratedThumbnail>>
-ADBThumbnailService::generateFromPrefix(DeviceFile file, AndroidDevice device, PhotoFormat format,
-                                        int size) {
-    QByteArray prefix;
+// The first bytes, read again further when the file's structure asks for more; for a HEIF
+// file that is not larger than that, all of it at once. The structure is read on a worker
+// thread: a crafted file must not stall the window.
+Task<std::optional<ADBThumbnailService::Head>>
+ADBThumbnailService::readHead(DeviceFile file, AndroidDevice device, PhotoFormat format) {
+    const qint64 first = previewPrefixBytes(format);
+    qint64 asked = first;
+    QByteArray bytes;
     try {
-        prefix = co_await repository_.readFilePrefix(file, previewPrefixBytes(format), device);
-        const qint64 needed = previewPrefixBytesNeeded(format, prefix);
-        if (needed > prefix.size() && prefix.size() == previewPrefixBytes(format)) {
-            prefix = co_await repository_.readFilePrefix(file, needed, device);
+        bytes = co_await repository_.readFilePrefix(file, asked, device);
+        if (bytes.size() == first) {
+            auto measure = [bytes, format] { return previewPrefixBytesNeeded(format, bytes); };
+            qint64 needed = co_await OffMainThread<qint64>(measure);
+            if (needed > bytes.size() && format == PhotoFormat::heif && file.size &&
+                *file.size <= heifPreviewBytesLimit) {
+                needed = std::max(needed, *file.size);
+            }
+            if (needed > bytes.size()) {
+                asked = needed;
+                bytes = co_await repository_.readFilePrefix(file, asked, device);
+            }
         }
     } catch (const CancelledError&) {
         throw;
     } catch (...) {
         co_return std::nullopt;
     }
-    auto make = [prefix, format, size, fileSize = file.size.value_or(0)] {
-        return thumbnailFromPrefix(prefix, format, size, fileSize);
-    };
-    co_return co_await onWorkerThread(make);
+    const bool isWholeFile = bytes.size() < asked || (file.size && bytes.size() == *file.size);
+    co_return Head{bytes, isWholeFile};
 }
 
-// Copies the whole file into a folder of its own, decodes it there and always removes the
-// folder again.
+// Copies the whole file into a private folder of its own, decodes it there and always removes
+// the folder again.
 Task<std::optional<GeneratedThumbnail>> ADBThumbnailService::generateFromCopy(DeviceFile file,
                                                                               AndroidDevice device,
                                                                               PhotoFormat format,
                                                                               int size) {
-    const QString folder =
-        QDir(workingFolder()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    auto create = [folder] { return QDir().mkpath(folder); };
-    if (!co_await onWorkerThread(create)) {
+    if (file.size.value_or(0) > largestPhotoFileBytes) {
         co_return std::nullopt;
     }
-    auto remove = [folder] { return QDir(folder).removeRecursively(); };
+    auto create = [copies = copies_] { return copies->newFolder(); };
+    const std::optional<QString> folder = co_await OffMainThread<std::optional<QString>>(create);
+    if (!folder) {
+        co_return std::nullopt;
+    }
     std::optional<GeneratedThumbnail> generated;
     std::exception_ptr failure;
     try {
         const TransferProgressHandler ignoreProgress = [](const TransferProgress&) {};
         co_await repository_.download(file,
-                                      DownloadDestination::directory(QUrl::fromLocalFile(folder)),
+                                      DownloadDestination::directory(QUrl::fromLocalFile(*folder)),
                                       file.name, device, file.size, ignoreProgress);
-        auto make = [path = QDir(folder).filePath(file.name), format, size] {
+        auto make = [path = QDir(*folder).filePath(file.name), format, size] {
             return thumbnailFromFile(path, format, size);
         };
-        generated = co_await onWorkerThread(make);
+        generated = co_await OffMainThread<std::optional<GeneratedThumbnail>>(make);
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await onWorkerThread(remove);
+    auto remove = [path = *folder] { return removeFolderTree(path); };
+    co_await OffMainThread<bool>(remove);
     if (failure) {
         std::rethrow_exception(failure);
     }

@@ -8,12 +8,14 @@
 #include "device/repository/DeviceRepository.h"
 #include "media/PhotoFormat.h"
 #include "media/metadata/PhotoMetadata.h"
+#include "media/thumbnails/PhotoCopyFolder.h"
 #include "media/thumbnails/ThumbnailGeneration.h"
 #include "media/thumbnails/ThumbnailLoadLimiter.h"
 
 #include <QHash>
 #include <QImage>
 
+#include <memory>
 #include <optional>
 
 class ThumbnailCache;
@@ -26,8 +28,10 @@ struct PhotoDetails {
 
 class ADBThumbnailService {
 public:
+    // Whole photos are copied into a private folder of this run under `copiesRoot`.
     ADBThumbnailService(DeviceRepository& repository, ThumbnailCache& cache,
-                        ThumbnailSettingsManager& settings);
+                        ThumbnailSettingsManager& settings,
+                        const QString& copiesRoot = PhotoCopyFolder::defaultRoot());
 
     // None for folders, files that are not photos, failures and cancellation; never throws.
     Task<std::optional<QImage>> thumbnail(DeviceFile file, AndroidDevice device, int maxPixelSize);
@@ -38,16 +42,17 @@ public:
                                                    int maxPixelSize, int fallbackMaxPixelSize,
                                                    bool exactSizeOnly);
 
-    // The folder under the temporary directory where whole files are copied for decoding.
-    static QString workingFolder();
-
 private:
     Task<std::optional<GeneratedThumbnail>> load(DeviceFile file, AndroidDevice device,
                                                  PhotoFormat format, int size);
     Task<std::optional<GeneratedThumbnail>> generate(DeviceFile file, AndroidDevice device,
                                                      PhotoFormat format, int size);
-    Task<std::optional<GeneratedThumbnail>>
-    generateFromPrefix(DeviceFile file, AndroidDevice device, PhotoFormat format, int size);
+    // The file's first bytes, and whether they are all of it.
+    struct Head {
+        QByteArray bytes;
+        bool isWholeFile = false;
+    };
+    Task<std::optional<Head>> readHead(DeviceFile file, AndroidDevice device, PhotoFormat format);
     Task<std::optional<GeneratedThumbnail>> generateFromCopy(DeviceFile file, AndroidDevice device,
                                                              PhotoFormat format, int size);
     Task<void> store(const GeneratedThumbnail& generated, QString imageKey, QString metadataKey);
@@ -56,6 +61,8 @@ private:
     ThumbnailCache& cache_;
     ThumbnailSettingsManager& settings_;
     ThumbnailLoadLimiter limiter_;
+    // Shared with the disk work, which may end after a cancelled load has moved on.
+    std::shared_ptr<PhotoCopyFolder> copies_;
     // Metadata read in this run; never trimmed, kept through a clearing of the cache.
     QHash<QString, PhotoMetadata> metadataCache_;
 };

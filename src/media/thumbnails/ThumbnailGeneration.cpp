@@ -13,7 +13,6 @@ namespace {
 constexpr int jpegQuality = 82;
 constexpr int fullSizeFloor = 4096;
 constexpr qint64 jpegHeaderLimit = 256 * 1024;
-constexpr qint64 heifPreviewLimit = 4 * 1024 * 1024;
 
 quint8 byteAt(const QByteArray& bytes, qint64 index) {
     return static_cast<quint8>(bytes.at(index));
@@ -74,8 +73,8 @@ qint64 previewPrefixBytes(PhotoFormat format) {
 qint64 previewPrefixBytesNeeded(PhotoFormat format, const QByteArray& prefix) {
     if (format == PhotoFormat::heif) {
         const std::optional<qint64> needed = heifPreviewBytes(prefix);
-        return needed && *needed <= heifPreviewLimit ? std::max<qint64>(*needed, prefix.size())
-                                                     : prefix.size();
+        return needed && *needed <= heifPreviewBytesLimit ? std::max<qint64>(*needed, prefix.size())
+                                                          : prefix.size();
     }
     if (format != PhotoFormat::jpeg) {
         return prefix.size();
@@ -92,12 +91,15 @@ std::optional<GeneratedThumbnail> thumbnailFromPrefix(const QByteArray& prefix, 
     if (prefix.isEmpty() || size < 1) {
         return std::nullopt;
     }
-    // A HEIF index points into the whole file; the bytes it does not need stay zero.
-    QByteArray bytes = prefix;
-    if (format == PhotoFormat::heif && fileSize > bytes.size()) {
-        bytes.append(QByteArray(fileSize - bytes.size(), '\0'));
+    // A HEIF index points into the whole file, whose other items stay where they are: the
+    // prefix serves when it holds the index and the thumbnail and Exif items.
+    if (format == PhotoFormat::heif) {
+        const std::optional<qint64> needed = heifPreviewBytes(prefix);
+        if (!needed || *needed > prefix.size()) {
+            return std::nullopt;
+        }
     }
-    const PhotoSource source(bytes, format);
+    const PhotoSource source(prefix, format, fileSize);
     const std::optional<QImage> preview = source.embeddedPreview(size, format == PhotoFormat::dng);
     if (!preview) {
         return std::nullopt;
@@ -112,10 +114,15 @@ std::optional<GeneratedThumbnail> thumbnailFromPrefix(const QByteArray& prefix, 
 std::optional<GeneratedThumbnail> thumbnailFromFile(const QString& path, PhotoFormat format,
                                                     int size) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly) || file.size() > largestPhotoFileBytes) {
         return std::nullopt;
     }
-    const PhotoSource source(file.readAll(), format);
+    return thumbnailFromBytes(file.readAll(), format, size);
+}
+
+std::optional<GeneratedThumbnail> thumbnailFromBytes(const QByteArray& bytes, PhotoFormat format,
+                                                     int size) {
+    const PhotoSource source(bytes, format);
     const PhotoMetadata metadata = extractMetadata(source.properties());
     const int effectiveSize = effectiveThumbnailSize(size, metadata);
     std::optional<QImage> image;

@@ -30,15 +30,27 @@ qint64 previewPrefixBytes(PhotoFormat format);
 // prefix's own size.
 qint64 previewPrefixBytesNeeded(PhotoFormat format, const QByteArray& prefix);
 
+// How far a HEIF file's head is read at most for its thumbnail and Exif items.
+inline constexpr qint64 heifPreviewBytesLimit = 4 * 1024 * 1024;
+
+// The largest file that is read whole to make a thumbnail: raw photos of 200 megapixels stay
+// well below it.
+inline constexpr qint64 largestPhotoFileBytes = qint64(1) << 30;
+
 // From a file's first bytes: the embedded preview whose long side reaches `size` (for a DNG
 // also a smaller one, as raw previews go), with the metadata the beginning states. None sends
-// the caller to the whole file. `fileSize` lets a HEIF index be read against the whole file.
+// the caller to the whole file. `fileSize` lets a HEIF index be read against the whole file
+// without holding it.
 std::optional<GeneratedThumbnail> thumbnailFromPrefix(const QByteArray& prefix, PhotoFormat format,
                                                       int size, qint64 fileSize);
 
-// From the whole file. Size 0 asks for the whole image: its long side, at least 4096.
+// From the whole file, none for one above `largestPhotoFileBytes`. Size 0 asks for the whole
+// image: its long side, at least 4096.
 std::optional<GeneratedThumbnail> thumbnailFromFile(const QString& path, PhotoFormat format,
                                                     int size);
+// The same from the whole file's bytes already at hand.
+std::optional<GeneratedThumbnail> thumbnailFromBytes(const QByteArray& bytes, PhotoFormat format,
+                                                     int size);
 
 // The long side to produce for a request: the request itself, or for 0 the photo's long side,
 // raised to 4096.

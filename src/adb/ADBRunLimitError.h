@@ -1,0 +1,26 @@
+// A run of adb went past one of its limits (ADBRunLimits) and was ended. The layers above
+// translate it into their own errors.
+#pragma once
+
+#include "diagnostics/DiagnosableError.h"
+
+#include <exception>
+
+class ADBRunLimitError : public std::exception, public DiagnosableError {
+public:
+    enum class Reason {
+        // The command printed more than its limit: a phone that streams without end.
+        outputTooLarge,
+        // The command did not end in its time: a phone that stopped answering.
+        timedOut,
+    };
+
+    explicit ADBRunLimitError(Reason reason) : reason_(reason) {}
+
+    Reason reason() const { return reason_; }
+    const char* what() const noexcept override;
+    QString diagnosticCategory() const override;
+
+private:
+    Reason reason_;
+};
