@@ -290,6 +290,39 @@ int main(int argc, char** argv) {
                     });
             }
         }
+        // What proving every copy by digest costs, over loopback, against the same plain adb.
+        phone.control(QStringLiteral("link off"));
+        repository.setVerifiesCopies(true);
+        const Tree& verified = trees[0];
+        const QString verifiedSource = local.filePath(QString::fromLatin1(verified.name));
+        compare(
+            "loopback", std::string(verified.title) + ", upload, verified", verified.count,
+            [&] {
+                removeItems(root, {"up", "plain-up"});
+            },
+            [&] {
+                blockingWait(repository.upload(QUrl::fromLocalFile(verifiedSource), "/sdcard", "up",
+                                               device, std::nullopt, {}));
+            },
+            [&] {
+                plainAdb(phone, {"push", verifiedSource, "/sdcard/plain-up"});
+            });
+        compare(
+            "loopback", std::string(verified.title) + ", download, verified", verified.count,
+            [&] {
+                removeItems(local.path(), {"down", "plain-down"});
+            },
+            [&] {
+                blockingWait(repository.download(
+                    folderItem("/sdcard/" + QString::fromLatin1(verified.name)),
+                    DownloadDestination::directory(QUrl::fromLocalFile(local.filePath("down"))),
+                    QString::fromLatin1(verified.name), device, std::nullopt, {}));
+            },
+            [&] {
+                plainAdb(phone, {"pull", "/sdcard/" + QString::fromLatin1(verified.name),
+                                 local.filePath("plain-down")});
+            });
+        repository.setVerifiesCopies(false);
         printTable();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());

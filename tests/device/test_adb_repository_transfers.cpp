@@ -69,7 +69,14 @@ QString swap(const QString& t, const QString& f, const QString& b) {
            "; then rm -rf " + b + "; else [ -e " + b + " ] && mv " + b + " " + f + "; exit 1; fi";
 }
 
-std::exception_ptr failureOf(const TaskHandle<void>& handle) {
+void setModificationTime(const QString& path, qint64 seconds) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(seconds),
+                                 QFileDevice::FileModificationTime));
+}
+
+template <typename T> std::exception_ptr failureOf(const TaskHandle<T>& handle) {
     try {
         blockingWait(handle);
     } catch (...) {
@@ -78,7 +85,7 @@ std::exception_ptr failureOf(const TaskHandle<void>& handle) {
     return {};
 }
 
-std::exception_ptr failureOf(Task<void> task) {
+template <typename T> std::exception_ptr failureOf(Task<T> task) {
     return failureOf(spawn(std::move(task)));
 }
 
@@ -259,16 +266,17 @@ TEST_F(ADBRepositoryTransfers, mediaScansOnlyForSharedStorage) {
     }
 }
 
-TEST_F(ADBRepositoryTransfers, folderUploadSkipsFilesAlreadyThereWithTheSameSize) {
+TEST_F(ADBRepositoryTransfers, folderUploadSkipsFilesAlreadyThereWithTheSameSizeAndTime) {
     const QString source = local.filePath("tree");
     writeFile(source + "/a.bin", "abc");
+    setModificationTime(source + "/a.bin", 1'683'626'400);
     writeFile(source + "/sub/b.bin", "abcd");
     QDir().mkpath(source + "/e");
     runner.answer = [](const QStringList& arguments) {
         const QString command = shellCommandOf(arguments);
         if (isTree(command)) {
             return succeeded("100\n/sdcard/X/tree/sub//directory|4096|1\n"
-                             "/sdcard/X/tree/a.bin//regular file|3|1\n"
+                             "/sdcard/X/tree/a.bin//regular file|3|1683626401\n"
                              "/sdcard/X/tree/sub/b.bin//regular file|9|1\n"
                              "afm-folder\n");
         }
@@ -365,7 +373,7 @@ TEST_F(ADBRepositoryTransfers, singleFileDownloadMovesTheCopyIntoPlaceAndClearsI
             if (arguments.at(2) == "pull") {
                 return c.pullResult;
             }
-            return succeeded(command.startsWith("du") ? "12\t/sdcard/DCIM/it's.jpg\n" : "11\n");
+            return succeeded("11|regular file|1683626400\n");
         };
         const auto failure = failureOf(repository.download(
             file, DownloadDestination::directory(QUrl::fromLocalFile(destination)), "renamed.jpg",
@@ -379,9 +387,11 @@ TEST_F(ADBRepositoryTransfers, singleFileDownloadMovesTheCopyIntoPlaceAndClearsI
         }
         EXPECT_EQ(entryNames(destination), QStringList{"renamed.jpg"});
         ASSERT_GE(runner.calls.size(), 2);
-        EXPECT_EQ(runner.calls.at(0),
-                  (QStringList{"-s", "SER1", "shell",
-                               R"(du -sk '/sdcard/DCIM/it'\''s.jpg' 2>/dev/null)"}));
+        EXPECT_EQ(
+            runner.calls.at(0),
+            (QStringList{
+                "-s", "SER1", "shell",
+                R"({ stat -L -c '%s|%F|%Y' '/sdcard/DCIM/it'\''s.jpg' 2>/dev/null; } && echo afm-end)"}));
         EXPECT_EQ(runner.calls.at(1).mid(0, 4),
                   (QStringList{"-s", "SER1", "pull", "/sdcard/DCIM/it's.jpg"}));
         EXPECT_TRUE(runner.calls.at(1).at(4).startsWith(destination + "/.afm-transfer-"));
@@ -418,9 +428,10 @@ TEST_F(ADBRepositoryTransfers, aCopyTheComputerCannotPutInPlaceIsDescribedInBoth
     EXPECT_EQ(entryNames(destination), QStringList{});
 }
 
-TEST_F(ADBRepositoryTransfers, folderDownloadSkipsSameSizeFilesAndRefusesShortCopies) {
+TEST_F(ADBRepositoryTransfers, folderDownloadSkipsFilesOfTheSameSizeAndTimeAndRefusesShortCopies) {
     const QString target = local.filePath("out");
     writeFile(target + "/album/same.jpg", "12345");
+    setModificationTime(target + "/album/same.jpg", 1'683'626'400);
     writeFile(target + "/album/changed.jpg", "old");
     const DeviceFile album{"album", "/sdcard/album/", true, std::nullopt, {}};
     QByteArray shortCopy;
@@ -434,7 +445,7 @@ TEST_F(ADBRepositoryTransfers, folderDownloadSkipsSameSizeFilesAndRefusesShortCo
         co_return;
     };
     runner.answer = [](const QStringList&) {
-        return succeeded("1\n/sdcard/album/same.jpg//regular file|5|1\n"
+        return succeeded("1\n/sdcard/album/same.jpg//regular file|5|1683626399\n"
                          "/sdcard/album/changed.jpg//regular file|6|1\n"
                          "/sdcard/album/deep//directory|4096|1\n"
                          "/sdcard/album/deep/short.jpg//regular file|6|1\n"
@@ -616,4 +627,25 @@ TEST_F(ADBRepositoryTransfers, aTransferTidiesLeftoversOfEarlierTransfersInItsFo
     EXPECT_EQ(runner.shellCommands().at(1), "rm -rf '/sdcard/.afm-transfer-" + id +
                                                 "1' '/sdcard/.afm-staging-" + id +
                                                 "2' '/sdcard/.IMG\n1.jpg.afm-partial-" + id + "3'");
+}
+
+TEST_F(ADBRepositoryTransfers, aPhoneWithoutADigestToolCopiesUnverifiedAndSaysSo) {
+    const QString source = local.filePath("tree");
+    writeFile(source + "/a.bin", "abc");
+    runner.answer = [](const QStringList& arguments) {
+        const QString command = shellCommandOf(arguments);
+        if (isTree(command)) {
+            return succeeded("100\nafm-none\n");
+        }
+        // The probe for sha256sum, sha1sum and md5sum finds none.
+        return succeeded(command.contains("stat -c '%s' './a.bin'") ? "3\n" : "");
+    };
+    repository.setVerifiesCopies(true);
+    const TransferOutcome outcome = blockingWait(repository.upload(
+        QUrl::fromLocalFile(source), "/sdcard/X", "tree", phone, std::nullopt, {}));
+    EXPECT_TRUE(outcome.verificationUnavailable);
+    EXPECT_EQ(outcome.verified, 0);
+    EXPECT_EQ(outcome.copied, 1);
+    EXPECT_EQ(runner.shellCommands().filter("command -v").size(), 1);
+    EXPECT_TRUE(runner.shellCommands().filter("sum <").isEmpty());
 }

@@ -217,7 +217,7 @@ TEST_F(PhoneTransfers, foldersReplaceFilesAndMergeIntoFolders) {
     EXPECT_TRUE(transferLeftovers(hostPath(deviceFolder())).isEmpty());
 }
 
-TEST_F(PhoneTransfers, aRepeatedFolderTransferSkipsFilesOfTheSameSize) {
+TEST_F(PhoneTransfers, aRepeatedFolderTransferSkipsFilesAlreadyThere) {
     const QString source = localFolder() + "/tree";
     writeFile(source + "/a.bin", noiseBytes(1000));
     writeFile(source + "/sub/b.bin", noiseBytes(2000));
@@ -438,7 +438,7 @@ TEST_F(PhoneTransfers, progressFractionsNeverDecrease) {
     phone->control("rate 4000000");
     struct Case {
         const char* transfer;
-        std::function<Task<void>(TransferProgressHandler)> run;
+        std::function<Task<TransferOutcome>(TransferProgressHandler)> run;
     };
     const Case cases[] = {
         {"single-file upload",

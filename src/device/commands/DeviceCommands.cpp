@@ -201,6 +201,30 @@ QString nothingAnswer() {
     return QStringLiteral("afm-none");
 }
 
+QString linkTargets(const QStringList& paths) {
+    // stat goes on past a link that leads nowhere and fails at the end; the records of the
+    // others stand.
+    return QStringLiteral("stat -L -c ") + quote(statRecordFormat()) + QLatin1Char(' ') +
+           quoted(paths).join(QLatin1Char(' ')) + QStringLiteral(" 2>/dev/null || true");
+}
+
+QString fileStatus(const QString& path) {
+    return QStringLiteral("stat -L -c '%s|%F|%Y' ") + quote(path) + QStringLiteral(" 2>/dev/null");
+}
+
+QString digestTool() {
+    return QStringLiteral("for t in sha256sum sha1sum md5sum; do if command -v $t >/dev/null; "
+                          "then echo $t; break; fi; done");
+}
+
+QString digests(const QString& tool, const QStringList& paths) {
+    QStringList runs;
+    for (const QString& path : paths) {
+        runs.append(tool + QStringLiteral(" < ") + quote(path));
+    }
+    return runs.join(QStringLiteral(" && "));
+}
+
 QString removeItems(const QStringList& paths) {
     return QStringLiteral("rm -rf ") + quoted(paths).join(QLatin1Char(' '));
 }

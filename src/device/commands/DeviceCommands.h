@@ -70,6 +70,21 @@ QString folderAnswer();
 QString otherItemAnswer();
 QString nothingAnswer();
 
+// One stat record (see statRecordFormat) per path for the item it leads to, links followed;
+// paths that lead nowhere are left out.
+QString linkTargets(const QStringList& paths);
+// The size, type word and modification time of the item the path leads to, links followed:
+// "3842100|regular file|1717334400".
+QString fileStatus(const QString& path);
+
+// The name of the strongest digest tool the device offers (sha256sum, sha1sum, md5sum), or
+// nothing.
+QString digestTool();
+// One line per path, in order, starting with the file's digest by `tool` (a name digestTool
+// printed); a file that cannot be read fails. Files are read from standard input, so no name
+// appears in the answer.
+QString digests(const QString& tool, const QStringList& paths);
+
 QString removeItems(const QStringList& paths);
 // Moves the named files of `folder` into their destinations, replacing files of the same name;
 // stops at the first move that fails.

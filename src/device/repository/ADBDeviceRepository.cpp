@@ -33,22 +33,25 @@ Task<DeviceShell> ADBDeviceRepository::shellFor(AndroidDevice device) {
     co_return DeviceShell(runner_, device);
 }
 
-Task<void> ADBDeviceRepository::upload(QUrl localURL, QString remoteFolder, QString name,
-                                       AndroidDevice device, std::optional<qint64> expectedBytes,
-                                       TransferProgressHandler progress) {
+Task<TransferOutcome> ADBDeviceRepository::upload(QUrl localURL, QString remoteFolder, QString name,
+                                                  AndroidDevice device,
+                                                  std::optional<qint64> expectedBytes,
+                                                  TransferProgressHandler progress) {
     co_await shellFor(device);
-    co_await transfers_.upload(std::move(localURL), std::move(remoteFolder), std::move(name),
-                               std::move(device), expectedBytes, std::move(progress));
+    co_return co_await transfers_.upload(std::move(localURL), std::move(remoteFolder),
+                                         std::move(name), std::move(device), expectedBytes,
+                                         std::move(progress));
 }
 
-Task<void> ADBDeviceRepository::download(DeviceFile file, DownloadDestination destination,
-                                         QString name, AndroidDevice device,
-                                         std::optional<qint64> expectedBytes,
-                                         TransferProgressHandler progress) {
+Task<TransferOutcome> ADBDeviceRepository::download(DeviceFile file,
+                                                    DownloadDestination destination, QString name,
+                                                    AndroidDevice device,
+                                                    std::optional<qint64> expectedBytes,
+                                                    TransferProgressHandler progress) {
     co_await shellFor(device);
     const QString finalPath = destination.kind() == DownloadDestination::Kind::item
                                   ? destination.url().toLocalFile()
                                   : appendingPathComponent(destination.url().toLocalFile(), name);
-    co_await transfers_.download(std::move(file), finalPath, std::move(device), expectedBytes,
-                                 std::move(progress));
+    co_return co_await transfers_.download(std::move(file), finalPath, std::move(device),
+                                           expectedBytes, std::move(progress));
 }

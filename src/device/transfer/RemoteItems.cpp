@@ -44,6 +44,15 @@ Task<bool> runOwed(DeviceShell shell, OwedCleanup cleanup) {
     }
 }
 
+RemoteTarget::Kind targetKind(const QString& typeWord) {
+    // toybox says "regular empty file" for a file of no bytes.
+    if (typeWord.startsWith(QLatin1String("regular"))) {
+        return RemoteTarget::Kind::file;
+    }
+    return typeWord == QLatin1String("directory") ? RemoteTarget::Kind::folder
+                                                  : RemoteTarget::Kind::other;
+}
+
 } // namespace
 
 Task<std::optional<qint64>> remoteFileSize(DeviceShell shell, QString path) {
@@ -119,6 +128,9 @@ Task<RemoteItem> inspectRemoteItem(DeviceShell shell, QString root) {
     }
     for (const StatRecord& record : records.records) {
         if (auto entry = treeEntryOf(record, root)) {
+            if (record.typeWord == QLatin1String("symbolic link")) {
+                item.links.insert(entry->relativePath);
+            }
             item.entries.append(*entry);
         }
     }
@@ -128,13 +140,51 @@ Task<RemoteItem> inspectRemoteItem(DeviceShell shell, QString root) {
     co_return item;
 }
 
-Task<QList<RemoteDirectoryEntry>> listRemoteTree(DeviceShell shell, QString root) {
+Task<RemoteItem> listRemoteTree(DeviceShell shell, QString root) {
     RemoteItem item = co_await inspectRemoteItem(shell, root);
     if (item.kind != RemoteItem::Kind::folder) {
         throw DeviceRepositoryError::commandFailedOnItem(DeviceRepositoryError::Reason::notAFolder,
                                                          lastPathComponent(root));
     }
-    co_return item.entries;
+    co_return item;
+}
+
+Task<QHash<QString, RemoteTarget>> remoteLinkTargets(DeviceShell shell, QString root,
+                                                     QStringList paths) {
+    const qsizetype fixedLength = DeviceCommands::linkTargets({}).size();
+    QHash<QString, RemoteTarget> targets;
+    for (const QStringList& group : DeviceCommands::batchesWithin(paths, fixedLength)) {
+        const QString text =
+            decodedUTF8Lossy(co_await shell.runWhole(DeviceCommands::linkTargets(group)));
+        const StatRecords records = parseStatRecords(text, root);
+        if (!records.rest.isEmpty()) {
+            throw DeviceRepositoryError::commandFailed(
+                DeviceRepositoryError::Reason::connectionLost);
+        }
+        for (const StatRecord& record : records.records) {
+            const auto size = parseDecimalInteger(record.size);
+            if (size && group.contains(record.path)) {
+                targets.insert(record.path, {targetKind(record.typeWord), *size,
+                                             parseDecimalNumber(record.modifiedAt)});
+            }
+        }
+    }
+    co_return targets;
+}
+
+Task<std::optional<RemoteTarget>> remoteTarget(DeviceShell shell, QString path) {
+    const ADBCommandResult result =
+        co_await shell.run(DeviceCommands::withEndMarker(DeviceCommands::fileStatus(path)));
+    if (result.status != 0) {
+        co_return std::nullopt;
+    }
+    const QString answer = decodedUTF8Lossy(wholeAnswer(result));
+    const QStringList fields = answer.trimmed().split(QLatin1Char('|'));
+    const auto size = parseDecimalInteger(fields.value(0));
+    if (fields.size() != 3 || !size) {
+        throw DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::connectionLost);
+    }
+    co_return RemoteTarget{targetKind(fields.at(1)), *size, parseDecimalNumber(fields.at(2))};
 }
 
 QStringList leftoversAmong(const QList<RemoteDirectoryEntry>& entries, const QString& deviceID,
