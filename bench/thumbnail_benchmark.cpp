@@ -48,12 +48,13 @@ public:
         co_return bytes;
     }
 
-    Task<void> download(DeviceFile file, DownloadDestination destination, QString name,
-                        AndroidDevice device, std::optional<qint64> expectedBytes,
-                        TransferProgressHandler progress) override {
-        co_await ADBDeviceRepository::download(file, destination, name, device, expectedBytes,
-                                               progress);
+    Task<TransferOutcome> download(DeviceFile file, DownloadDestination destination, QString name,
+                                   AndroidDevice device, std::optional<qint64> expectedBytes,
+                                   TransferProgressHandler progress) override {
+        const TransferOutcome outcome = co_await ADBDeviceRepository::download(
+            file, destination, name, device, expectedBytes, progress);
         copied[file.path] += file.size.value_or(0);
+        co_return outcome;
     }
 
     QHash<QString, qint64> copied;

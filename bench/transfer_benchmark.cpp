@@ -1,6 +1,8 @@
-// Times ADBDeviceRepository against plain adb on one simulated phone and prints each pair with
-// its ratio (medians of three turns each). The repository does more than adb alone (temporary
-// names, swaps, size checks, a media scan), and this shows what that costs.
+// Times ADBDeviceRepository against plain adb on one simulated phone, over loopback and over the
+// phone's USB 2 and Wi-Fi links, and prints each pair with its ratio (medians of three turns
+// each, taking turns at going first), then the whole as a Markdown table. The repository does
+// more than adb alone (temporary names, swaps, size checks, a media scan), and this shows what
+// that costs.
 #include "BenchPhone.h"
 #include "async/BlockingWait.h"
 #include "async/Clock.h"
@@ -8,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -34,6 +38,33 @@ void writeNoise(const QString& path, qint64 size, QRandomGenerator& generator) {
     }
 }
 
+// `count` files of `smallest` to `largest` bytes spread over `folders` folders; their total size.
+qint64 writeTree(const QString& tree, int count, int folders, qint64 smallest, qint64 largest,
+                 QRandomGenerator& generator) {
+    qint64 total = 0;
+    for (int index = 0; index < count; ++index) {
+        const qint64 size = generator.bounded(smallest, largest + 1);
+        total += size;
+        writeNoise(
+            QStringLiteral("%1/folder %2/file %3.bin").arg(tree).arg(index % folders).arg(index),
+            size, generator);
+    }
+    return total;
+}
+
+// Places a tree on the phone through its storage folder, which is quicker than any link.
+void copyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFile::copy(path, target)) {
+            throw std::runtime_error("cannot copy " + path.toStdString());
+        }
+    }
+}
+
 double secondsOf(const std::function<void()>& work) {
     QElapsedTimer timer;
     timer.start();
@@ -41,9 +72,39 @@ double secondsOf(const std::function<void()>& work) {
     return timer.nsecsElapsed() / 1e9;
 }
 
-void report(const char* what, double repository, double plain) {
-    std::printf("%-44s repository %8.2f s   adb %8.2f s   ratio %6.2f\n", what, repository, plain,
-                repository / plain);
+struct Row {
+    std::string link;
+    std::string what;
+    double repository = 0;
+    double plain = 0;
+    int files = 0; // files moved, for files per second; 0 where that says nothing
+};
+
+std::vector<Row> rows;
+
+void report(const Row& row) {
+    std::printf("%-9s %-32s repository %8.2f s   adb %8.2f s   ratio %5.2f", row.link.c_str(),
+                row.what.c_str(), row.repository, row.plain, row.repository / row.plain);
+    if (row.files > 0) {
+        std::printf("   files/s %7.0f vs %7.0f", row.files / row.repository, row.files / row.plain);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+    rows.push_back(row);
+}
+
+void printTable() {
+    std::printf("\n| link | what | Pavrel | adb | ratio | files/s Pavrel | files/s adb |\n");
+    std::printf("|---|---|---:|---:|---:|---:|---:|\n");
+    for (const Row& row : rows) {
+        std::printf("| %s | %s | %.2f s | %.2f s | %.2f |", row.link.c_str(), row.what.c_str(),
+                    row.repository, row.plain, row.repository / row.plain);
+        if (row.files > 0) {
+            std::printf(" %.0f | %.0f |\n", row.files / row.repository, row.files / row.plain);
+        } else {
+            std::printf("  |  |\n");
+        }
+    }
     std::fflush(stdout);
 }
 
@@ -63,10 +124,13 @@ double median(std::vector<double> values) {
     return values.at(values.size() / 2);
 }
 
-// Times both sides `rounds` times, taking turns at going first so that neither always meets the
+constexpr int rounds = 3;
+
+// Times both sides three times, taking turns at going first so that neither always meets the
 // other's caches and write-back, and reports the medians. `reset` runs before every run.
-void compare(const char* what, int rounds, const std::function<void()>& reset,
-             const std::function<void()>& repository, const std::function<void()>& plain) {
+void compare(const std::string& link, const std::string& what, int files,
+             const std::function<void()>& reset, const std::function<void()>& repository,
+             const std::function<void()>& plain) {
     std::vector<double> ours;
     std::vector<double> theirs;
     for (int round = 0; round < rounds; ++round) {
@@ -79,7 +143,7 @@ void compare(const char* what, int rounds, const std::function<void()>& reset,
             }
         }
     }
-    report(what, median(ours), median(theirs));
+    report({link, what, median(ours), median(theirs), files});
 }
 
 void plainAdb(const DeviceSimulatorFixture& phone, const QStringList& arguments) {
@@ -93,6 +157,27 @@ void plainAdb(const DeviceSimulatorFixture& phone, const QStringList& arguments)
 DeviceFile folderItem(const QString& path) {
     return {path.section('/', -1), path, true, std::nullopt, std::nullopt};
 }
+
+struct Link {
+    const char* name;
+    const char* control;
+};
+
+constexpr Link links[] = {{"loopback", "link off"}, {"USB 2", "link usb2"}, {"Wi-Fi", "link wifi"}};
+
+struct Tree {
+    const char* name;
+    const char* title;
+    int count;
+    int folders;
+    qint64 smallest;
+    qint64 largest;
+};
+
+constexpr Tree trees[] = {
+    {"tree-2000", "2,000 files of 4-200 KiB", 2000, 20, 4 * 1024, 200 * 1024},
+    {"tree-10000", "10,000 files of 2-32 KiB", 10000, 50, 2 * 1024, 32 * 1024},
+};
 
 } // namespace
 
@@ -110,100 +195,135 @@ int main(int argc, char** argv) {
         QRandomGenerator generator(20240601);
         const QString root = phone.root();
 
-        // A 256 MiB file.
         const QString big = local.filePath(QStringLiteral("big.bin"));
-        writeNoise(big, 256LL << 20, generator);
+        constexpr qint64 bigSize = 64LL << 20;
+        writeNoise(big, bigSize, generator);
+        QFile::copy(big, root + "/big.bin");
+        for (const Tree& tree : trees) {
+            const qint64 bytes = writeTree(local.filePath(tree.name), tree.count, tree.folders,
+                                           tree.smallest, tree.largest, generator);
+            std::printf("(%s: %.1f MiB)\n", tree.title, bytes / 1048576.0);
+            copyTree(local.filePath(tree.name), root + "/" + tree.name);
+        }
+        constexpr int crowdedEntries = 10'000;
+        const QString crowded = QStringLiteral("crowded");
+        QDir().mkpath(root + "/" + crowded);
+        for (int index = 0; index < crowdedEntries; ++index) {
+            QFile file(QStringLiteral("%1/%2/IMG_%3.jpg").arg(root, crowded).arg(index));
+            if (!file.open(QIODevice::WriteOnly)) {
+                throw std::runtime_error("cannot create the crowded folder");
+            }
+        }
+
+        for (const Link& link : links) {
+            phone.control(QString::fromLatin1(link.control));
+            compare(
+                link.name, "listing 10,000 entries", 0, [] {},
+                [&] {
+                    const auto listed =
+                        blockingWait(repository.listFiles("/sdcard/" + crowded, device));
+                    if (listed.size() != crowdedEntries) {
+                        throw std::runtime_error("the listing lost entries");
+                    }
+                },
+                [&] {
+                    plainAdb(phone, {"shell", "ls -la /sdcard/" + crowded});
+                });
+
+            compare(
+                link.name, "64 MiB file, upload", 0,
+                [&] {
+                    removeItems(root, {"up.bin", "plain-up.bin"});
+                },
+                [&] {
+                    blockingWait(repository.upload(QUrl::fromLocalFile(big), "/sdcard", "up.bin",
+                                                   device, std::nullopt, {}));
+                },
+                [&] {
+                    plainAdb(phone, {"push", big, "/sdcard/plain-up.bin"});
+                });
+            const DeviceFile bigOnPhone{"big.bin", "/sdcard/big.bin", false, bigSize, {}};
+            compare(
+                link.name, "64 MiB file, download", 0,
+                [&] {
+                    removeItems(local.path(), {"down.bin", "plain.bin"});
+                },
+                [&] {
+                    blockingWait(repository.download(
+                        bigOnPhone,
+                        DownloadDestination::directory(QUrl::fromLocalFile(local.path())),
+                        "down.bin", device, std::nullopt, {}));
+                },
+                [&] {
+                    plainAdb(phone, {"pull", "/sdcard/big.bin", local.filePath("plain.bin")});
+                });
+
+            for (const Tree& tree : trees) {
+                const QString name = QString::fromLatin1(tree.name);
+                const QString source = local.filePath(name);
+                compare(
+                    link.name, std::string(tree.title) + ", upload", tree.count,
+                    [&] {
+                        removeItems(root, {"up", "plain-up"});
+                    },
+                    [&] {
+                        blockingWait(repository.upload(QUrl::fromLocalFile(source), "/sdcard", "up",
+                                                       device, std::nullopt, {}));
+                    },
+                    [&] {
+                        plainAdb(phone, {"push", source, "/sdcard/plain-up"});
+                    });
+                compare(
+                    link.name, std::string(tree.title) + ", download", tree.count,
+                    [&] {
+                        removeItems(local.path(), {"down", "plain-down"});
+                    },
+                    [&] {
+                        blockingWait(
+                            repository.download(folderItem("/sdcard/" + name),
+                                                DownloadDestination::directory(
+                                                    QUrl::fromLocalFile(local.filePath("down"))),
+                                                name, device, std::nullopt, {}));
+                    },
+                    [&] {
+                        plainAdb(phone, {"pull", "/sdcard/" + name, local.filePath("plain-down")});
+                    });
+            }
+        }
+        // What proving every copy by digest costs, over loopback, against the same plain adb.
+        phone.control(QStringLiteral("link off"));
+        repository.setVerifiesCopies(true);
+        const Tree& verified = trees[0];
+        const QString verifiedSource = local.filePath(QString::fromLatin1(verified.name));
         compare(
-            "256 MiB file, upload", 3,
+            "loopback", std::string(verified.title) + ", upload, verified", verified.count,
             [&] {
-                removeItems(root, {"big.bin", "plain-big.bin"});
+                removeItems(root, {"up", "plain-up"});
             },
             [&] {
-                blockingWait(repository.upload(QUrl::fromLocalFile(big), "/sdcard", "big.bin",
+                blockingWait(repository.upload(QUrl::fromLocalFile(verifiedSource), "/sdcard", "up",
                                                device, std::nullopt, {}));
             },
             [&] {
-                plainAdb(phone, {"push", big, "/sdcard/plain-big.bin"});
+                plainAdb(phone, {"push", verifiedSource, "/sdcard/plain-up"});
             });
-        const DeviceFile bigOnPhone{"big.bin", "/sdcard/big.bin", false, 256LL << 20, {}};
-        QFile::copy(big, root + "/big.bin");
         compare(
-            "256 MiB file, download", 3,
-            [&] {
-                removeItems(local.path(), {"down.bin", "plain.bin"});
-            },
-            [&] {
-                blockingWait(repository.download(
-                    bigOnPhone, DownloadDestination::directory(QUrl::fromLocalFile(local.path())),
-                    "down.bin", device, std::nullopt, {}));
-            },
-            [&] {
-                plainAdb(phone, {"pull", "/sdcard/big.bin", local.filePath("plain.bin")});
-            });
-        QFile::remove(root + "/big.bin");
-
-        // 2,000 files of 4 to 200 KiB in 20 folders.
-        const QString tree = local.filePath(QStringLiteral("tree"));
-        qint64 treeBytes = 0;
-        for (int index = 0; index < 2000; ++index) {
-            const qint64 size = generator.bounded(4 * 1024, 200 * 1024 + 1);
-            treeBytes += size;
-            writeNoise(
-                QStringLiteral("%1/folder %2/file %3.bin").arg(tree).arg(index % 20).arg(index),
-                size, generator);
-        }
-        std::printf("(folder of 2,000 files: %.1f MiB)\n", treeBytes / 1048576.0);
-        compare(
-            "2,000 files, upload", 3,
-            [&] {
-                removeItems(root, {"tree", "plain-tree"});
-            },
-            [&] {
-                blockingWait(repository.upload(QUrl::fromLocalFile(tree), "/sdcard", "tree", device,
-                                               std::nullopt, {}));
-            },
-            [&] {
-                plainAdb(phone, {"push", tree, "/sdcard/plain-tree"});
-            });
-        plainAdb(phone, {"push", tree, "/sdcard/tree"});
-        compare(
-            "2,000 files, download", 3,
+            "loopback", std::string(verified.title) + ", download, verified", verified.count,
             [&] {
                 removeItems(local.path(), {"down", "plain-down"});
             },
             [&] {
                 blockingWait(repository.download(
-                    folderItem("/sdcard/tree"),
+                    folderItem("/sdcard/" + QString::fromLatin1(verified.name)),
                     DownloadDestination::directory(QUrl::fromLocalFile(local.filePath("down"))),
-                    "tree", device, std::nullopt, {}));
+                    QString::fromLatin1(verified.name), device, std::nullopt, {}));
             },
             [&] {
-                plainAdb(phone, {"pull", "/sdcard/tree", local.filePath("plain-down")});
+                plainAdb(phone, {"pull", "/sdcard/" + QString::fromLatin1(verified.name),
+                                 local.filePath("plain-down")});
             });
-
-        // Folders of 10,000 and 50,000 entries.
-        for (const int entries : {10'000, 50'000}) {
-            const QString name = QStringLiteral("crowded-%1").arg(entries);
-            QDir().mkpath(root + "/" + name);
-            for (int index = 0; index < entries; ++index) {
-                QFile file(QStringLiteral("%1/%2/IMG_%3.jpg").arg(root, name).arg(index));
-                if (!file.open(QIODevice::WriteOnly)) {
-                    throw std::runtime_error("cannot create the crowded folder");
-                }
-            }
-            qsizetype listed = 0;
-            const std::string title = "listing " + std::to_string(entries) + " entries";
-            report(title.c_str(), secondsOf([&] {
-                       listed =
-                           blockingWait(repository.listFiles("/sdcard/" + name, device)).size();
-                   }),
-                   secondsOf([&] {
-                       plainAdb(phone, {"shell", "ls -la /sdcard/" + name});
-                   }));
-            if (listed != entries) {
-                throw std::runtime_error("the listing lost entries");
-            }
-        }
+        repository.setVerifiesCopies(false);
+        printTable();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         return 1;

@@ -42,8 +42,10 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qml6-module-qtquick, qml6-module-qtqml-workerscript, qml6-module-qtquick-controls, \
 qml6-module-qtquick-templates, qml6-module-qtquick-shapes, qml6-module-qtquick-window, \
 qt6-image-formats-plugins")
-# The udev rules that let a user open a phone's USB device; the opener of map links.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "android-sdk-platform-tools-common, xdg-utils")
+# The udev rules that let a user open a phone's USB device; the opener of map links; Qt's own
+# texts of the file dialogs in Russian.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "android-sdk-platform-tools-common, xdg-utils, qt6-translations-l10n")
 
 # Staged files that only a Debian package carries: its copyright and changelog, and the
 # application's own binaries stripped (adb is left as it is: the bundle records its digest).

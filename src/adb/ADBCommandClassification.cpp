@@ -2,6 +2,8 @@
 
 #include "platform/StrictUTF8.h"
 
+#include <algorithm>
+
 QString adbCommandCategory(const QStringList& arguments) {
     QStringList command = arguments;
     if (command.size() >= 2 && command.first() == QLatin1String("-s")) {
@@ -28,6 +30,69 @@ QString adbCommandCategory(const QStringList& arguments) {
     return subcommand + QStringLiteral(".other");
 }
 
+namespace {
+
+// The texts a shell command quotes: "mv '/sdcard/it'\''s' '/sdcard/b'" → "/sdcard/it's",
+// "/sdcard/b".
+QStringList singleQuotedTexts(const QString& command) {
+    QStringList texts;
+    QString current;
+    bool quoted = false;
+    for (qsizetype index = 0; index < command.size(); ++index) {
+        const QChar character = command.at(index);
+        if (quoted) {
+            if (character == QLatin1Char('\'')) {
+                quoted = false;
+            } else {
+                current.append(character);
+            }
+        } else if (character == QLatin1Char('\'')) {
+            quoted = true;
+        } else if (character == QLatin1Char('\\') && index + 1 < command.size() &&
+                   command.at(index + 1) == QLatin1Char('\'')) {
+            current.append(QLatin1Char('\''));
+            ++index;
+        } else if (!current.isEmpty()) {
+            texts.append(current);
+            current.clear();
+        }
+    }
+    if (!current.isEmpty()) {
+        texts.append(current);
+    }
+    return texts;
+}
+
+} // namespace
+
+QString withoutNamedItems(QString words, const QStringList& arguments) {
+    QStringList named;
+    bool subcommandSeen = false;
+    for (qsizetype index = 0; index < arguments.size(); ++index) {
+        const QString& argument = arguments.at(index);
+        if (argument == QLatin1String("-s") && index + 1 < arguments.size()) {
+            named.append(arguments.at(++index));
+        } else if (argument.startsWith(QLatin1Char('-'))) {
+            continue;
+        } else if (!subcommandSeen) {
+            // adb's own word ("pair", "shell"), which its messages may repeat.
+            subcommandSeen = true;
+        } else {
+            named.append(argument);
+            named.append(singleQuotedTexts(argument));
+        }
+    }
+    // The longest first, so that a path goes whole before a shorter name inside it.
+    std::sort(named.begin(), named.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& name : named) {
+        if (!name.isEmpty()) {
+            words.replace(name, QStringLiteral("\u2026"));
+        }
+    }
+    return words;
+}
+
 ADBComplaint classifyADBComplaint(const QString& text) {
     struct KnownPhrase {
         const char* phrase;
@@ -46,6 +111,7 @@ ADBComplaint classifyADBComplaint(const QString& text) {
         {"daemon", ADBComplaint::adbServer},
         {"permission denied", ADBComplaint::permissionDenied},
         {"no space left", ADBComplaint::noSpace},
+        {"file exists", ADBComplaint::itemExists},
         {"timed out", ADBComplaint::timedOut},
         {"wrong password", ADBComplaint::pairingCodeRejected},
         {"unable to start pairing client", ADBComplaint::hostUnreachable},
@@ -66,8 +132,9 @@ ADBComplaint classifyADBComplaint(const QString& text) {
     return text.isEmpty() ? ADBComplaint::none : ADBComplaint::other;
 }
 
-QString adbErrorClassification(const QByteArray& errorData) {
-    switch (classifyADBComplaint(decodeStrictUTF8(errorData).value_or(QString()))) {
+QString adbErrorClassification(const QByteArray& errorData, const QStringList& arguments) {
+    switch (classifyADBComplaint(
+        withoutNamedItems(decodeStrictUTF8(errorData).value_or(QString()), arguments))) {
     case ADBComplaint::none:
         return QStringLiteral("none");
     case ADBComplaint::unauthorized:
@@ -89,6 +156,8 @@ QString adbErrorClassification(const QByteArray& errorData) {
         return QStringLiteral("permission_denied");
     case ADBComplaint::noSpace:
         return QStringLiteral("no_space");
+    case ADBComplaint::itemExists:
+        return QStringLiteral("item_exists");
     case ADBComplaint::timedOut:
         return QStringLiteral("timeout");
     case ADBComplaint::pairingCodeRejected:

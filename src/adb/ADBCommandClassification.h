@@ -25,6 +25,8 @@ enum class ADBComplaint {
     adbServer,
     permissionDenied,
     noSpace,
+    // The phone's tools refused to create an item where another stands ("mkdir: … File exists").
+    itemExists,
     timedOut,
     // adb pair: the phone did not take the code ("Failed: Wrong password or connection was
     // dropped.").
@@ -45,6 +47,12 @@ enum class ADBComplaint {
 // first known phrase found wins, in any letter case.
 ADBComplaint classifyADBComplaint(const QString& text);
 
+// adb's or the phone's words with the names and addresses of the run's `arguments` left out:
+// the serial, the paths, the address, and the single-quoted texts of a shell command. Names
+// are the user's, so only the words around them may be classified.
+QString withoutNamedItems(QString words, const QStringList& arguments);
+
 // The runner's word for standard error: "error: device unauthorized." → "unauthorized";
-// empty → "none"; unmatched text → "other"; bytes that are not UTF-8 count as empty.
-QString adbErrorClassification(const QByteArray& errorData);
+// empty → "none"; unmatched text → "other"; bytes that are not UTF-8 count as empty. Read
+// without the names among the run's `arguments`.
+QString adbErrorClassification(const QByteArray& errorData, const QStringList& arguments = {});

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
 #include <QtGlobal>
 
 struct ADBCommandResult {
@@ -9,4 +10,6 @@ struct ADBCommandResult {
     QByteArray errorData;
     // The exit code, or the signal number for a process that a signal ended.
     qint32 status = 0;
+    // The run's arguments: what adb says about a failure is read without the names among them.
+    QStringList arguments;
 };

@@ -94,7 +94,7 @@ void logFailure(const QString& category, const QString& error, const QString& du
     if (!durationMs.isNull()) {
         fields.insert(QStringLiteral("duration_ms"), durationMs);
     }
-    DiagnosticLogger::shared().log(QStringLiteral("adb.command.failed"), fields);
+    DiagnosticLogger::shared().log(DiagnosticEvent::adbCommandFailed, fields);
 }
 
 QString failureCategory(const std::exception_ptr& failure) {
@@ -167,11 +167,12 @@ Task<ADBCommandRunner::Result> ADBCommandRunner::run(QStringList arguments,
         std::rethrow_exception(failure);
     }
 
-    Result result{collector.outputData(), collector.errorData(), qint32(process.exitCode())};
-    const QString error = adbErrorClassification(result.errorData);
+    Result result{collector.outputData(), collector.errorData(), qint32(process.exitCode()),
+                  arguments};
+    const QString error = adbErrorClassification(result.errorData, arguments);
     if (result.status != 0 || error != QLatin1String("none") || elapsed >= 1000) {
         DiagnosticLogger::shared().log(
-            QStringLiteral("adb.command.issue"),
+            DiagnosticEvent::adbCommandIssue,
             {{QStringLiteral("category"), category},
              {QStringLiteral("duration_ms"), durationMs},
              {QStringLiteral("error"), error},

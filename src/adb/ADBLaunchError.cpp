@@ -1,6 +1,7 @@
 #include "adb/ADBLaunchError.h"
 
 #include "diagnostics/DiagnosticErrorCategory.h"
+#include "interface/AppLanguageManager.h"
 
 ADBLaunchError::ADBLaunchError(Reason reason, std::error_code code, const std::string& description)
     : ProcessLaunchError(code, description), reason_(reason) {}
@@ -19,4 +20,9 @@ QString ADBLaunchError::diagnosticCategory() const {
         return QStringLiteral("adb_not_found");
     }
     return systemErrorCategory(code());
+}
+
+QString ADBLaunchError::description() const {
+    return localizedText(QStringLiteral("Встроенный ADB недоступен."),
+                         QStringLiteral("The bundled ADB is unavailable."));
 }

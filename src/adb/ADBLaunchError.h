@@ -14,6 +14,8 @@ public:
 
     Reason reason() const { return reason_; }
 
+    // The bundled adb is unavailable, for either reason: the user can do the same about both.
+    QString description() const override;
     // adb_not_found without an executable; the system's reason for a refused start.
     QString diagnosticCategory() const override;
 

@@ -19,6 +19,8 @@ public:
 
     Reason reason() const { return reason_; }
     const char* what() const noexcept override;
+    // What the user can do about a phone that streams without end or stopped answering.
+    QString description() const override;
     QString diagnosticCategory() const override;
 
 private:

@@ -19,6 +19,8 @@ public:
 
     Reason reason() const { return reason_; }
     const char* what() const noexcept override;
+    // What the user can do about the program that holds the port.
+    QString description() const override;
     QString diagnosticCategory() const override;
 
 private:

@@ -3,6 +3,8 @@
 #include "settings/ProductWebsite.h"
 #include "settings/UpdateChecker.h"
 
+#include <QCoreApplication>
+
 BilingualText appCommandTitle(AppCommand command) {
     switch (command) {
     case AppCommand::about:
@@ -13,12 +15,21 @@ BilingualText appCommandTitle(AppCommand command) {
         return {QStringLiteral("Сайт Pavrel"), QStringLiteral("Pavrel Website")};
     case AppCommand::settings:
         return {QStringLiteral("Настройки"), QStringLiteral("Settings")};
+    case AppCommand::quit:
+        return {QStringLiteral("Выход"), QStringLiteral("Quit")};
     }
     return {};
 }
 
 QString appCommandShortcut(AppCommand command) {
-    return command == AppCommand::settings ? QStringLiteral("Ctrl+,") : QString();
+    switch (command) {
+    case AppCommand::settings:
+        return QStringLiteral("Ctrl+,");
+    case AppCommand::quit:
+        return QStringLiteral("Ctrl+Q");
+    default:
+        return {};
+    }
 }
 
 AppCommands::AppCommands(UpdateChecker& updates, AppLanguageManager& languages, QObject* parent)
@@ -31,11 +42,12 @@ void AppCommands::setSheetRouter(AppSheetRouter* router) {
         return;
     }
     if (sheetRouter_) {
-        disconnect(sheetRouter_, &QObject::destroyed, this, nullptr);
+        disconnect(sheetRouter_, nullptr, this, nullptr);
     }
     sheetRouter_ = router;
     if (router) {
         connect(router, &QObject::destroyed, this, &AppCommands::sheetRouterChanged);
+        connect(router, &AppSheetRouter::activeChanged, this, &AppCommands::sheetRouterChanged);
     }
     emit sheetRouterChanged();
 }
@@ -47,6 +59,7 @@ bool AppCommands::isEnabled(AppCommand command) const {
         return canOpenSheets();
     case AppCommand::checkForUpdates:
     case AppCommand::website:
+    case AppCommand::quit:
         return true;
     }
     return false;
@@ -65,6 +78,9 @@ void AppCommands::trigger(AppCommand command) {
         break;
     case AppCommand::website:
         openProductWebsite();
+        break;
+    case AppCommand::quit:
+        QCoreApplication::quit();
         break;
     }
 }

@@ -21,7 +21,7 @@ void AppDelegate::scheduleLaunchChores() {
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
-    DiagnosticLogger::shared().log(QStringLiteral("application.launched"));
+    DiagnosticLogger::shared().log(DiagnosticEvent::applicationLaunched);
     statistics_.track(AnalyticsEvent::appLaunched());
 
     runAfter(updateCheckDelay, checkForUpdates_);

@@ -1,14 +1,37 @@
 // The window's menu bar: the application's own commands, titled in the interface language,
-// the sheet commands enabled only while a main window is focused.
+// the sheet commands enabled only while a main window is focused; and the browser's commands
+// with their shortcuts, enabled as its toolbar buttons are, none while no browser is shown.
 import QtQuick
 import QtQuick.Controls
 import Pavrel
 import Pavrel.Interface
+import Pavrel.Ui
 
 MenuBar {
     id: bar
 
+    // The browser view while the route shows it, otherwise null.
+    property var browser: null
+
     objectName: "menuBar"
+
+    component CommandMenu: Menu {
+        padding: 4
+        background: Rectangle {
+            implicitWidth: 220
+            radius: 8
+            color: Theme.palette.surface
+            border.width: 1
+            border.color: Theme.palette.border
+        }
+    }
+
+    component CommandSeparator: MenuSeparator {
+        contentItem: Rectangle {
+            implicitHeight: 1
+            color: Theme.palette.border
+        }
+    }
 
     component CommandItem: MenuItem {
         id: item
@@ -76,19 +99,10 @@ MenuBar {
         }
     }
 
-    Menu {
+    CommandMenu {
         id: applicationMenu
         objectName: "applicationMenu"
         title: "Pavrel"
-        padding: 4
-
-        background: Rectangle {
-            implicitWidth: 220
-            radius: 8
-            color: Theme.palette.surface
-            border.width: 1
-            border.color: Theme.palette.border
-        }
 
         CommandItem {
             objectName: "aboutCommand"
@@ -106,12 +120,7 @@ MenuBar {
             text: AppCommands.websiteTitle
             onTriggered: AppCommands.openWebsite()
         }
-        MenuSeparator {
-            contentItem: Rectangle {
-                implicitHeight: 1
-                color: Theme.palette.border
-            }
-        }
+        CommandSeparator {}
         CommandItem {
             objectName: "settingsCommand"
             action: Action {
@@ -119,6 +128,97 @@ MenuBar {
                 shortcut: AppCommands.settingsShortcut
                 enabled: AppCommands.canOpenSheets
                 onTriggered: AppCommands.openSettings()
+            }
+        }
+        CommandSeparator {}
+        CommandItem {
+            objectName: "quitCommand"
+            action: Action {
+                text: AppCommands.quitTitle
+                shortcut: AppCommands.quitShortcut
+                onTriggered: AppCommands.quit()
+            }
+        }
+    }
+
+    CommandMenu {
+        objectName: "fileMenu"
+        title: Language.text("Файл", "File")
+
+        CommandItem {
+            objectName: "uploadCommand"
+            action: Action {
+                text: Language.text("На устройство…", "Upload…")
+                enabled: bar.browser !== null
+                onTriggered: bar.browser.upload()
+            }
+        }
+        CommandItem {
+            objectName: "downloadCommand"
+            action: Action {
+                text: Language.pair(HostTexts.pair(HostTexts.DownloadButton)) + "…"
+                enabled: bar.browser !== null && bar.browser.selectionCount > 0
+                onTriggered: bar.browser.download()
+            }
+        }
+        CommandSeparator {}
+        CommandItem {
+            objectName: "newFolderCommand"
+            action: Action {
+                text: Language.text("Новая папка", "New Folder")
+                enabled: bar.browser !== null
+                onTriggered: bar.browser.viewModel.beginNewFolder()
+            }
+        }
+        CommandItem {
+            objectName: "renameCommand"
+            action: Action {
+                text: Language.text("Переименовать", "Rename")
+                shortcut: "F2"
+                enabled: bar.browser !== null && bar.browser.selectionCount === 1
+                onTriggered: bar.browser.viewModel.renameSelection()
+            }
+        }
+        CommandItem {
+            objectName: "deleteCommand"
+            action: Action {
+                text: Language.text("Удалить", "Delete")
+                shortcut: "Delete"
+                enabled: bar.browser !== null && bar.browser.selectionCount > 0
+                onTriggered: bar.browser.askToDelete()
+            }
+        }
+    }
+
+    CommandMenu {
+        objectName: "viewMenu"
+        title: Language.text("Вид", "View")
+
+        CommandItem {
+            objectName: "refreshCommand"
+            action: Action {
+                text: Language.text("Обновить", "Refresh")
+                shortcut: "F5"
+                enabled: bar.browser !== null
+                onTriggered: bar.browser.viewModel.loadFiles()
+            }
+        }
+        CommandItem {
+            objectName: "backCommand"
+            action: Action {
+                text: Language.text("Назад", "Back")
+                shortcut: "Alt+Left"
+                enabled: bar.browser !== null && bar.browser.canNavigateUp
+                onTriggered: bar.browser.viewModel.navigateUp()
+            }
+        }
+        CommandSeparator {}
+        CommandItem {
+            objectName: "detailsCommand"
+            action: Action {
+                text: Language.text("Сведения", "Details")
+                enabled: bar.browser !== null
+                onTriggered: bar.browser.isInspectorPresented = !bar.browser.isInspectorPresented
             }
         }
     }

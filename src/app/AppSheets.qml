@@ -1,6 +1,7 @@
 // The window's sheets: the one the router names, created when it opens and gone once it has
 // closed, and the update dialog whenever the release check asks.
 import QtQuick
+import QtQuick.Window
 import Pavrel.Settings as Settings
 
 Item {
@@ -30,4 +31,19 @@ Item {
     }
 
     Settings.UpdateDialogView {}
+
+    // An automatic check answers whenever it answers: its dialog must not wait unseen behind
+    // other windows.
+    Connections {
+        target: Settings.UpdateDialogModel
+        function onPresentedChanged() {
+            const window = sheets.Window.window
+            if (!window || !Settings.UpdateDialogModel.isPresented)
+                return
+            if (window.visibility === Window.Minimized)
+                window.showNormal()
+            window.raise()
+            window.requestActivate()
+        }
+    }
 }

@@ -15,7 +15,7 @@ AppViewModel::AppViewModel(DeviceRepository& repository,
                            Clock& clock, QObject* parent)
     : QObject(parent), photos_(repository), integrityChecker_(std::move(integrityChecker)),
       connectionViewModel_(
-          new ConnectionViewModel(repository, AppAnalytics::shared(), clock, nullptr, this)),
+          new ConnectionViewModel(repository, AppAnalytics::shared(), clock, this)),
       fileBrowserViewModel_(
           new FileBrowserViewModel({repository, AppAnalytics::shared(), photos_, photos_, photos_,
                                     FavoriteLocationsStore::shared(), clock},

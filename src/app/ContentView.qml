@@ -8,6 +8,8 @@ Item {
     id: content
 
     required property AppViewModel viewModel
+    // The browser view while the route shows it, otherwise null.
+    readonly property var browser: filesScreen.shown && filesScreen.item ? filesScreen.item.browser : null
 
     Rectangle {
         anchors.fill: parent

@@ -1,7 +1,11 @@
 #include "app/FileDialogTransferPanels.h"
 
+#include "platform/Preferences.h"
+
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QUuid>
 #include <QWindow>
 
@@ -42,6 +46,21 @@ private:
     QList<QUrl> chosenItems_;
 };
 
+const QString uploadFolderKey = QStringLiteral("lastUploadDialogFolder");
+const QString downloadFolderKey = QStringLiteral("lastDownloadDialogFolder");
+
+// The folder a panel last ended in, while it still exists; otherwise `fallback`, and the home
+// folder where that is missing too.
+QString startFolder(const QString& key, const QString& fallback) {
+    const QString remembered = Preferences::standard().text(key).value_or(QString());
+    for (const QString& folder : {remembered, fallback}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+            return folder;
+        }
+    }
+    return QDir::homePath();
+}
+
 } // namespace
 
 FileDialogTransferPanels::FileDialogTransferPanels(QWindow* window)
@@ -50,18 +69,29 @@ FileDialogTransferPanels::FileDialogTransferPanels(QWindow* window)
 Task<QList<QUrl>> FileDialogTransferPanels::chooseItemsToUpload() {
     // Owned by this frame, so a cancelled choice closes its dialog.
     auto dialog = std::make_unique<FilesAndFoldersDialog>();
+    dialog->setDirectory(startFolder(uploadFolderKey, QDir::homePath()));
     const bool confirmed = co_await present(*dialog);
-    co_return confirmed ? dialog->chosenItems() : QList<QUrl>();
+    if (!confirmed) {
+        co_return QList<QUrl>();
+    }
+    Preferences::standard().setText(uploadFolderKey, dialog->directory().absolutePath());
+    co_return dialog->chosenItems();
 }
 
 Task<std::optional<QUrl>> FileDialogTransferPanels::chooseDownloadFolder() {
+    // Native where the desktop offers a folder chooser (a portal, KDE, GTK); Qt's own otherwise.
     auto dialog = std::make_unique<QFileDialog>();
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setDirectory(startFolder(
+        downloadFolderKey, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
     const bool confirmed = co_await present(*dialog);
     const QList<QUrl> folders = dialog->selectedUrls();
     if (!confirmed || folders.isEmpty()) {
         co_return std::nullopt;
+    }
+    if (folders.constFirst().isLocalFile()) {
+        Preferences::standard().setText(downloadFolderKey, folders.constFirst().toLocalFile());
     }
     co_return folders.constFirst();
 }

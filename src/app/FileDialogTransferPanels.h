@@ -1,5 +1,6 @@
 // The browser window's upload and download panels: Qt's file dialogs, modal over the window,
-// awaited without a nested event loop.
+// awaited without a nested event loop. The upload panel starts in the home folder and the
+// download panel in Downloads, then each in the folder it was last confirmed in.
 #pragma once
 
 #include "async/OneShotWaiters.h"

@@ -1,7 +1,9 @@
 #include "app/LegacyCopyCleanup.h"
 
 #include "async/OffMainThread.h"
+#include "diagnostics/DiagnosableError.h"
 #include "diagnostics/DiagnosticLogger.h"
+#include "interface/AppLanguageManager.h"
 #include "platform/Preferences.h"
 #include "platform/PropertyList.h"
 #include "platform/StandardDirectories.h"
@@ -11,14 +13,34 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <stdexcept>
+#include <exception>
 
 namespace {
 const QString promptedKey = QStringLiteral("legacyAppCleanupPrompted");
 
-class LegacyCopyTrashError : public std::runtime_error {
+class LegacyCopyTrashError : public std::exception, public DiagnosableError {
 public:
-    using std::runtime_error::runtime_error;
+    explicit LegacyCopyTrashError(TrashFailure failure) : failure_(failure) {}
+
+    const char* what() const noexcept override { return "LegacyCopyTrashError"; }
+    QString description() const override {
+        return localizedText(QStringLiteral("Не удалось переместить старую копию в Корзину."),
+                             QStringLiteral("The old copy could not be moved to the Trash."));
+    }
+    QString diagnosticCategory() const override {
+        switch (failure_) {
+        case TrashFailure::permissionDenied:
+            return QStringLiteral("permission_denied");
+        case TrashFailure::trashUnavailable:
+            return QStringLiteral("trash_unavailable");
+        case TrashFailure::moveRefused:
+            return QStringLiteral("trash_move_refused");
+        }
+        return QStringLiteral("unknown");
+    }
+
+private:
+    TrashFailure failure_;
 };
 
 QString standardized(const QString& path) {
@@ -94,18 +116,18 @@ Task<void> offerLegacyCleanup(LegacyCleanupQuestion& question, QString runningBu
     Preferences::standard().setBoolean(promptedKey, true);
     const LegacyCleanupChoice choice = co_await question.askToRemoveLegacyCopy(*oldCopy);
     if (choice == LegacyCleanupChoice::keep) {
-        DiagnosticLogger::shared().log(QStringLiteral("legacy_app.kept"));
+        DiagnosticLogger::shared().log(DiagnosticEvent::legacyAppKept);
         co_return;
     }
     const QString path = *oldCopy;
-    // The error text when the move failed.
-    OffMainThread<std::optional<QString>> moveToTrash([path] { return moveItemToTrash(path); });
-    const std::optional<QString> failure = co_await moveToTrash;
+    OffMainThread<std::optional<TrashFailure>> moveToTrash(
+        [path] { return moveItemToTrash(path); });
+    const std::optional<TrashFailure> failure = co_await moveToTrash;
     if (!failure) {
-        DiagnosticLogger::shared().log(QStringLiteral("legacy_app.trashed"));
+        DiagnosticLogger::shared().log(DiagnosticEvent::legacyAppTrashed);
     } else {
         DiagnosticLogger::shared().logError(
-            QStringLiteral("legacy_app.trash_failed"), QStringLiteral("legacy_app_cleanup"),
-            std::make_exception_ptr(LegacyCopyTrashError(failure->toStdString())));
+            DiagnosticEvent::legacyAppTrashFailed, QStringLiteral("legacy_app_cleanup"),
+            std::make_exception_ptr(LegacyCopyTrashError(*failure)));
     }
 }

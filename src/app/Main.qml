@@ -1,5 +1,6 @@
 // The main window: default and minimum sizes, the palette's background, the menu bar and the
-// route's screen. While the window is focused, the menu's sheet commands reach its router.
+// route's screen. While the window is focused, the menu's sheet commands reach its router;
+// closing it quits the application, as the menu's Quit does.
 import QtQuick
 import Pavrel
 import QtQuick.Window
@@ -28,9 +29,14 @@ Window {
     AppMenuBar {
         id: menuBar
         width: parent.width
+        browser: content.browser
+        // Above the layer of sheets and alerts (Qt's overlay, z 1000001), so that the commands
+        // that are always enabled stay reachable while one is open, as a desktop menu bar does.
+        z: 1000002
     }
 
     ContentView {
+        id: content
         anchors.top: menuBar.bottom
         anchors.bottom: parent.bottom
         width: parent.width

@@ -9,8 +9,10 @@
 #include "app/MessageBoxLegacyCleanupQuestion.h"
 #include "app/MessageBoxOlderADBServerQuestion.h"
 #include "app/QmlEnvironment.h"
+#include "app/QtOwnTexts.h"
 #include "device/repository/ADBDeviceRepository.h"
 #include "diagnostics/DiagnosticLogger.h"
+#include "interface/AppLanguageManager.h"
 #include "platform/AppBundle.h"
 #include "settings/UpdateChecker.h"
 #include "settings/UpdateDialogModel.h"
@@ -37,6 +39,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("app.pavrel.Pavrel"));
     QApplication::setQuitOnLastWindowClosed(true);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QtOwnTexts qtTexts(AppLanguageManager::shared());
 
     // The session file starts with its header before anything else is logged.
     DiagnosticLogger::shared();

@@ -55,9 +55,3 @@ bool isPhotoPath(const QString& path) {
     }
     return photoExtensions.contains(name.mid(dot + 1).toLower());
 }
-
-bool isValidName(const QString& name) {
-    const QString trimmed = name.trimmed();
-    return !trimmed.isEmpty() && trimmed != QLatin1String(".") && trimmed != QLatin1String("..") &&
-           !trimmed.contains(QLatin1Char('/')) && !trimmed.contains(QChar(u'\0'));
-}

@@ -1,5 +1,5 @@
 // Rules about device paths and names that the browser applies: favourite form, the category
-// a folder is logged under, photo names and valid new names.
+// a folder is logged under and photo names.
 #pragma once
 
 #include "device/model/StorageLocation.h"
@@ -29,6 +29,3 @@ QList<StandardLocation> checkedStandardLocations();
 
 // Whether the name's extension, in any case, is one of the image types the browser previews.
 bool isPhotoPath(const QString& path);
-
-// A rename target: not empty after trimming, not "." or "..", no "/" and no NUL.
-bool isValidName(const QString& name);

@@ -21,6 +21,7 @@ Item {
     property bool isDropTarget: false
     readonly property real interfaceScale: BrowserInterfaceScale.scale
     readonly property int selectionCount: viewModel.selectedFileIDs.length
+    readonly property bool canNavigateUp: viewModel.currentPath !== "/sdcard"
     readonly property var files: viewModel.files
     readonly property bool hasError: viewModel.errorMessage !== undefined && viewModel.errorMessage !== null
 
@@ -38,10 +39,18 @@ Item {
     function focusList() {
         listArea.forceActiveFocus()
     }
-    function selectRow(row, modifiers) {
-        if (row < 0 || row >= fileList.count)
+    function upload() {
+        if (viewModel.showUploadPanel)
+            viewModel.showUploadPanel()
+    }
+    function download() {
+        if (viewModel.showDownloadPanel)
+            viewModel.showDownloadPanel()
+    }
+    // Brings the row a key selected into view and makes it the current one.
+    function showSelectedRow(row) {
+        if (row < 0)
             return
-        viewModel.selectAt(row, modifiers)
         fileList.positionViewAtIndex(row, ListView.Contain)
         fileList.currentIndex = row
     }
@@ -156,14 +165,14 @@ Item {
 
                     FileBrowserToolbar {
                         width: parent.width
-                        canNavigateUp: browser.viewModel.currentPath !== "/sdcard"
+                        canNavigateUp: browser.canNavigateUp
                         hasSelection: browser.selectionCount > 0
                         hasSingleSelection: browser.selectionCount === 1
                         isInspectorPresented: browser.isInspectorPresented
                         onBack: browser.viewModel.navigateUp()
                         onRefresh: browser.viewModel.loadFiles()
-                        onUpload: if (browser.viewModel.showUploadPanel) browser.viewModel.showUploadPanel()
-                        onDownload: if (browser.viewModel.showDownloadPanel) browser.viewModel.showDownloadPanel()
+                        onUpload: browser.upload()
+                        onDownload: browser.download()
                         onNewFolder: browser.viewModel.beginNewFolder()
                         onToggleInspector: browser.isInspectorPresented = !browser.isInspectorPresented
                         onRename: browser.viewModel.renameSelection()
@@ -309,39 +318,20 @@ Item {
                             } else if (event.key === Qt.Key_Backspace || (event.key === Qt.Key_Up && event.modifiers & Qt.AltModifier)) {
                                 browser.viewModel.navigateUp()
                             } else if (event.key === Qt.Key_A && (event.modifiers & Qt.ControlModifier)) {
-                                // A click on the first row and a Shift-click on the last select all.
-                                if (fileList.count > 0) {
-                                    browser.viewModel.selectAt(0, Qt.NoModifier)
-                                    browser.viewModel.selectAt(fileList.count - 1, Qt.ShiftModifier)
-                                }
+                                browser.viewModel.selectAll()
                             } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                                 if (fileList.currentIndex >= 0 && browser.selectionCount > 0)
                                     browser.viewModel.openAt(fileList.currentIndex)
-                            } else if (event.key === Qt.Key_Down) {
-                                browser.selectRow(Math.min(fileList.currentIndex + 1, fileList.count - 1), event.modifiers & Qt.ShiftModifier)
-                            } else if (event.key === Qt.Key_Up) {
-                                browser.selectRow(Math.max(fileList.currentIndex - 1, 0), event.modifiers & Qt.ShiftModifier)
-                            } else if (event.key === Qt.Key_Home) {
-                                browser.selectRow(0, event.modifiers & Qt.ShiftModifier)
-                            } else if (event.key === Qt.Key_End) {
-                                browser.selectRow(fileList.count - 1, event.modifiers & Qt.ShiftModifier)
+                            } else if (event.key === Qt.Key_Down || event.key === Qt.Key_Up || event.key === Qt.Key_Home || event.key === Qt.Key_End) {
+                                browser.showSelectedRow(browser.viewModel.moveSelection(event.key, fileList.currentIndex, (event.modifiers & Qt.ShiftModifier) !== 0))
                             } else if (event.key === Qt.Key_Escape && none) {
                                 browser.viewModel.clearSelection()
                             } else if (typing && event.text.length === 1 && event.text.trim().length === 1) {
-                                typeAhead.text += event.text
-                                typeAhead.restart()
-                                browser.selectRow(browser.files.rowOfNameStartingWith(typeAhead.text), Qt.NoModifier)
+                                browser.showSelectedRow(browser.viewModel.typeAhead(event.text))
                             } else {
                                 return
                             }
                             event.accepted = true
-                        }
-
-                        Timer {
-                            id: typeAhead
-                            property string text
-                            interval: 1000
-                            onTriggered: text = ""
                         }
 
                         ListView {
@@ -515,8 +505,12 @@ Item {
 
                 DropArea {
                     anchors.fill: parent
+                    // Only files and folders of this computer can be copied: links dropped
+                    // from a web browser are refused before they are dropped.
                     onEntered: drag => {
-                        browser.isDropTarget = drag.hasUrls
+                        drag.accepted = drag.hasUrls && drag.urls.length > 0
+                                        && drag.urls.every(url => String(url).startsWith("file:"))
+                        browser.isDropTarget = drag.accepted
                     }
                     onExited: browser.isDropTarget = false
                     onDropped: drop => {

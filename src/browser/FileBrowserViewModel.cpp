@@ -3,7 +3,6 @@
 
 #include "browser/BrowserPaths.h"
 #include "device/model/DeviceValues.h"
-#include "diagnostics/DiagnosticLogger.h"
 #include "interface/AppLanguageManager.h"
 
 #include <algorithm>
@@ -21,12 +20,11 @@ FileBrowserViewModel::FileBrowserViewModel(Services services, QObject* parent)
 }
 
 FileBrowserViewModel::~FileBrowserViewModel() {
-    for (auto* task : {&connectionMonitor_, &listingTask_, &selectionSizeTask_, &photoDetailsTask_,
-                       &photoPreviewTask_, &transferTask_}) {
+    for (auto* task : {&connectionMonitor_, &listingTask_, &transferTask_}) {
         cancel(*task);
     }
-    if (dragTransferSession_) {
-        for (const TaskHandle<void>& task : std::as_const(dragTransferSession_->tasks)) {
+    if (const auto& session = dragSessions_.current()) {
+        for (const TaskHandle<void>& task : std::as_const(session->tasks)) {
             task.cancel();
         }
     }
@@ -37,10 +35,6 @@ void FileBrowserViewModel::cancel(std::optional<TaskHandle<void>>& task) {
         task->cancel();
         task.reset();
     }
-}
-
-DiagnosticLogger& FileBrowserViewModel::log() const {
-    return services_.log ? *services_.log : DiagnosticLogger::shared();
 }
 
 QVariant FileBrowserViewModel::deviceValue() const {
@@ -139,16 +133,17 @@ QString FileBrowserViewModel::sortFieldName() const {
 }
 
 QVariant FileBrowserViewModel::selectedTotalSizeValue() const {
-    return selectedTotalSize_ ? QVariant(*selectedTotalSize_) : QVariant();
+    return selectedTotalSize() ? QVariant(*selectedTotalSize()) : QVariant();
 }
 
 QVariant FileBrowserViewModel::selectedPhotoDetailsValue() const {
-    if (!selectedPhotoDetails_) {
+    const std::optional<InspectorPhoto>& photo = photoDetails_.value();
+    if (!photo) {
         return {};
     }
-    QVariantMap details{{QStringLiteral("preview"), selectedPhotoDetails_->preview},
-                        {QStringLiteral("metadata"), selectedPhotoDetails_->metadata}};
-    if (const auto& location = selectedPhotoDetails_->location) {
+    QVariantMap details{{QStringLiteral("preview"), photo->preview},
+                        {QStringLiteral("metadata"), photo->metadata}};
+    if (const auto& location = photo->location) {
         details.insert(QStringLiteral("location"),
                        QVariantMap{{QStringLiteral("latitude"), location->latitude},
                                    {QStringLiteral("longitude"), location->longitude}});
@@ -157,7 +152,7 @@ QVariant FileBrowserViewModel::selectedPhotoDetailsValue() const {
 }
 
 QVariant FileBrowserViewModel::selectedPhotoPlaceValue() const {
-    return selectedPhotoPlace_ ? QVariant(*selectedPhotoPlace_) : QVariant();
+    return selectedPhotoPlace() ? QVariant(*selectedPhotoPlace()) : QVariant();
 }
 
 QVariant FileBrowserViewModel::previewedPhotoValue() const {

@@ -1,18 +1,24 @@
 // The state behind the file browser window: the device being browsed, the folder shown and
 // its entries in the chosen order, the selection, the sidebar's locations and favourites,
 // the device card, the inspector's data, and the flags that open the browser's sheets and
-// alerts. One class; each concern lives in its own source file (FileBrowserViewModel_*.cpp).
+// alerts. One class; each concern lives in its own source file (FileBrowserViewModel_*.cpp),
+// and the state with rules of its own in a collaborator: the transfer meter, the drag
+// sessions, the inspector's loadable values and the list's keyboard rules.
 #pragma once
 
 #include "async/Clock.h"
 #include "async/OneShotWaiters.h"
 #include "async/Spawn.h"
+#include "browser/DragSessions.h"
 #include "browser/FavoriteLocationsStore.h"
 #include "browser/FileListModel.h"
 #include "browser/FileSorting.h"
 #include "browser/FileTransferState.h"
+#include "browser/ListKeyboard.h"
+#include "browser/LoadableValue.h"
 #include "browser/PhotoInspectorServices.h"
 #include "browser/Selection.h"
+#include "browser/TransferMeter.h"
 #include "browser/TransferNames.h"
 #include "browser/TransferPanels.h"
 #include "device/model/AndroidDevice.h"
@@ -33,7 +39,6 @@
 #include <variant>
 
 class DeviceRepository;
-class DiagnosticLogger;
 class UsageStatistics;
 
 class FileBrowserViewModel : public QObject {
@@ -117,21 +122,10 @@ public:
         QUuid sessionID;
     };
     using PendingTransfer = std::variant<PendingUpload, PendingDownload, PendingDrag>;
-    enum class DragConflictResolution { replaceAll, useProvidedNames };
-    struct DragTransferSession {
-        QUuid id;
-        QList<DeviceFile> files;
-        QList<std::optional<qint64>> sizes;
-        QHash<QString, double> fractions;
-        QSet<QString> completedFileIDs;
-        QHash<QString, TaskHandle<void>> tasks;
-    };
+    using DragConflictResolution = ::DragConflictResolution;
+    using DragTransferSession = ::DragTransferSession;
 
     static const QStringList connectionLossPhrases;
-    // Copies whose progress ends at or above this count as complete.
-    static constexpr double completedFraction = 0.999;
-    // Speed is measured only after this long, so the first reports do not make it jump.
-    static constexpr double speedMeasurementDelay = 0.3;
 
     struct Services {
         DeviceRepository& repository;
@@ -141,8 +135,6 @@ public:
         PhotoPlaceResolving& places;
         FavoriteLocationsStore& favorites = FavoriteLocationsStore::shared();
         Clock& clock = steadyClock();
-        // The shared session log when none is given.
-        DiagnosticLogger* log = nullptr;
     };
 
     explicit FileBrowserViewModel(Services services, QObject* parent = nullptr);
@@ -183,23 +175,23 @@ public:
     SortField sortField() const { return sortOrder_.field; }
     QString sortFieldName() const;
     bool sortAscending() const { return sortOrder_.ascending; }
-    const std::optional<qint64>& selectedTotalSize() const { return selectedTotalSize_; }
+    const std::optional<qint64>& selectedTotalSize() const { return selectionSize_.value(); }
     QVariant selectedTotalSizeValue() const;
-    bool isCalculatingSelectedSize() const { return isCalculatingSelectedSize_; }
+    bool isCalculatingSelectedSize() const { return selectionSize_.isLoading(); }
     const std::optional<InspectorPhoto>& selectedPhotoDetails() const {
-        return selectedPhotoDetails_;
+        return photoDetails_.value();
     }
     QVariant selectedPhotoDetailsValue() const;
-    bool isLoadingPhotoDetails() const { return isLoadingPhotoDetails_; }
-    const std::optional<QString>& selectedPhotoPlace() const { return selectedPhotoPlace_; }
+    bool isLoadingPhotoDetails() const { return photoDetails_.isLoading(); }
+    const std::optional<QString>& selectedPhotoPlace() const { return photoPlace_.value(); }
     QVariant selectedPhotoPlaceValue() const;
-    bool isResolvingPhotoPlace() const { return isResolvingPhotoPlace_; }
+    bool isResolvingPhotoPlace() const { return photoPlace_.isLoading(); }
     bool thumbnailsEnabled() const { return services_.thumbnails.isEnabled(); }
     const std::optional<DeviceFile>& previewedPhoto() const { return previewedPhoto_; }
     QVariant previewedPhotoValue() const;
-    const std::optional<QImage>& photoPreviewImage() const { return photoPreviewImage_; }
-    QImage photoPreviewImageValue() const { return photoPreviewImage_.value_or(QImage()); }
-    bool isLoadingPhotoPreview() const { return isLoadingPhotoPreview_; }
+    const std::optional<QImage>& photoPreviewImage() const { return photoPreview_.value(); }
+    QImage photoPreviewImageValue() const { return photoPreview_.value().value_or(QImage()); }
+    bool isLoadingPhotoPreview() const { return photoPreview_.isLoading(); }
     const std::optional<FileTransferState>& transferState() const { return transferState_; }
     QVariant transferStateValue() const;
     const std::optional<TransferConflictState>& transferConflictState() const {
@@ -207,7 +199,7 @@ public:
     }
     QVariant transferConflictStateValue() const;
     const std::optional<DragTransferSession>& dragTransferSession() const {
-        return dragTransferSession_;
+        return dragSessions_.current();
     }
     // Sorts run off the main thread; true until the last one has published its order.
     bool isSorting() const { return pendingSorts_ > 0; }
@@ -225,6 +217,12 @@ public:
     void select(const DeviceFile& file, Qt::KeyboardModifiers modifiers);
     Q_INVOKABLE void selectAt(int row, int modifiers);
     Q_INVOKABLE void clearSelection();
+    // The list's keys. Moving ones (Up, Down, Home, End) select the row they reach from
+    // `currentRow`, extending from the anchor with Shift; type-ahead selects the first name
+    // beginning with what was typed. Both answer the row selected, or -1 when none was.
+    Q_INVOKABLE void selectAll();
+    Q_INVOKABLE int moveSelection(int key, int currentRow, bool extend);
+    Q_INVOKABLE int typeAhead(const QString& text);
     void setSort(SortField field);
     Q_INVOKABLE void setSort(const QString& field);
     QList<DeviceFile> selectedFiles() const;
@@ -334,7 +332,6 @@ private:
         }
     }
 
-    DiagnosticLogger& log() const;
     void setErrorMessage(std::optional<QString> message);
     void setLoading(bool loading);
     void setCurrentPath(const QString& path);
@@ -368,6 +365,8 @@ private:
     Task<void> chooseDownloadFolder();
     void startUpload(QList<UploadItem> items);
     void startDownload(QList<DownloadItem> items, QUrl folder);
+    // Runs a transfer's steps and ends the transfer whichever way they leave.
+    Task<void> runTransfer(Task<void> steps, QString operation);
     Task<void> runUpload(QList<UploadItem> items, AndroidDevice device);
     Task<void> runDownload(QList<DownloadItem> items, QUrl folder, AndroidDevice device);
     // After a copy failed: true to copy the same item again; false when the transfer ended.
@@ -385,10 +384,10 @@ private:
     void setCurrentItem(const QString& name, int index);
     void updateTransferProgress(int itemIndex, const std::optional<QString>& fileName,
                                 const QList<std::optional<qint64>>& sizes, double fraction);
-    void updateSpeedAndTimeRemaining(FileTransferState& state, double doneBytes,
-                                     double totalBytes) const;
-    void updateTimeRemaining(FileTransferState& state) const;
-    std::optional<double> secondsSinceMeasurementStart() const;
+    // The sheet's progress from each item's size and fraction, measured by the transfer meter.
+    void showProgress(const std::optional<QString>& fileName,
+                      const QList<std::optional<qint64>>& sizes,
+                      const QList<double>& itemFractions);
     Task<bool> shouldWaitForRecovery(std::exception_ptr error, AndroidDevice device);
     Task<bool> waitForTransferRecovery();
     void resumeRecoveryWaiters(bool flag);
@@ -397,18 +396,15 @@ private:
     // Drag sessions.
     Task<DragConflictResolution> resolveDragConflictIfNeeded(QUuid sessionID,
                                                              QList<DeviceFile> files, QUrl folder);
-    void answerDragConflict(QUuid sessionID, DragConflictResolution answer);
-    void cancelDragConflict(QUuid sessionID);
     Task<void> copyDragItem(QUuid sessionID, DeviceFile file, QUrl target, AndroidDevice device);
     Task<bool> waitForDragTurn(QString path, QUuid sessionID);
-    void advanceDragTurns(QUuid sessionID);
-    void endDragTurns(QUuid sessionID);
     void updateDragProgress(QUuid sessionID, const QString& path, double fraction,
                             const std::optional<QString>& fileName);
     void completeDragItem(QUuid sessionID, const QString& path);
     void failDragItem(QUuid sessionID);
-    void cancelDragSession();
-    void forgetDragSession(QUuid sessionID);
+    // A drag that arrives while another copy runs or asks: the user reads why, the drop
+    // target gets the error.
+    [[noreturn]] void refuseWhileBusy();
 
     Services services_;
     FileListModel* files_;
@@ -416,6 +412,7 @@ private:
     std::optional<AndroidDevice> device_;
     QString currentPath_;
     Selection selection_;
+    TypeAhead typeAhead_{services_.clock};
     bool isLoading_ = false;
     std::optional<QString> errorMessage_;
     bool showingNewFolder_ = false;
@@ -429,41 +426,28 @@ private:
     QSet<QString> unavailableFavoritePaths_;
     std::optional<DeviceInfo> deviceInfo_;
     SortOrder sortOrder_;
-    std::optional<qint64> selectedTotalSize_;
-    bool isCalculatingSelectedSize_ = false;
-    std::optional<InspectorPhoto> selectedPhotoDetails_;
-    bool isLoadingPhotoDetails_ = false;
-    std::optional<QString> selectedPhotoPlace_;
-    bool isResolvingPhotoPlace_ = false;
+    // The inspector's values for the selection, and the full-size preview's image.
+    LoadableValue<qint64> selectionSize_{[this] { emit selectedTotalSizeChanged(); },
+                                         [this] { emit isCalculatingSelectedSizeChanged(); }};
+    LoadableValue<InspectorPhoto> photoDetails_{[this] { emit selectedPhotoDetailsChanged(); },
+                                                [this] { emit isLoadingPhotoDetailsChanged(); }};
+    // Resolved by the details' task once the details name a position.
+    LoadableValue<QString> photoPlace_{[this] { emit selectedPhotoPlaceChanged(); },
+                                       [this] { emit isResolvingPhotoPlaceChanged(); }};
     std::optional<DeviceFile> previewedPhoto_;
-    std::optional<QImage> photoPreviewImage_;
-    bool isLoadingPhotoPreview_ = false;
+    LoadableValue<QImage> photoPreview_{[this] { emit photoPreviewImageChanged(); },
+                                        [this] { emit isLoadingPhotoPreviewChanged(); }};
 
     std::optional<TaskHandle<void>> connectionMonitor_;
     std::optional<TaskHandle<void>> listingTask_;
-    std::optional<TaskHandle<void>> selectionSizeTask_;
-    std::optional<TaskHandle<void>> photoDetailsTask_;
-    std::optional<TaskHandle<void>> photoPreviewTask_;
     TransferPanels* transferPanels_ = nullptr;
     std::optional<FileTransferState> transferState_;
     std::optional<TransferConflictState> transferConflictState_;
     std::optional<PendingTransfer> pendingTransfer_;
     std::optional<TaskHandle<void>> transferTask_;
-    std::optional<Clock::Instant> transferStartedAt_;
-    double transferMeasurementBaselineFraction_ = 0;
+    TransferMeter transferMeter_{services_.clock};
     OneShotWaiters<bool> transferRecoveryWaiters_;
-    std::optional<DragTransferSession> dragTransferSession_;
-    // Session → path of the item now copying.
-    QHash<QUuid, QString> activeDragFiles_;
-    // Session → items waiting for their turn, as (path, waiter).
-    QHash<QUuid, QList<std::pair<QString, QUuid>>> dragTurnQueues_;
-    OneShotWaiters<bool> dragTurnWaiters_;
-    QSet<QUuid> cancelledDragSessionIDs_;
-    QHash<QUuid, DragConflictResolution> dragConflictResolutions_;
-    QHash<QUuid, QList<QUuid>> dragConflictWaiterIDs_;
-    OneShotWaiters<DragConflictResolution> dragConflictWaiters_;
-    // Session → item path → name.
-    QHash<QUuid, QHash<QString, QString>> dragAlternativeNames_;
+    DragSessions dragSessions_;
     std::optional<DeviceInfo> lastLoggedDeviceInfo_;
     std::optional<bool> lastObservedConnectionState_;
     std::optional<DeviceFile> fileBeingRenamed_;

@@ -31,10 +31,10 @@ void FileBrowserViewModel::openDevice(const AndroidDevice& device) {
     lastObservedConnectionState_ = true;
     setCurrentPath(internalStoragePath);
     const QString method = rawValue(device.connectionMethod);
-    log().log(QStringLiteral("device.attached"),
-              {{QStringLiteral("method"), method},
-               {QStringLiteral("model"), device.name},
-               {QStringLiteral("state"), rawValue(device.state)}});
+    DiagnosticLogger::shared().log(DiagnosticEvent::deviceAttached,
+                                   {{QStringLiteral("method"), method},
+                                    {QStringLiteral("model"), device.name},
+                                    {QStringLiteral("state"), rawValue(device.state)}});
     services_.statistics.track(AnalyticsEvent::deviceConnected(
         device.connectionMethod == ConnectionMethod::wifi ? AnalyticsConnectionMethod::wifi
                                                           : AnalyticsConnectionMethod::usb));
@@ -90,8 +90,8 @@ Task<void> FileBrowserViewModel::checkConnection(AndroidDevice device) {
     if (failure) {
         assign(isConnected_, false, &FileBrowserViewModel::isConnectedChanged);
         if (lastObservedConnectionState_.value_or(true)) {
-            log().logError(QStringLiteral("device.connection_check_failed"),
-                           QStringLiteral("connection_monitor"), failure);
+            DiagnosticLogger::shared().logError(DiagnosticEvent::deviceConnectionCheckFailed,
+                                                QStringLiteral("connection_monitor"), failure);
             lastObservedConnectionState_ = false;
         }
         co_return;
@@ -102,9 +102,10 @@ Task<void> FileBrowserViewModel::checkConnection(AndroidDevice device) {
         });
     assign(isConnected_, connected, &FileBrowserViewModel::isConnectedChanged);
     if (lastObservedConnectionState_ != connected) {
-        log().log(QStringLiteral("device.connection_changed"),
-                  {{QStringLiteral("connected"), booleanText(connected)},
-                   {QStringLiteral("method"), rawValue(device.connectionMethod)}});
+        DiagnosticLogger::shared().log(
+            DiagnosticEvent::deviceConnectionChanged,
+            {{QStringLiteral("connected"), booleanText(connected)},
+             {QStringLiteral("method"), rawValue(device.connectionMethod)}});
         lastObservedConnectionState_ = connected;
     }
     if (connected) {
@@ -132,13 +133,14 @@ Task<void> FileBrowserViewModel::refreshDeviceInfo() {
     if (lastLoggedDeviceInfo_ && sameLoggedInfo(*lastLoggedDeviceInfo_, info)) {
         co_return;
     }
-    log().log(QStringLiteral("device.info"),
-              {{QStringLiteral("android"), info.androidVersion},
-               {QStringLiteral("battery_percent"), numberOrUnknown(info.batteryLevel)},
-               {QStringLiteral("charging"), booleanText(info.isCharging)},
-               {QStringLiteral("free_bytes"), numberOrUnknown(info.freeStorage)},
-               {QStringLiteral("model"), info.model},
-               {QStringLiteral("total_bytes"), numberOrUnknown(info.totalStorage)}});
+    DiagnosticLogger::shared().log(
+        DiagnosticEvent::deviceInfo,
+        {{QStringLiteral("android"), info.androidVersion},
+         {QStringLiteral("battery_percent"), numberOrUnknown(info.batteryLevel)},
+         {QStringLiteral("charging"), booleanText(info.isCharging)},
+         {QStringLiteral("free_bytes"), numberOrUnknown(info.freeStorage)},
+         {QStringLiteral("model"), info.model},
+         {QStringLiteral("total_bytes"), numberOrUnknown(info.totalStorage)}});
     lastLoggedDeviceInfo_ = info;
 }
 
@@ -146,8 +148,9 @@ void FileBrowserViewModel::disconnect() {
     if (!device_) {
         return;
     }
-    log().log(QStringLiteral("device.disconnect_requested"),
-              {{QStringLiteral("method"), rawValue(device_->connectionMethod)}});
+    DiagnosticLogger::shared().log(
+        DiagnosticEvent::deviceDisconnectRequested,
+        {{QStringLiteral("method"), rawValue(device_->connectionMethod)}});
     cancel(connectionMonitor_);
     cancelTransfer();
     assign(isConnected_, false, &FileBrowserViewModel::isConnectedChanged);

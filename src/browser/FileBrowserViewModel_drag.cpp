@@ -6,7 +6,6 @@
 #include "device/model/DeviceRepositoryError.h"
 #include "device/model/ErrorDescription.h"
 #include "device/repository/DeviceRepository.h"
-#include "interface/AppLanguageManager.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,9 +13,7 @@
 namespace {
 
 DeviceRepositoryError busyError() {
-    return DeviceRepositoryError::commandFailed(
-        localizedText(QStringLiteral("Дождитесь завершения текущего копирования"),
-                      QStringLiteral("Wait for the current transfer to finish")));
+    return DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::transferInProgress);
 }
 
 QUrl fileInFolder(const QUrl& folder, const QString& name) {
@@ -32,7 +29,7 @@ Task<void> FileBrowserViewModel::download(DeviceFile file, QUrl url, QUuid sessi
         throw DeviceRepositoryError::noDevice();
     }
     const AndroidDevice device = *device_;
-    if (cancelledDragSessionIDs_.contains(sessionID)) {
+    if (dragSessions_.isCancelled(sessionID)) {
         throw CancelledError();
     }
     const QUrl folder = url.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash);
@@ -41,7 +38,7 @@ Task<void> FileBrowserViewModel::download(DeviceFile file, QUrl url, QUuid sessi
     if (!self) {
         throw CancelledError();
     }
-    if (!dragTransferSession_) {
+    if (!dragSessions_.current()) {
         std::optional<qint64> total;
         try {
             total = co_await services_.repository.totalSize(files, device);
@@ -54,9 +51,7 @@ Task<void> FileBrowserViewModel::download(DeviceFile file, QUrl url, QUuid sessi
             try {
                 ensureMacSpace(*total, folder);
             } catch (...) {
-                cancelledDragSessionIDs_.insert(sessionID);
-                dragConflictResolutions_.remove(sessionID);
-                dragAlternativeNames_.remove(sessionID);
+                dragSessions_.cancel(sessionID);
                 setErrorMessage(errorDescription(std::current_exception()));
                 throw;
             }
@@ -65,28 +60,28 @@ Task<void> FileBrowserViewModel::download(DeviceFile file, QUrl url, QUuid sessi
     QUrl target = url;
     if (answer == DragConflictResolution::replaceAll) {
         target = fileInFolder(folder, file.name);
-    } else if (const auto names = dragAlternativeNames_.find(sessionID);
-               names != dragAlternativeNames_.end() && names->contains(file.path)) {
-        target = fileInFolder(folder, names->value(file.path));
+    } else if (const std::optional<QString> name = dragSessions_.otherName(sessionID, file.path)) {
+        target = fileInFolder(folder, *name);
     }
-    if (!dragTransferSession_) {
+    std::optional<DragTransferSession>& current = dragSessions_.current();
+    if (!current) {
         if (transferState_) {
-            throw busyError();
+            refuseWhileBusy();
         }
         DragTransferSession session{sessionID, files, {}, {}, {}, {}};
         for (const DeviceFile& item : files) {
             session.sizes.append(item.isDirectory ? std::nullopt : item.size);
         }
-        dragTransferSession_ = std::move(session);
+        current = std::move(session);
         setTransferState(
             FileTransferState::started(FileTransferState::Direction::download, int(files.size())));
         beginTransferMeasurement();
     }
-    if (dragTransferSession_->id != sessionID) {
-        throw busyError();
+    if (!dragSessions_.isCurrent(sessionID)) {
+        refuseWhileBusy();
     }
     TaskHandle<void> copy = spawn(copyDragItem(sessionID, file, target, device));
-    dragTransferSession_->tasks.insert(file.path, copy);
+    current->tasks.insert(file.path, copy);
     std::exception_ptr failure;
     try {
         co_await copy;
@@ -96,8 +91,8 @@ Task<void> FileBrowserViewModel::download(DeviceFile file, QUrl url, QUuid sessi
     if (!self) {
         throw CancelledError();
     }
-    if (dragTransferSession_ && dragTransferSession_->id == sessionID) {
-        dragTransferSession_->tasks.remove(file.path);
+    if (dragSessions_.isCurrent(sessionID)) {
+        dragSessions_.current()->tasks.remove(file.path);
     }
     if (!failure) {
         completeDragItem(sessionID, file.path);
@@ -110,65 +105,52 @@ Task<void> FileBrowserViewModel::download(DeviceFile file, QUrl url, QUuid sessi
     std::rethrow_exception(failure);
 }
 
+void FileBrowserViewModel::refuseWhileBusy() {
+    setErrorMessage(busyError().description());
+    throw busyError();
+}
+
 Task<FileBrowserViewModel::DragConflictResolution>
 FileBrowserViewModel::resolveDragConflictIfNeeded(QUuid sessionID, QList<DeviceFile> files,
                                                   QUrl folder) {
-    if (const auto answer = dragConflictResolutions_.find(sessionID);
-        answer != dragConflictResolutions_.end()) {
+    if (const std::optional<DragConflictResolution> answer = dragSessions_.answer(sessionID)) {
         co_return *answer;
     }
     const QStringList conflicts = downloadConflicts(files, folder);
     if (conflicts.isEmpty()) {
         co_return DragConflictResolution::useProvidedNames;
     }
-    if (!dragAlternativeNames_.contains(sessionID)) {
+    if (!dragSessions_.hasOtherNames(sessionID)) {
         QHash<QString, QString> names;
         for (const DownloadItem& item : makeDownloadItems(files, existingNames(folder), true)) {
             names.insert(item.file.path, item.name);
         }
-        dragAlternativeNames_.insert(sessionID, names);
+        dragSessions_.setOtherNames(sessionID, names);
     }
     const auto* pendingDrag =
         pendingTransfer_ ? std::get_if<PendingDrag>(&*pendingTransfer_) : nullptr;
     if (transferConflictState_ && !(pendingDrag && pendingDrag->sessionID == sessionID)) {
-        throw busyError();
+        refuseWhileBusy();
     }
-    const QUuid waiter = QUuid::createUuid();
-    dragConflictWaiterIDs_[sessionID].append(waiter);
+    auto answer = dragSessions_.waitForAnswer(sessionID);
     if (!transferConflictState_) {
         askAboutConflicts(PendingDrag{sessionID}, conflicts);
         // The user is in the drop target; the question is ours.
         emit activationRequested();
     }
-    co_return co_await dragConflictWaiters_.wait(waiter);
-}
-
-void FileBrowserViewModel::answerDragConflict(QUuid sessionID, DragConflictResolution answer) {
-    dragConflictResolutions_.insert(sessionID, answer);
-    for (const QUuid& waiter : dragConflictWaiterIDs_.take(sessionID)) {
-        dragConflictWaiters_.resume(waiter, answer);
-    }
-}
-
-void FileBrowserViewModel::cancelDragConflict(QUuid sessionID) {
-    cancelledDragSessionIDs_.insert(sessionID);
-    for (const QUuid& waiter : dragConflictWaiterIDs_.take(sessionID)) {
-        dragConflictWaiters_.fail(waiter, std::make_exception_ptr(CancelledError()));
-    }
-    dragAlternativeNames_.remove(sessionID);
+    co_return co_await std::move(answer);
 }
 
 Task<void> FileBrowserViewModel::copyDragItem(QUuid sessionID, DeviceFile file, QUrl target,
                                               AndroidDevice device) {
     Self self(this);
-    const auto isOurs = [&] {
-        return self && dragTransferSession_ && dragTransferSession_->id == sessionID;
-    };
+    const auto isOurs = [&] { return self && dragSessions_.isCurrent(sessionID); };
     if (!isOurs()) {
         throw CancelledError();
     }
-    const int index = int(dragTransferSession_->files.indexOf(file));
-    std::optional<qint64> size = index >= 0 ? dragTransferSession_->sizes.at(index) : std::nullopt;
+    const int index = int(dragSessions_.current()->files.indexOf(file));
+    std::optional<qint64> size =
+        index >= 0 ? dragSessions_.current()->sizes.at(index) : std::nullopt;
     if (!size) {
         try {
             const QList<DeviceFile> single{file};
@@ -180,7 +162,7 @@ Task<void> FileBrowserViewModel::copyDragItem(QUuid sessionID, DeviceFile file, 
             throw CancelledError();
         }
         if (size && index >= 0) {
-            dragTransferSession_->sizes[index] = size;
+            dragSessions_.current()->sizes[index] = size;
         }
     }
     if (!co_await waitForDragTurn(file.path, sessionID) || !isOurs()) {
@@ -219,126 +201,48 @@ Task<void> FileBrowserViewModel::copyDragItem(QUuid sessionID, DeviceFile file, 
 }
 
 Task<bool> FileBrowserViewModel::waitForDragTurn(QString path, QUuid sessionID) {
-    if (cancelledDragSessionIDs_.contains(sessionID)) {
-        co_return false;
-    }
-    if (!activeDragFiles_.contains(sessionID)) {
-        activeDragFiles_.insert(sessionID, path);
-        co_return true;
-    }
-    const QUuid waiter = QUuid::createUuid();
-    dragTurnQueues_[sessionID].append({path, waiter});
-    co_return co_await dragTurnWaiters_.wait(waiter);
-}
-
-void FileBrowserViewModel::advanceDragTurns(QUuid sessionID) {
-    auto queue = dragTurnQueues_.find(sessionID);
-    // A waiter whose task was cancelled has left already; the next one takes the turn.
-    while (queue != dragTurnQueues_.end() && !queue->isEmpty()) {
-        const auto [path, waiter] = queue->takeFirst();
-        if (queue->isEmpty()) {
-            dragTurnQueues_.erase(queue);
-            queue = dragTurnQueues_.end();
-        }
-        activeDragFiles_.insert(sessionID, path);
-        if (dragTurnWaiters_.resume(waiter, true)) {
-            return;
-        }
-    }
-    activeDragFiles_.remove(sessionID);
-    dragTurnQueues_.remove(sessionID);
-}
-
-void FileBrowserViewModel::endDragTurns(QUuid sessionID) {
-    activeDragFiles_.remove(sessionID);
-    for (const auto& [path, waiter] : dragTurnQueues_.take(sessionID)) {
-        dragTurnWaiters_.resume(waiter, false);
-    }
+    return dragSessions_.waitForTurn(std::move(path), sessionID);
 }
 
 void FileBrowserViewModel::updateDragProgress(QUuid sessionID, const QString& path, double fraction,
                                               const std::optional<QString>& fileName) {
-    if (!dragTransferSession_ || dragTransferSession_->id != sessionID || !transferState_) {
+    if (!dragSessions_.isCurrent(sessionID) || !transferState_) {
         return;
     }
-    DragTransferSession& session = *dragTransferSession_;
+    DragTransferSession& session = *dragSessions_.current();
     session.fractions.insert(path, std::clamp(fraction, 0.0, 1.0));
-    FileTransferState state = *transferState_;
-    if (fileName && !fileName->isEmpty()) {
-        state.currentFileName = *fileName;
+    QList<double> fractions;
+    for (const DeviceFile& item : std::as_const(session.files)) {
+        fractions.append(session.fractions.value(item.path, 0));
     }
-    const bool sizesKnown = std::all_of(session.sizes.begin(), session.sizes.end(),
-                                        [](const auto& size) { return bool(size); });
-    if (!sizesKnown) {
-        double sum = 0;
-        for (const double itemFraction : session.fractions) {
-            sum += itemFraction;
-        }
-        state.fractionCompleted = sum / std::max(qsizetype(1), session.files.size());
-        state.bytesPerSecond.reset();
-        updateTimeRemaining(state);
-    } else {
-        double total = 0;
-        double done = 0;
-        for (int index = 0; index < session.files.size(); ++index) {
-            const double size = double(*session.sizes.at(index));
-            total += size;
-            done += size * session.fractions.value(session.files.at(index).path, 0);
-        }
-        state.fractionCompleted = total < 1 ? 1 : done / total;
-        updateSpeedAndTimeRemaining(state, done, total);
-    }
-    setTransferState(state);
+    showProgress(fileName, session.sizes, fractions);
 }
 
 void FileBrowserViewModel::completeDragItem(QUuid sessionID, const QString& path) {
-    if (!dragTransferSession_ || dragTransferSession_->id != sessionID) {
+    if (!dragSessions_.isCurrent(sessionID)) {
         return;
     }
-    dragTransferSession_->fractions.insert(path, 1);
-    dragTransferSession_->completedFileIDs.insert(path);
-    advanceDragTurns(sessionID);
+    DragTransferSession& session = *dragSessions_.current();
+    session.fractions.insert(path, 1);
+    session.completedFileIDs.insert(path);
+    dragSessions_.advanceTurns(sessionID);
     updateDragProgress(sessionID, path, 1, std::nullopt);
-    if (dragTransferSession_->completedFileIDs.size() < dragTransferSession_->files.size()) {
+    if (session.completedFileIDs.size() < session.files.size()) {
         return;
     }
-    cancelledDragSessionIDs_.remove(sessionID);
-    forgetDragSession(sessionID);
+    dragSessions_.forget(sessionID, true);
     finishTransfer(TransferEnd::allCopied);
 }
 
 void FileBrowserViewModel::failDragItem(QUuid sessionID) {
-    if (!dragTransferSession_ || dragTransferSession_->id != sessionID) {
+    if (!dragSessions_.isCurrent(sessionID)) {
         return;
     }
-    cancelDragSession();
-    if (!dragTransferSession_->tasks.isEmpty()) {
+    dragSessions_.cancelCurrent();
+    if (!dragSessions_.current()->tasks.isEmpty()) {
         // Their cancellations end this session when the last of them reports.
         return;
     }
-    forgetDragSession(sessionID);
+    dragSessions_.forget(sessionID, false);
     finishTransfer(TransferEnd::interrupted);
-}
-
-void FileBrowserViewModel::cancelDragSession() {
-    if (!dragTransferSession_) {
-        return;
-    }
-    const QUuid sessionID = dragTransferSession_->id;
-    cancelledDragSessionIDs_.insert(sessionID);
-    endDragTurns(sessionID);
-    for (const TaskHandle<void>& task : std::as_const(dragTransferSession_->tasks)) {
-        task.cancel();
-    }
-}
-
-void FileBrowserViewModel::forgetDragSession(QUuid sessionID) {
-    dragConflictResolutions_.remove(sessionID);
-    for (const QUuid& waiter : dragConflictWaiterIDs_.take(sessionID)) {
-        dragConflictWaiters_.fail(waiter, std::make_exception_ptr(CancelledError()));
-    }
-    dragAlternativeNames_.remove(sessionID);
-    activeDragFiles_.remove(sessionID);
-    dragTurnQueues_.remove(sessionID);
-    dragTransferSession_.reset();
 }

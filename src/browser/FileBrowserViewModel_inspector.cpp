@@ -16,19 +16,11 @@ Task<std::optional<QImage>> FileBrowserViewModel::loadThumbnail(DeviceFile file)
 }
 
 void FileBrowserViewModel::updateSelectionSize() {
-    cancel(selectionSizeTask_);
     if (device_ && !selection_.ids.isEmpty()) {
-        assign(selectedTotalSize_, std::optional<qint64>(),
-               &FileBrowserViewModel::selectedTotalSizeChanged);
-        assign(isCalculatingSelectedSize_, true,
-               &FileBrowserViewModel::isCalculatingSelectedSizeChanged);
-        selectionSizeTask_ = spawn(measureSelection(selectedFiles(), *device_));
-        return;
+        selectionSize_.load(measureSelection(selectedFiles(), *device_));
+    } else {
+        selectionSize_.reset();
     }
-    assign(selectedTotalSize_, std::optional<qint64>(),
-           &FileBrowserViewModel::selectedTotalSizeChanged);
-    assign(isCalculatingSelectedSize_, false,
-           &FileBrowserViewModel::isCalculatingSelectedSizeChanged);
 }
 
 Task<void> FileBrowserViewModel::measureSelection(QList<DeviceFile> items, AndroidDevice device) {
@@ -38,30 +30,25 @@ Task<void> FileBrowserViewModel::measureSelection(QList<DeviceFile> items, Andro
         if (!self || isCurrentTaskCancelled()) {
             co_return;
         }
-        assign(selectedTotalSize_, size, &FileBrowserViewModel::selectedTotalSizeChanged);
+        selectionSize_.finish(size);
     } catch (...) {
         if (!self || isCurrentTaskCancelled()) {
             co_return;
         }
         setErrorMessage(errorDescription(std::current_exception()));
+        selectionSize_.setLoading(false);
     }
-    assign(isCalculatingSelectedSize_, false,
-           &FileBrowserViewModel::isCalculatingSelectedSizeChanged);
 }
 
 void FileBrowserViewModel::updatePhotoDetails() {
-    cancel(photoDetailsTask_);
-    assign(selectedPhotoDetails_, std::optional<InspectorPhoto>(),
-           &FileBrowserViewModel::selectedPhotoDetailsChanged);
-    assign(selectedPhotoPlace_, std::optional<QString>(),
-           &FileBrowserViewModel::selectedPhotoPlaceChanged);
-    assign(isResolvingPhotoPlace_, false, &FileBrowserViewModel::isResolvingPhotoPlaceChanged);
+    photoPlace_.reset();
     const QList<DeviceFile> selected = selectedFiles();
     const bool onePhoto = device_ && selected.size() == 1 && !selected.first().isDirectory &&
                           isPhotoPath(selected.first().path);
-    assign(isLoadingPhotoDetails_, onePhoto, &FileBrowserViewModel::isLoadingPhotoDetailsChanged);
     if (onePhoto) {
-        photoDetailsTask_ = spawn(readPhotoDetails(selected.first(), *device_));
+        photoDetails_.load(readPhotoDetails(selected.first(), *device_));
+    } else {
+        photoDetails_.reset();
     }
 }
 
@@ -72,12 +59,11 @@ Task<void> FileBrowserViewModel::readPhotoDetails(DeviceFile item, AndroidDevice
     if (!self || isCurrentTaskCancelled()) {
         co_return;
     }
-    assign(selectedPhotoDetails_, details, &FileBrowserViewModel::selectedPhotoDetailsChanged);
-    assign(isLoadingPhotoDetails_, false, &FileBrowserViewModel::isLoadingPhotoDetailsChanged);
+    photoDetails_.finish(details);
     if (!details || !details->location) {
         co_return;
     }
-    assign(isResolvingPhotoPlace_, true, &FileBrowserViewModel::isResolvingPhotoPlaceChanged);
+    photoPlace_.setLoading(true);
     const std::optional<QString> place = co_await services_.places.resolve(*details->location);
     if (!self || isCurrentTaskCancelled()) {
         co_return;
@@ -86,26 +72,25 @@ Task<void> FileBrowserViewModel::readPhotoDetails(DeviceFile item, AndroidDevice
     if (selected.isEmpty() || selected.first().path != item.path) {
         co_return;
     }
-    assign(selectedPhotoPlace_, place, &FileBrowserViewModel::selectedPhotoPlaceChanged);
-    assign(isResolvingPhotoPlace_, false, &FileBrowserViewModel::isResolvingPhotoPlaceChanged);
+    photoPlace_.finish(place);
 }
 
 void FileBrowserViewModel::openPhotoPreview(const DeviceFile& file) {
     if (!device_) {
         return;
     }
-    cancel(photoPreviewTask_);
+    if (previewedPhoto_ != file) {
+        services_.statistics.track(AnalyticsEvent::photoPreviewOpened());
+    }
     assign(previewedPhoto_, std::optional<DeviceFile>(file),
            &FileBrowserViewModel::previewedPhotoChanged);
     // The inspector's image stands in while the full-size one loads.
     const QList<DeviceFile> selected = selectedFiles();
     std::optional<QImage> shownAtOnce;
-    if (!selected.isEmpty() && selected.first().path == file.path && selectedPhotoDetails_) {
-        shownAtOnce = selectedPhotoDetails_->preview;
+    if (!selected.isEmpty() && selected.first().path == file.path && photoDetails_.value()) {
+        shownAtOnce = photoDetails_.value()->preview;
     }
-    assign(photoPreviewImage_, shownAtOnce, &FileBrowserViewModel::photoPreviewImageChanged);
-    assign(isLoadingPhotoPreview_, true, &FileBrowserViewModel::isLoadingPhotoPreviewChanged);
-    photoPreviewTask_ = spawn(readFullSizePhoto(file, *device_));
+    photoPreview_.load(readFullSizePhoto(file, *device_), shownAtOnce);
 }
 
 Task<void> FileBrowserViewModel::readFullSizePhoto(DeviceFile file, AndroidDevice device) {
@@ -117,11 +102,10 @@ Task<void> FileBrowserViewModel::readFullSizePhoto(DeviceFile file, AndroidDevic
         co_return;
     }
     if (details) {
-        assign(photoPreviewImage_, std::optional<QImage>(details->preview),
-               &FileBrowserViewModel::photoPreviewImageChanged);
-        assign(selectedPhotoDetails_, details, &FileBrowserViewModel::selectedPhotoDetailsChanged);
+        photoPreview_.setValue(details->preview);
+        photoDetails_.setValue(details);
     }
-    assign(isLoadingPhotoPreview_, false, &FileBrowserViewModel::isLoadingPhotoPreviewChanged);
+    photoPreview_.setLoading(false);
 }
 
 void FileBrowserViewModel::openSelectedPhotoPreview() {
@@ -137,10 +121,7 @@ void FileBrowserViewModel::notePhotoMapOpened() {
 }
 
 void FileBrowserViewModel::closePhotoPreview() {
-    cancel(photoPreviewTask_);
+    photoPreview_.reset();
     assign(previewedPhoto_, std::optional<DeviceFile>(),
            &FileBrowserViewModel::previewedPhotoChanged);
-    assign(photoPreviewImage_, std::optional<QImage>(),
-           &FileBrowserViewModel::photoPreviewImageChanged);
-    assign(isLoadingPhotoPreview_, false, &FileBrowserViewModel::isLoadingPhotoPreviewChanged);
 }

@@ -52,17 +52,18 @@ Task<void> FileBrowserViewModel::listCurrentFolder(AndroidDevice device, QString
         updateSelectionSize();
         updatePhotoDetails();
         setErrorMessage(std::nullopt);
-        log().log(QStringLiteral("browser.loaded"),
-                  {{QStringLiteral("item_count"), QString::number(files().size())},
-                   {QStringLiteral("location"), category}});
+        DiagnosticLogger::shared().log(
+            DiagnosticEvent::browserLoaded,
+            {{QStringLiteral("item_count"), QString::number(files().size())},
+             {QStringLiteral("location"), category}});
         setLoading(false);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (overtaken() || isCancellation(failure)) {
             co_return;
         }
-        log().logError(QStringLiteral("browser.failed"), QStringLiteral("list"), failure,
-                       {{QStringLiteral("location"), category}});
+        DiagnosticLogger::shared().logError(DiagnosticEvent::browserFailed, QStringLiteral("list"),
+                                            failure, {{QStringLiteral("location"), category}});
         setErrorMessage(errorDescription(failure));
         setLoading(false);
     }
@@ -92,7 +93,8 @@ Task<void> FileBrowserViewModel::fallBackToInternalStorage(AndroidDevice device,
     if (!self || generation != listingGeneration_) {
         co_return;
     }
-    log().log(QStringLiteral("browser.location_missing"), {{QStringLiteral("location"), category}});
+    DiagnosticLogger::shared().log(DiagnosticEvent::browserLocationMissing,
+                                   {{QStringLiteral("location"), category}});
     setLoading(false);
 }
 

@@ -2,10 +2,11 @@
 #include "browser/FileBrowserViewModel.h"
 
 #include "browser/BrowserPaths.h"
+#include "device/model/DevicePath.h"
+#include "device/model/DeviceRepositoryError.h"
 #include "device/model/ErrorDescription.h"
 #include "device/repository/DeviceRepository.h"
 #include "diagnostics/DiagnosticLogger.h"
-#include "interface/AppLanguageManager.h"
 #include "statistics/UsageStatistics.h"
 
 #include <QTimer>
@@ -71,14 +72,14 @@ Task<void> FileBrowserViewModel::createFolderNamed(QString name, QString parent,
         co_return;
     }
     if (failure) {
-        log().logError(QStringLiteral("file_operation.failed"), QStringLiteral("create_folder"),
-                       failure);
+        DiagnosticLogger::shared().logError(DiagnosticEvent::fileOperationFailed,
+                                            QStringLiteral("create_folder"), failure);
         setErrorMessage(errorDescription(failure));
         co_return;
     }
-    log().log(QStringLiteral("file_operation.completed"),
-              {{QStringLiteral("operation"), QStringLiteral("create_folder")},
-               {QStringLiteral("location"), locationCategory(currentPath_)}});
+    DiagnosticLogger::shared().log(DiagnosticEvent::fileOperationCompleted,
+                                   {{QStringLiteral("operation"), QStringLiteral("create_folder")},
+                                    {QStringLiteral("location"), locationCategory(currentPath_)}});
     services_.statistics.track(AnalyticsEvent::fileOperation(AnalyticsFileOperation::createFolder));
     setNewFolderName(QString());
     setShowingNewFolder(false);
@@ -117,8 +118,8 @@ void FileBrowserViewModel::commitRename() {
     const QString name = renameName_.trimmed();
     if (!isValidName(name)) {
         setErrorMessage(
-            localizedText(QStringLiteral("Введите корректное имя без символа /"),
-                          QStringLiteral("Enter a valid name without the / character")));
+            DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::invalidName)
+                .description());
         return;
     }
     if (name == fileBeingRenamed_->name) {
@@ -141,12 +142,13 @@ Task<void> FileBrowserViewModel::rename(DeviceFile file, QString newName, Androi
         co_return;
     }
     if (failure) {
-        log().logError(QStringLiteral("file_operation.failed"), QStringLiteral("rename"), failure);
+        DiagnosticLogger::shared().logError(DiagnosticEvent::fileOperationFailed,
+                                            QStringLiteral("rename"), failure);
         setErrorMessage(errorDescription(failure));
         co_return;
     }
-    log().log(QStringLiteral("file_operation.completed"),
-              {{QStringLiteral("operation"), QStringLiteral("rename")}});
+    DiagnosticLogger::shared().log(DiagnosticEvent::fileOperationCompleted,
+                                   {{QStringLiteral("operation"), QStringLiteral("rename")}});
     services_.statistics.track(AnalyticsEvent::fileOperation(AnalyticsFileOperation::rename));
     setShowingRename(false);
     fileBeingRenamed_.reset();
@@ -181,15 +183,16 @@ Task<void> FileBrowserViewModel::deleteFiles(QList<DeviceFile> items, AndroidDev
         }
         if (failure) {
             // item_count is the number requested, not the number deleted.
-            log().logError(QStringLiteral("file_operation.failed"), QStringLiteral("delete"),
-                           failure, {{QStringLiteral("item_count"), itemCount}});
+            DiagnosticLogger::shared().logError(DiagnosticEvent::fileOperationFailed,
+                                                QStringLiteral("delete"), failure,
+                                                {{QStringLiteral("item_count"), itemCount}});
             setErrorMessage(errorDescription(failure));
             co_return;
         }
     }
-    log().log(QStringLiteral("file_operation.completed"),
-              {{QStringLiteral("item_count"), itemCount},
-               {QStringLiteral("operation"), QStringLiteral("delete")}});
+    DiagnosticLogger::shared().log(DiagnosticEvent::fileOperationCompleted,
+                                   {{QStringLiteral("item_count"), itemCount},
+                                    {QStringLiteral("operation"), QStringLiteral("delete")}});
     services_.statistics.track(AnalyticsEvent::fileOperation(AnalyticsFileOperation::deletion));
     clearSelection();
     loadFiles();

@@ -1,4 +1,4 @@
-// Clicks on entries and emptying the selection.
+// Clicks and keys on entries, and emptying the selection.
 #include "browser/FileBrowserViewModel.h"
 
 #include "device/model/DeviceValues.h"
@@ -17,26 +17,40 @@ void FileBrowserViewModel::selectAt(int row, int modifiers) {
     }
 }
 
+void FileBrowserViewModel::selectAll() {
+    if (files().isEmpty()) {
+        return;
+    }
+    setSelection(allSelected(files()));
+    updateSelectionSize();
+    updatePhotoDetails();
+}
+
+int FileBrowserViewModel::moveSelection(int key, int currentRow, bool extend) {
+    const std::optional<int> row = rowAfterKey(key, currentRow, int(files().size()));
+    if (!row) {
+        return -1;
+    }
+    selectAt(*row, extend ? Qt::ShiftModifier : Qt::NoModifier);
+    return *row;
+}
+
+int FileBrowserViewModel::typeAhead(const QString& text) {
+    const int row = files_->rowOfNameStartingWith(typeAhead_.type(text));
+    if (row >= 0) {
+        selectAt(row, Qt::NoModifier);
+    }
+    return row;
+}
+
 void FileBrowserViewModel::clearSelection() {
     setSelection({});
-    cancel(selectionSizeTask_);
-    cancel(photoDetailsTask_);
-    cancel(photoPreviewTask_);
-    assign(selectedTotalSize_, std::optional<qint64>(),
-           &FileBrowserViewModel::selectedTotalSizeChanged);
-    assign(isCalculatingSelectedSize_, false,
-           &FileBrowserViewModel::isCalculatingSelectedSizeChanged);
-    assign(selectedPhotoDetails_, std::optional<InspectorPhoto>(),
-           &FileBrowserViewModel::selectedPhotoDetailsChanged);
-    assign(isLoadingPhotoDetails_, false, &FileBrowserViewModel::isLoadingPhotoDetailsChanged);
-    assign(selectedPhotoPlace_, std::optional<QString>(),
-           &FileBrowserViewModel::selectedPhotoPlaceChanged);
-    assign(isResolvingPhotoPlace_, false, &FileBrowserViewModel::isResolvingPhotoPlaceChanged);
+    selectionSize_.reset();
+    photoDetails_.reset();
+    photoPlace_.reset();
     assign(previewedPhoto_, std::optional<DeviceFile>(),
            &FileBrowserViewModel::previewedPhotoChanged);
-    assign(photoPreviewImage_, std::optional<QImage>(),
-           &FileBrowserViewModel::photoPreviewImageChanged);
-    assign(isLoadingPhotoPreview_, false, &FileBrowserViewModel::isLoadingPhotoPreviewChanged);
+    photoPreview_.reset();
 }
 
 QVariantList FileBrowserViewModel::selectedFileValues() const {

@@ -8,14 +8,13 @@
 #include "device/model/DeviceRepositoryError.h"
 #include "device/model/ErrorDescription.h"
 #include "device/repository/DeviceRepository.h"
+#include "device/transfer/LocalItems.h"
 #include "diagnostics/DiagnosticLogger.h"
 #include "statistics/UsageStatistics.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
-#include <chrono>
-#include <numeric>
 
 namespace {
 
@@ -80,7 +79,11 @@ Task<void> FileBrowserViewModel::chooseUploadItems() {
 }
 
 void FileBrowserViewModel::upload(const QList<QUrl>& urls) {
-    if (!requireConnectedDevice() || urls.isEmpty() || transferState_ || transferConflictState_) {
+    // Links dropped from a web browser name nothing on this computer to copy.
+    const bool allLocal =
+        std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+    if (!allLocal || !requireConnectedDevice() || urls.isEmpty() || transferState_ ||
+        transferConflictState_) {
         return;
     }
     QStringList conflicts = uploadConflicts(urls, files());
@@ -140,9 +143,9 @@ void FileBrowserViewModel::resolveTransferConflict(bool useAlternativeNames) {
                                         useAlternativeNames),
                       download->folder);
     } else {
-        answerDragConflict(std::get<PendingDrag>(pending).sessionID,
-                           useAlternativeNames ? DragConflictResolution::useProvidedNames
-                                               : DragConflictResolution::replaceAll);
+        dragSessions_.answer(std::get<PendingDrag>(pending).sessionID,
+                             useAlternativeNames ? DragConflictResolution::useProvidedNames
+                                                 : DragConflictResolution::replaceAll);
     }
 }
 
@@ -150,8 +153,11 @@ void FileBrowserViewModel::cancelTransferConflict() {
     const std::optional<PendingTransfer> pending = std::exchange(pendingTransfer_, std::nullopt);
     setTransferConflictState(std::nullopt);
     if (pending) {
+        DiagnosticLogger::shared().log(
+            DiagnosticEvent::transferCancelled,
+            {{QStringLiteral("phase"), QStringLiteral("name_question")}});
         if (const auto* drag = std::get_if<PendingDrag>(&*pending)) {
-            cancelDragConflict(drag->sessionID);
+            dragSessions_.cancel(drag->sessionID);
         }
     }
 }
@@ -162,11 +168,12 @@ void FileBrowserViewModel::startUpload(QList<UploadItem> items) {
     }
     setTransferState(
         FileTransferState::started(FileTransferState::Direction::upload, int(items.size())));
-    log().log(QStringLiteral("transfer.started"),
-              {{QStringLiteral("direction"), QStringLiteral("upload")},
-               {QStringLiteral("item_count"), QString::number(items.size())},
-               {QStringLiteral("transfer_id"), transferID(*transferState_)}});
-    transferTask_ = spawn(runUpload(std::move(items), *device_));
+    DiagnosticLogger::shared().log(DiagnosticEvent::transferStarted,
+                                   {{QStringLiteral("direction"), QStringLiteral("upload")},
+                                    {QStringLiteral("item_count"), QString::number(items.size())},
+                                    {QStringLiteral("transfer_id"), transferID(*transferState_)}});
+    transferTask_ =
+        spawn(runTransfer(runUpload(std::move(items), *device_), QStringLiteral("upload")));
 }
 
 void FileBrowserViewModel::startDownload(QList<DownloadItem> items, QUrl folder) {
@@ -175,11 +182,27 @@ void FileBrowserViewModel::startDownload(QList<DownloadItem> items, QUrl folder)
     }
     setTransferState(
         FileTransferState::started(FileTransferState::Direction::download, int(items.size())));
-    log().log(QStringLiteral("transfer.started"),
-              {{QStringLiteral("direction"), QStringLiteral("download")},
-               {QStringLiteral("item_count"), QString::number(items.size())},
-               {QStringLiteral("transfer_id"), transferID(*transferState_)}});
-    transferTask_ = spawn(runDownload(std::move(items), std::move(folder), *device_));
+    DiagnosticLogger::shared().log(DiagnosticEvent::transferStarted,
+                                   {{QStringLiteral("direction"), QStringLiteral("download")},
+                                    {QStringLiteral("item_count"), QString::number(items.size())},
+                                    {QStringLiteral("transfer_id"), transferID(*transferState_)}});
+    transferTask_ = spawn(runTransfer(runDownload(std::move(items), std::move(folder), *device_),
+                                      QStringLiteral("download")));
+}
+
+Task<void> FileBrowserViewModel::runTransfer(Task<void> steps, QString operation) {
+    Self self(this);
+    std::exception_ptr failure;
+    try {
+        co_await std::move(steps);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The steps end the transfer themselves where they can; whatever else leaves them (a
+    // cancellation landing in any wait, a failure no step expected) ends it here.
+    if (self && failure && transferState_) {
+        failTransfer(operation, failure);
+    }
 }
 
 Task<void> FileBrowserViewModel::runUpload(QList<UploadItem> items, AndroidDevice device) {
@@ -192,7 +215,7 @@ Task<void> FileBrowserViewModel::runUpload(QList<UploadItem> items, AndroidDevic
     std::function<QList<std::optional<qint64>>()> measure = [urls] {
         QList<std::optional<qint64>> sizes;
         for (const QUrl& url : urls) {
-            sizes.append(localSize(url));
+            sizes.append(localItemSize(url));
         }
         return sizes;
     };
@@ -207,14 +230,11 @@ Task<void> FileBrowserViewModel::runUpload(QList<UploadItem> items, AndroidDevic
     }
     std::exception_ptr failure;
     try {
-        if (std::all_of(sizes.begin(), sizes.end(), [](const auto& size) { return bool(size); })) {
-            const qint64 total = std::accumulate(
-                sizes.begin(), sizes.end(), qint64(0),
-                [](qint64 sum, const std::optional<qint64>& size) { return sum + *size; });
+        if (const std::optional<qint64> total = knownTotal(sizes)) {
             const std::optional<qint64> available =
                 co_await services_.repository.availableSpace(currentPath_, device);
-            if (available && *available < total) {
-                throw DeviceRepositoryError::insufficientDeviceStorage(total, *available);
+            if (available && *available < *total) {
+                throw DeviceRepositoryError::insufficientDeviceStorage(*total, *available);
             }
         }
     } catch (...) {
@@ -274,14 +294,23 @@ Task<void> FileBrowserViewModel::runDownload(QList<DownloadItem> items, QUrl fol
         logCancelledWhilePreparing();
         co_return;
     }
-    if (std::all_of(sizes.begin(), sizes.end(), [](const auto& size) { return bool(size); })) {
-        const qint64 total = std::accumulate(
-            sizes.begin(), sizes.end(), qint64(0),
-            [](qint64 sum, const std::optional<qint64>& size) { return sum + *size; });
+    if (const std::optional<qint64> total = knownTotal(sizes)) {
+        // A volume that does not answer, such as a lost network share, must not hold the window.
+        std::function<bool()> check = [required = *total, folder] {
+            ensureMacSpace(required, folder);
+            return true;
+        };
+        std::exception_ptr failure;
         try {
-            ensureMacSpace(total, folder);
+            co_await OffMainThread<bool>(check);
         } catch (...) {
-            failTransfer(operation, std::current_exception());
+            failure = std::current_exception();
+        }
+        if (!self) {
+            co_return;
+        }
+        if (failure) {
+            failTransfer(operation, failure);
             co_return;
         }
     }
@@ -374,17 +403,21 @@ Task<bool> FileBrowserViewModel::recoverFromItemFailure(std::exception_ptr failu
 void FileBrowserViewModel::failTransfer(const QString& operation,
                                         const std::exception_ptr& failure) {
     if (isCancellation(failure)) {
-        finishTransfer(TransferEnd::interrupted);
+        if (transferState_ && transferState_->isPreparing) {
+            logCancelledWhilePreparing();
+        } else {
+            finishTransfer(TransferEnd::interrupted);
+        }
         return;
     }
-    log().logError(QStringLiteral("transfer.failed"), operation, failure);
+    DiagnosticLogger::shared().logError(DiagnosticEvent::transferFailed, operation, failure);
     finishTransfer(TransferEnd::interrupted);
     setErrorMessage(errorDescription(failure));
 }
 
 void FileBrowserViewModel::logCancelledWhilePreparing() {
-    log().log(QStringLiteral("transfer.cancelled"),
-              {{QStringLiteral("phase"), QStringLiteral("preparing")}});
+    DiagnosticLogger::shared().log(DiagnosticEvent::transferCancelled,
+                                   {{QStringLiteral("phase"), QStringLiteral("preparing")}});
     finishTransfer(TransferEnd::interrupted);
 }
 
@@ -418,7 +451,7 @@ Task<bool> FileBrowserViewModel::shouldWaitForRecovery(std::exception_ptr error,
 }
 
 Task<bool> FileBrowserViewModel::waitForTransferRecovery() {
-    log().log(QStringLiteral("transfer.waiting_for_connection"));
+    DiagnosticLogger::shared().log(DiagnosticEvent::transferWaitingForConnection);
     if (transferState_) {
         FileTransferState state = *transferState_;
         state.isWaitingForConnection = true;
@@ -426,6 +459,7 @@ Task<bool> FileBrowserViewModel::waitForTransferRecovery() {
         state.estimatedTimeRemaining.reset();
         setTransferState(state);
     }
+    transferMeter_.pause();
     co_return co_await transferRecoveryWaiters_.wait(QUuid::createUuid());
 }
 
@@ -439,16 +473,15 @@ void FileBrowserViewModel::resumeTransfer() {
     if (!isConnected_) {
         return;
     }
-    log().log(QStringLiteral("transfer.resume_requested"));
+    DiagnosticLogger::shared().log(DiagnosticEvent::transferResumeRequested);
     if (transferState_) {
         FileTransferState state = *transferState_;
         state.isWaitingForConnection = false;
         state.bytesPerSecond.reset();
         state.estimatedTimeRemaining.reset();
-        transferMeasurementBaselineFraction_ = state.fractionCompleted;
         setTransferState(state);
     }
-    transferStartedAt_ = services_.clock.now();
+    transferMeter_.start(transferState_ ? transferState_->fractionCompleted : 0);
     resumeRecoveryWaiters(true);
 }
 
@@ -456,8 +489,9 @@ void FileBrowserViewModel::cancelTransfer() {
     if (!transferState_) {
         return;
     }
-    log().log(QStringLiteral("transfer.cancel_requested"),
-              {{QStringLiteral("direction"), directionName(transferState_->direction)}});
+    DiagnosticLogger::shared().log(
+        DiagnosticEvent::transferCancelRequested,
+        {{QStringLiteral("direction"), directionName(transferState_->direction)}});
     FileTransferState state = *transferState_;
     state.isCancelling = true;
     setTransferState(state);
@@ -465,15 +499,14 @@ void FileBrowserViewModel::cancelTransfer() {
     if (transferTask_) {
         transferTask_->cancel();
     }
-    cancelDragSession();
+    dragSessions_.cancelCurrent();
 }
 
 void FileBrowserViewModel::beginTransferMeasurement() {
     if (!transferState_) {
         return;
     }
-    transferStartedAt_ = services_.clock.now();
-    transferMeasurementBaselineFraction_ = transferState_->fractionCompleted;
+    transferMeter_.start(transferState_->fractionCompleted);
     FileTransferState state = *transferState_;
     state.isPreparing = false;
     setTransferState(state);
@@ -493,66 +526,28 @@ void FileBrowserViewModel::updateTransferProgress(int itemIndex,
                                                   const std::optional<QString>& fileName,
                                                   const QList<std::optional<qint64>>& sizes,
                                                   double fraction) {
+    QList<double> fractions(sizes.size(), 0);
+    for (int index = 0; index < std::min(itemIndex, int(sizes.size())); ++index) {
+        fractions[index] = 1;
+    }
+    if (itemIndex >= 0 && itemIndex < sizes.size()) {
+        fractions[itemIndex] = fraction;
+    }
+    showProgress(fileName, sizes, fractions);
+}
+
+void FileBrowserViewModel::showProgress(const std::optional<QString>& fileName,
+                                        const QList<std::optional<qint64>>& sizes,
+                                        const QList<double>& itemFractions) {
     if (!transferState_) {
         return;
     }
     FileTransferState state = *transferState_;
-    const double clamped = std::clamp(fraction, 0.0, 1.0);
     if (fileName && !fileName->isEmpty()) {
         state.currentFileName = *fileName;
     }
-    if (std::any_of(sizes.begin(), sizes.end(), [](const auto& size) { return !size; })) {
-        state.fractionCompleted = (clamped + itemIndex) / std::max(state.totalItemCount, 1);
-        state.bytesPerSecond.reset();
-        updateTimeRemaining(state);
-    } else {
-        double total = 0;
-        double done = 0;
-        for (int index = 0; index < sizes.size(); ++index) {
-            total += double(*sizes.at(index));
-            if (index < itemIndex) {
-                done += double(*sizes.at(index));
-            } else if (index == itemIndex) {
-                done += clamped * double(*sizes.at(index));
-            }
-        }
-        state.fractionCompleted = total < 1 ? 1 : done / total;
-        updateSpeedAndTimeRemaining(state, done, total);
-    }
+    transferMeter_.measure(state, sizes, itemFractions);
     setTransferState(state);
-}
-
-std::optional<double> FileBrowserViewModel::secondsSinceMeasurementStart() const {
-    if (!transferStartedAt_) {
-        return std::nullopt;
-    }
-    return std::chrono::duration<double>(services_.clock.now() - *transferStartedAt_).count();
-}
-
-void FileBrowserViewModel::updateSpeedAndTimeRemaining(FileTransferState& state, double doneBytes,
-                                                       double totalBytes) const {
-    state.bytesPerSecond.reset();
-    state.estimatedTimeRemaining.reset();
-    const std::optional<double> elapsed = secondsSinceMeasurementStart();
-    if (!elapsed || totalBytes <= 0) {
-        return;
-    }
-    const double moved = doneBytes - totalBytes * transferMeasurementBaselineFraction_;
-    if (*elapsed > speedMeasurementDelay && moved > 0) {
-        state.bytesPerSecond = moved / *elapsed;
-        state.estimatedTimeRemaining =
-            std::max(totalBytes - doneBytes, 0.0) / *state.bytesPerSecond;
-    }
-}
-
-void FileBrowserViewModel::updateTimeRemaining(FileTransferState& state) const {
-    state.estimatedTimeRemaining.reset();
-    const std::optional<double> elapsed = secondsSinceMeasurementStart();
-    const double gained = state.fractionCompleted - transferMeasurementBaselineFraction_;
-    if (elapsed && *elapsed > speedMeasurementDelay && gained > 0) {
-        state.estimatedTimeRemaining =
-            std::max(1 - state.fractionCompleted, 0.0) / (gained / *elapsed);
-    }
 }
 
 void FileBrowserViewModel::finishTransfer(TransferEnd end) {
@@ -567,18 +562,18 @@ void FileBrowserViewModel::finishTransfer(TransferEnd end) {
         const QString outcomeName = completed            ? QStringLiteral("completed")
                                     : state.isCancelling ? QStringLiteral("cancelled")
                                                          : QStringLiteral("stopped");
-        log().log(QStringLiteral("transfer.finished"),
-                  {{QStringLiteral("direction"), directionName(state.direction)},
-                   {QStringLiteral("fraction"), QString::asprintf("%.3f", state.fractionCompleted)},
-                   {QStringLiteral("item_count"), QString::number(state.totalItemCount)},
-                   {QStringLiteral("outcome"), outcomeName},
-                   {QStringLiteral("transfer_id"), transferID(state)}});
+        DiagnosticLogger::shared().log(
+            DiagnosticEvent::transferFinished,
+            {{QStringLiteral("direction"), directionName(state.direction)},
+             {QStringLiteral("fraction"), QString::asprintf("%.3f", state.fractionCompleted)},
+             {QStringLiteral("item_count"), QString::number(state.totalItemCount)},
+             {QStringLiteral("outcome"), outcomeName},
+             {QStringLiteral("transfer_id"), transferID(state)}});
         services_.statistics.track(AnalyticsEvent::transferFinished(
             analyticsDirection(state.direction), state.totalItemCount, outcome));
     }
     resumeRecoveryWaiters(false);
     transferTask_.reset();
-    transferStartedAt_.reset();
-    transferMeasurementBaselineFraction_ = 0;
+    transferMeter_.pause();
     setTransferState(std::nullopt);
 }

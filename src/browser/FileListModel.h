@@ -41,7 +41,7 @@ public:
     // The row of the entry with this path, or -1.
     int rowOf(const QString& path) const;
     // Type-ahead: the first row whose name starts with `prefix`, ignoring case; -1 for none.
-    Q_INVOKABLE int rowOfNameStartingWith(const QString& prefix) const;
+    int rowOfNameStartingWith(const QString& prefix) const;
 
 private:
     QList<DeviceFile> files_;

@@ -3,9 +3,16 @@
 #include "device/model/DeviceRepositoryError.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QStorageInfo>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -19,8 +26,32 @@ QString extensionOf(const QString& name) {
     return dot > 0 && dot < name.size() - 1 ? name.mid(dot + 1) : QString();
 }
 
-QString localPath(const QUrl& folder, const QString& name) {
-    return QDir(folder.toLocalFile()).filePath(name);
+// For a folder without an entry to try: FAT and exFAT volumes, and ext4 folders with case
+// folding switched on, ignore letter case.
+bool folderTypeIgnoresCase(const QString& folderPath) {
+#ifdef Q_OS_LINUX
+    constexpr long fatMagic = 0x4d44;
+    constexpr long exfatMagic = 0x2011bab0;
+    struct statfs volume {};
+    if (statfs(QFile::encodeName(folderPath).constData(), &volume) == 0 &&
+        (volume.f_type == fatMagic || volume.f_type == exfatMagic)) {
+        return true;
+    }
+    const int descriptor =
+        open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    // FS_CASEFOLD_FL of the folder's inode flags, which the kernel hands over as an int.
+    constexpr int caseFoldFlag = 0x40000000;
+    int flags = 0;
+    const bool folds = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 && (flags & caseFoldFlag);
+    close(descriptor);
+    return folds;
+#else
+    Q_UNUSED(folderPath);
+    return false;
+#endif
 }
 
 } // namespace
@@ -39,11 +70,29 @@ QString alternativeName(const QString& name, const std::function<bool(const QStr
     }
 }
 
-QString localNameKey(const QString& name) {
-    QString decomposed = name.normalized(QString::NormalizationForm_D);
-    decomposed.removeIf(
-        [](QChar character) { return character.category() == QChar::Mark_NonSpacing; });
-    return decomposed.toCaseFolded();
+QString localNameKey(const QString& name, LocalNameComparison comparison) {
+    return comparison == LocalNameComparison::exact
+               ? name
+               : name.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
+
+LocalNameComparison localNameComparison(const QString& folderPath) {
+    const QDir folder(folderPath);
+    const QStringList entries =
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QSet<QString> entrySet(entries.begin(), entries.end());
+    for (const QString& entry : entries) {
+        const QString upper = entry.toUpper();
+        const QString other = upper != entry ? upper : entry.toLower();
+        if (other == entry || entrySet.contains(other)) {
+            continue;
+        }
+        const QFileInfo variant(folder.filePath(other));
+        return variant.exists() || variant.isSymLink() ? LocalNameComparison::ignoringCase
+                                                       : LocalNameComparison::exact;
+    }
+    return folderTypeIgnoresCase(folderPath) ? LocalNameComparison::ignoringCase
+                                             : LocalNameComparison::exact;
 }
 
 QStringList uploadConflicts(const QList<QUrl>& urls, const QList<DeviceFile>& folderEntries) {
@@ -81,14 +130,14 @@ QList<UploadItem> makeUploadItems(const QList<QUrl>& urls, QSet<QString> existin
 }
 
 QStringList downloadConflicts(const QList<DeviceFile>& files, const QUrl& folder) {
+    const LocalFolderNames existing = existingNames(folder);
     QSet<QString> keys;
-    for (const QString& name : existingNames(folder)) {
-        keys.insert(localNameKey(name));
+    for (const QString& name : existing.names) {
+        keys.insert(localNameKey(name, existing.comparison));
     }
     QStringList conflicts;
     for (const DeviceFile& file : files) {
-        if (QFileInfo::exists(localPath(folder, file.name)) ||
-            keys.contains(localNameKey(file.name))) {
+        if (keys.contains(localNameKey(file.name, existing.comparison))) {
             conflicts.append(file.name);
         }
     }
@@ -96,14 +145,15 @@ QStringList downloadConflicts(const QList<DeviceFile>& files, const QUrl& folder
 }
 
 QList<DownloadItem> makeDownloadItems(const QList<DeviceFile>& files,
-                                      const QSet<QString>& existingNames,
+                                      const LocalFolderNames& existingNames,
                                       bool useAlternativeNames) {
+    const LocalNameComparison comparison = existingNames.comparison;
     QSet<QString> taken;
-    for (const QString& name : existingNames) {
-        taken.insert(localNameKey(name));
+    for (const QString& name : existingNames.names) {
+        taken.insert(localNameKey(name, comparison));
     }
     const auto isTaken = [&](const QString& candidate) {
-        return taken.contains(localNameKey(candidate));
+        return taken.contains(localNameKey(candidate, comparison));
     };
     QList<DownloadItem> items;
     for (const DeviceFile& file : files) {
@@ -111,36 +161,17 @@ QList<DownloadItem> makeDownloadItems(const QList<DeviceFile>& files,
         if (useAlternativeNames && isTaken(name)) {
             name = alternativeName(name, isTaken);
         }
-        taken.insert(localNameKey(name));
+        taken.insert(localNameKey(name, comparison));
         items.append({file, name});
     }
     return items;
 }
 
-QSet<QString> existingNames(const QUrl& folder) {
+LocalFolderNames existingNames(const QUrl& folder) {
+    const QString path = folder.toLocalFile();
     const QStringList entries =
-        QDir(folder.toLocalFile())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    return {entries.begin(), entries.end()};
-}
-
-std::optional<qint64> localSize(const QUrl& url) {
-    const QFileInfo item(url.toLocalFile());
-    if (!item.exists()) {
-        return std::nullopt;
-    }
-    if (!item.isDir()) {
-        return item.size();
-    }
-    qint64 total = 0;
-    QDirIterator files(item.filePath(),
-                       QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        files.next();
-        total += files.fileInfo().size();
-    }
-    return total;
+        QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return {{entries.begin(), entries.end()}, localNameComparison(path)};
 }
 
 void ensureMacSpace(qint64 required, const QUrl& folder) {

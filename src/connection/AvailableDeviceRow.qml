@@ -12,12 +12,15 @@ AbstractButton {
     property string deviceID
     property string deviceName
     property bool isWiFi: false
-    // "connected", "unauthorized", "offline" or "unknown".
+    // "connected", "unauthorized", "offline", "no permissions" or "unknown".
     property string deviceState
     property bool canSwitchToWiFi: false
     property bool isSwitchingToWiFi: false
 
     signal switchToWiFi()
+
+    // Older adb servers print question marks for the serial of a phone they may not open.
+    readonly property bool serialKnown: !/^\?+$/.test(deviceID)
 
     readonly property string statusText: {
         switch (deviceState) {
@@ -27,12 +30,15 @@ AbstractButton {
             return Language.text("Разрешите отладку на телефоне", "Allow debugging on the phone")
         case "offline":
             return Language.text("Устройство не в сети", "Device is offline")
+        case "no permissions":
+            return Language.text("Нет доступа к USB", "No USB access")
         default:
             return Language.text("Устройство недоступно", "Device is unavailable")
         }
     }
     readonly property color statusColour: deviceState === "connected" ? Theme.palette.connected
-                                         : deviceState === "unauthorized" ? Theme.palette.warning
+                                         : deviceState === "unauthorized" || deviceState === "no permissions"
+                                           ? Theme.palette.warning
                                          : Theme.palette.textSecondary
 
     implicitHeight: 60
@@ -83,12 +89,13 @@ AbstractButton {
                     textFormat: Text.PlainText
                     width: parent.width
                     elide: Text.ElideRight
-                    text: row.deviceName
+                    text: row.serialKnown ? row.deviceName : Language.text("Телефон Android", "Android phone")
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     color: Theme.palette.textPrimary
                 }
                 Text {
+                    visible: row.serialKnown
                     textFormat: Text.PlainText
                     width: parent.width
                     elide: Text.ElideMiddle

@@ -333,6 +333,12 @@ Item {
                     }
                 }
 
+                USBPermissionHelp {
+                    objectName: "usbPermissionHelp"
+                    width: parent.width
+                    visible: screen.viewModel.discoveredDevices.some(device => device.state === "no permissions")
+                }
+
                 Rectangle {
                     objectName: "noDevices"
                     visible: deviceList.count === 0

@@ -12,17 +12,13 @@
 #include <algorithm>
 
 ConnectionViewModel::ConnectionViewModel(DeviceRepository& repository, UsageStatistics& statistics,
-                                         Clock& clock, DiagnosticLogger* log, QObject* parent)
-    : QObject(parent), repository_(repository), statistics_(statistics), clock_(clock), log_(log) {}
+                                         Clock& clock, QObject* parent)
+    : QObject(parent), repository_(repository), statistics_(statistics), clock_(clock) {}
 
 ConnectionViewModel::~ConnectionViewModel() {
     if (monitorTask_) {
         monitorTask_->cancel();
     }
-}
-
-DiagnosticLogger& ConnectionViewModel::log() const {
-    return log_ ? *log_ : DiagnosticLogger::shared();
 }
 
 void ConnectionViewModel::setIPAddress(const QString& address) {
@@ -161,14 +157,15 @@ Task<void> ConnectionViewModel::refreshDevices() {
             setErrorMessage(std::nullopt);
         }
         if (scanHasFailed_) {
-            log().log(QStringLiteral("connection.scan_recovered"),
-                      {{QStringLiteral("device_count"), QString::number(found.size())}});
+            DiagnosticLogger::shared().log(
+                DiagnosticEvent::connectionScanRecovered,
+                {{QStringLiteral("device_count"), QString::number(found.size())}});
             scanHasFailed_ = false;
         }
     } else {
         if (!scanHasFailed_) {
-            log().logError(QStringLiteral("connection.scan_failed"), QStringLiteral("device_scan"),
-                           failure);
+            DiagnosticLogger::shared().logError(DiagnosticEvent::connectionScanFailed,
+                                                QStringLiteral("device_scan"), failure);
             scanHasFailed_ = true;
         }
         setErrorMessage(errorDescription(failure));
@@ -214,7 +211,7 @@ void ConnectionViewModel::addWiFiDevice() {
 
 Task<void> ConnectionViewModel::connectWiFi(QString host, QString port) {
     QPointer<ConnectionViewModel> self(this);
-    log().log(QStringLiteral("connection.wifi_started"));
+    DiagnosticLogger::shared().log(DiagnosticEvent::connectionWifiStarted);
     setConnecting(true);
     std::exception_ptr failure;
     AndroidDevice added;
@@ -229,12 +226,12 @@ Task<void> ConnectionViewModel::connectWiFi(QString host, QString port) {
     if (!failure) {
         addConnectedDevice(added);
         setErrorMessage(std::nullopt);
-        log().log(QStringLiteral("connection.wifi_completed"),
-                  {{QStringLiteral("model"), added.name}});
+        DiagnosticLogger::shared().log(DiagnosticEvent::connectionWifiCompleted,
+                                       {{QStringLiteral("model"), added.name}});
         statistics_.track(AnalyticsEvent::wifiDeviceAdded());
     } else {
-        log().logError(QStringLiteral("connection.wifi_failed"), QStringLiteral("wifi_connect"),
-                       failure);
+        DiagnosticLogger::shared().logError(DiagnosticEvent::connectionWifiFailed,
+                                            QStringLiteral("wifi_connect"), failure);
         setErrorMessage(errorDescription(failure));
     }
     setConnecting(false);
@@ -269,7 +266,7 @@ Task<void> ConnectionViewModel::pairAndConnect(QString host, QString pairingPort
                                                QString port) {
     QPointer<ConnectionViewModel> self(this);
     // Neither the address nor the code goes into the log.
-    log().log(QStringLiteral("connection.pairing_started"));
+    DiagnosticLogger::shared().log(DiagnosticEvent::connectionPairingStarted);
     setPairing(true);
     std::exception_ptr failure;
     try {
@@ -281,14 +278,14 @@ Task<void> ConnectionViewModel::pairAndConnect(QString host, QString pairingPort
         co_return;
     }
     if (failure) {
-        log().logError(QStringLiteral("connection.pairing_failed"), QStringLiteral("wifi_pair"),
-                       failure);
+        DiagnosticLogger::shared().logError(DiagnosticEvent::connectionPairingFailed,
+                                            QStringLiteral("wifi_pair"), failure);
         setErrorMessage(errorDescription(failure));
         errorOutlivesScans_ = true;
         setPairing(false);
         co_return;
     }
-    log().log(QStringLiteral("connection.pairing_completed"));
+    DiagnosticLogger::shared().log(DiagnosticEvent::connectionPairingCompleted);
     // The phone takes a code once; a new pairing needs a new one.
     setPairingCode(QString());
     co_await connectWiFi(host, port);
@@ -313,7 +310,7 @@ void ConnectionViewModel::switchDeviceToWiFiAt(int index) {
 
 Task<void> ConnectionViewModel::switchToWiFi(AndroidDevice device) {
     QPointer<ConnectionViewModel> self(this);
-    log().log(QStringLiteral("connection.wifi_switch_started"));
+    DiagnosticLogger::shared().log(DiagnosticEvent::connectionWifiSwitchStarted);
     setSwitchingDeviceID(device.id);
     std::exception_ptr failure;
     AndroidDevice added;
@@ -328,11 +325,11 @@ Task<void> ConnectionViewModel::switchToWiFi(AndroidDevice device) {
     if (!failure) {
         addConnectedDevice(added);
         setErrorMessage(std::nullopt);
-        log().log(QStringLiteral("connection.wifi_switch_completed"));
+        DiagnosticLogger::shared().log(DiagnosticEvent::connectionWifiSwitchCompleted);
         statistics_.track(AnalyticsEvent::wifiDeviceAdded());
     } else {
-        log().logError(QStringLiteral("connection.wifi_switch_failed"),
-                       QStringLiteral("wifi_switch"), failure);
+        DiagnosticLogger::shared().logError(DiagnosticEvent::connectionWifiSwitchFailed,
+                                            QStringLiteral("wifi_switch"), failure);
         setErrorMessage(errorDescription(failure));
         errorOutlivesScans_ = true;
     }
@@ -343,9 +340,9 @@ void ConnectionViewModel::selectDevice(const AndroidDevice& device) {
     if (device.state != AndroidDevice::State::connected) {
         return;
     }
-    log().log(QStringLiteral("connection.device_selected"),
-              {{QStringLiteral("method"), rawValue(device.connectionMethod)},
-               {QStringLiteral("model"), device.name}});
+    DiagnosticLogger::shared().log(DiagnosticEvent::connectionDeviceSelected,
+                                   {{QStringLiteral("method"), rawValue(device.connectionMethod)},
+                                    {QStringLiteral("model"), device.name}});
     connectedDevice_ = device;
     emit connectedDeviceChanged();
     if (monitorTask_) {

@@ -15,7 +15,6 @@
 #include <optional>
 
 class DeviceRepository;
-class DiagnosticLogger;
 class UsageStatistics;
 
 class ConnectionViewModel : public QObject {
@@ -46,8 +45,7 @@ public:
     static constexpr const char* switchedWiFiPort = "5555";
 
     ConnectionViewModel(DeviceRepository& repository, UsageStatistics& statistics,
-                        Clock& clock = steadyClock(), DiagnosticLogger* log = nullptr,
-                        QObject* parent = nullptr);
+                        Clock& clock = steadyClock(), QObject* parent = nullptr);
     ~ConnectionViewModel() override;
 
     ConnectionMethod selectedMethod() const { return selectedMethod_; }
@@ -117,7 +115,6 @@ private:
     Task<void> switchToWiFi(AndroidDevice device);
     // A Wi-Fi device that has just been connected replaces its entry or joins the list.
     void addConnectedDevice(const AndroidDevice& device);
-    DiagnosticLogger& log() const;
     void setScanning(bool scanning);
     void setConnecting(bool connecting);
     void setPairing(bool pairing);
@@ -128,7 +125,6 @@ private:
     DeviceRepository& repository_;
     UsageStatistics& statistics_;
     Clock& clock_;
-    DiagnosticLogger* log_;
 
     ConnectionMethod selectedMethod_ = ConnectionMethod::usb;
     QString ipAddress_;

@@ -31,7 +31,7 @@ DiagnosticLogger::DiagnosticLogger(const QString& directory, const DiagnosticFie
     : clock_(std::move(clock)), directoryPath_(directory) {
     QDir().mkpath(directoryPath_);
     startSessionFile();
-    log(QStringLiteral("session.started"), sessionFields);
+    log(DiagnosticEvent::sessionStarted, sessionFields);
 }
 
 DiagnosticLogger::~DiagnosticLogger() = default;
@@ -68,9 +68,10 @@ bool DiagnosticLogger::openHandle() {
     return true;
 }
 
-void DiagnosticLogger::log(const QString& event, const DiagnosticFields& fields) {
+void DiagnosticLogger::log(DiagnosticEvent event, const DiagnosticFields& fields) {
     rotateIfNeeded();
-    const QByteArray bytes = formatDiagnosticLine(clock_(), event, fields).toUtf8();
+    const QByteArray bytes =
+        formatDiagnosticLine(clock_(), diagnosticEventName(event), fields).toUtf8();
     if (!openHandle()) {
         return;
     }
@@ -79,7 +80,7 @@ void DiagnosticLogger::log(const QString& event, const DiagnosticFields& fields)
     }
 }
 
-void DiagnosticLogger::logError(const QString& event, const QString& operation,
+void DiagnosticLogger::logError(DiagnosticEvent event, const QString& operation,
                                 const std::exception_ptr& error, const DiagnosticFields& fields) {
     DiagnosticFields written = fields;
     written.insert(QStringLiteral("operation"), operation);
@@ -95,25 +96,36 @@ QString DiagnosticLogger::errorCategory(const std::exception_ptr& error) {
 
 DiagnosticExportOutcome
 DiagnosticLogger::exportCurrentSession(const ExportDestinationChooser& chooseDestination) {
-    // The handle is unbuffered, so every event is already in the file.
-    QFile session(currentLogPath_);
-    if (!session.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> contents = readCurrentSession();
+    if (!contents) {
         return DiagnosticExportOutcome::failed;
     }
-    const QByteArray contents = session.readAll();
-    if (session.error() != QFileDevice::NoError) {
-        return DiagnosticExportOutcome::failed;
-    }
-    session.close();
-
     const QString destination = chooseDestination(suggestedExportFileName(clock_()));
     if (destination.isEmpty()) {
         return DiagnosticExportOutcome::cancelled;
     }
+    return saveSessionCopy(*contents, destination);
+}
+
+std::optional<QByteArray> DiagnosticLogger::readCurrentSession() const {
+    // The handle is unbuffered, so every event is already in the file.
+    QFile session(currentLogPath_);
+    if (!session.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    QByteArray contents = session.readAll();
+    if (session.error() != QFileDevice::NoError) {
+        return std::nullopt;
+    }
+    return contents;
+}
+
+DiagnosticExportOutcome DiagnosticLogger::saveSessionCopy(const QByteArray& contents,
+                                                          const QString& destination) {
     QSaveFile copy(destination);
     if (!copy.open(QIODevice::WriteOnly) || copy.write(contents) != contents.size() ||
         !copy.commit()) {
-        log(QStringLiteral("diagnostics.export_failed"),
+        log(DiagnosticEvent::diagnosticsExportFailed,
             {{QStringLiteral("error"), QStringLiteral("write_failed")}});
         return DiagnosticExportOutcome::failed;
     }
@@ -122,6 +134,6 @@ DiagnosticLogger::exportCurrentSession(const ExportDestinationChooser& chooseDes
     if (QFileInfo(destination) == QFileInfo(currentLogPath_)) {
         handle_.reset();
     }
-    log(QStringLiteral("diagnostics.exported"));
+    log(DiagnosticEvent::diagnosticsExported);
     return DiagnosticExportOutcome::saved;
 }

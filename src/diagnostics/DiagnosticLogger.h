@@ -3,6 +3,7 @@
 // names, device paths, serial numbers or free-form error messages.
 #pragma once
 
+#include "diagnostics/DiagnosticEvent.h"
 #include "diagnostics/DiagnosticExport.h"
 #include "diagnostics/DiagnosticLine.h"
 
@@ -13,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Lives on the main thread; every subsystem logs from there, so it needs no lock.
 class DiagnosticLogger {
@@ -37,11 +39,11 @@ public:
     DiagnosticLogger& operator=(const DiagnosticLogger&) = delete;
 
     // Appends one event. Never fails towards the caller: a line that cannot be written is dropped.
-    void log(const QString& event, const DiagnosticFields& fields = {});
+    void log(DiagnosticEvent event, const DiagnosticFields& fields = {});
 
     // Appends one failure event: `fields` plus operation, error_code, error_type and, for a
     // storage shortfall, required_bytes and available_bytes. The error's text is never written.
-    void logError(const QString& event, const QString& operation, const std::exception_ptr& error,
+    void logError(DiagnosticEvent event, const QString& operation, const std::exception_ptr& error,
                   const DiagnosticFields& fields = {});
 
     // The safe category of an error ("cancelled", "device_unauthorized", "unknown", ...).
@@ -51,6 +53,11 @@ public:
     // file there in one step, and logs the outcome. The chooser is not asked when the session
     // file cannot be read.
     DiagnosticExportOutcome exportCurrentSession(const ExportDestinationChooser& chooseDestination);
+    // The two steps of an export whose destination is asked for without blocking: the session
+    // file's contents, none when it cannot be read, so that nobody is asked where to save
+    // what cannot be exported; then their copy at `destination`, logged as above.
+    std::optional<QByteArray> readCurrentSession() const;
+    DiagnosticExportOutcome saveSessionCopy(const QByteArray& contents, const QString& destination);
 
     const QString& directoryPath() const { return directoryPath_; }
     const QString& currentLogPath() const { return currentLogPath_; }

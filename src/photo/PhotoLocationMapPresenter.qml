@@ -6,6 +6,8 @@ QtObject {
     id: presenter
 
     property Window window: null
+    // The screen to cover: the browser window's; the primary screen when null.
+    property var hostScreen: null
 
     property Component windowComponent: Component {
         PhotoLocationMapWindow {
@@ -23,6 +25,8 @@ QtObject {
             fileName: fileName,
             placeName: placeName
         })
+        if (hostScreen)
+            window.screen = hostScreen
         window.showFullScreen()
         window.requestActivate()
     }

@@ -10,6 +10,8 @@ Loader {
     property var viewModel
     // The previewed photo's name.
     property string fileName
+    // The screen to cover: the browser window's; the primary screen when null.
+    property var hostScreen: null
 
     active: !!viewModel && !!viewModel.previewedPhoto
     sourceComponent: PhotoPreviewWindow {
@@ -18,6 +20,8 @@ Loader {
         isLoading: presenter.viewModel.isLoadingPhotoPreview
         onCloseRequested: presenter.viewModel.closePhotoPreview()
         Component.onCompleted: {
+            if (presenter.hostScreen)
+                screen = presenter.hostScreen
             showFullScreen()
             requestActivate()
         }

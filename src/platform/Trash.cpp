@@ -41,17 +41,20 @@ void undoMove(const QString& movedPath, const QString& originalPath) {
 
 } // namespace
 
-std::optional<QString> moveItemToTrash(const QString& path) {
+std::optional<TrashFailure> moveItemToTrash(const QString& path) {
     QFile item(path);
     if (!item.moveToTrash()) {
-        return item.errorString();
+        // Qt keeps the system's reason only as text; a folder the user may not change is the
+        // reason worth telling apart.
+        const QFileInfo parent(QFileInfo(path).absolutePath());
+        return parent.isWritable() ? TrashFailure::moveRefused : TrashFailure::permissionDenied;
     }
 #ifndef Q_OS_MACOS
     // Qt 6.4 reports success when it cannot set up the home Trash, after moving the item
     // into a "files" folder of the working directory instead.
     if (!isInTrashFolder(item.fileName())) {
         undoMove(item.fileName(), path);
-        return QStringLiteral("The Trash folder cannot be used");
+        return TrashFailure::trashUnavailable;
     }
 #endif
     return std::nullopt;

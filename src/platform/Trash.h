@@ -5,6 +5,16 @@
 
 #include <optional>
 
-// Moves the file or folder at `path` to the Trash; the error's text when it could not, in
-// which case the item is where it was.
-std::optional<QString> moveItemToTrash(const QString& path);
+// Why an item stayed where it was.
+enum class TrashFailure {
+    // The folder that holds the item may not be changed.
+    permissionDenied,
+    // No Trash folder can be set up or used for the item's volume.
+    trashUnavailable,
+    // The system refused the move for another reason.
+    moveRefused,
+};
+
+// Moves the file or folder at `path` to the Trash; why it could not, in which case the item
+// is where it was.
+std::optional<TrashFailure> moveItemToTrash(const QString& path);

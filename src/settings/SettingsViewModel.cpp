@@ -156,30 +156,36 @@ void SettingsViewModel::exportDiagnostics() {
 
 Task<void> SettingsViewModel::runExport() {
     const QPointer<SettingsViewModel> self(this);
-    const QString suggested = suggestedExportFileName(QDateTime::currentDateTime());
+    // Read before asking where to save: a session that cannot be read is reported at once.
+    const std::optional<QByteArray> contents = DiagnosticLogger::shared().readCurrentSession();
     QString destination;
-    try {
-        destination = co_await exportPanel_->chooseDestination(suggested);
-    } catch (...) {
-        destination.clear();
+    if (contents) {
+        try {
+            destination = co_await exportPanel_->chooseDestination(
+                suggestedExportFileName(QDateTime::currentDateTime()));
+        } catch (...) {
+            destination.clear();
+        }
     }
     if (!self) {
         co_return;
     }
     isExporting_ = false;
     emit exportingChanged();
+    if (!contents) {
+        setExportOutcome(DiagnosticExportOutcome::failed);
+        co_return;
+    }
+    // A cancelled export has no message and shows nothing.
     if (destination.isEmpty()) {
         co_return;
     }
-    const DiagnosticExportOutcome outcome = DiagnosticLogger::shared().exportCurrentSession(
-        [destination](const QString&) { return destination; });
+    const DiagnosticExportOutcome outcome =
+        DiagnosticLogger::shared().saveSessionCopy(*contents, destination);
     if (outcome == DiagnosticExportOutcome::saved) {
         analytics_.track(AnalyticsEvent::diagnosticsExported());
     }
-    // A cancelled export has no message and shows nothing.
-    setExportOutcome(outcome == DiagnosticExportOutcome::cancelled
-                         ? std::nullopt
-                         : std::optional<DiagnosticExportOutcome>(outcome));
+    setExportOutcome(outcome);
 }
 
 QString SettingsViewModel::diagnosticMessage() const {

@@ -1,17 +1,22 @@
 // Why an update check found no release: the network, the server's answer or the manifest.
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "diagnostics/DiagnosableError.h"
 
-class UpdateCheckError : public std::runtime_error {
+#include <exception>
+
+class UpdateCheckError : public std::exception, public DiagnosableError {
 public:
     enum class Reason { network, timedOut, badServerResponse, undecodableManifest };
 
-    // `networkDescription` is the client's own words for a network failure.
-    UpdateCheckError(Reason reason, const std::string& networkDescription = {});
+    explicit UpdateCheckError(Reason reason) : reason_(reason) {}
 
     Reason reason() const { return reason_; }
+
+    QString description() const override;
+    // network_error, timeout, bad_server_response, undecodable_manifest.
+    QString diagnosticCategory() const override;
+    const char* what() const noexcept override;
 
 private:
     Reason reason_;

@@ -38,7 +38,7 @@ UpdateCheckError failureOf(const QNetworkReply& reply) {
         reply.error() == QNetworkReply::TimeoutError) {
         return UpdateCheckError(UpdateCheckError::Reason::timedOut);
     }
-    return UpdateCheckError(UpdateCheckError::Reason::network, reply.errorString().toStdString());
+    return UpdateCheckError(UpdateCheckError::Reason::network);
 }
 } // namespace
 
@@ -101,7 +101,7 @@ Task<void> UpdateChecker::runCheck(bool userInitiated) {
         failure = std::current_exception();
     }
     if (failure) {
-        DiagnosticLogger::shared().logError(QStringLiteral("update.check_failed"),
+        DiagnosticLogger::shared().logError(DiagnosticEvent::updateCheckFailed,
                                             QStringLiteral("update_check"), failure);
         if (userInitiated) {
             co_await dialogs_.showUpdateDialog(UpdateDialogKind::failed());
@@ -133,7 +133,7 @@ Task<void> UpdateChecker::offerRelease(const Release& release, const QString& cu
                                        bool userInitiated) {
     const bool newer = compareVersions(release.version, current) == 1;
     DiagnosticLogger::shared().log(
-        QStringLiteral("update.checked"),
+        DiagnosticEvent::updateChecked,
         {{QStringLiteral("current"), current},
          {QStringLiteral("latest"), release.version},
          {QStringLiteral("newer"), newer ? QStringLiteral("true") : QStringLiteral("false")}});

@@ -22,7 +22,7 @@ const QByteArray currentFeatures =
 // What Debian 12's adb 29.0.6 server answers.
 const QByteArray olderFeatures = "push_sync,remount_shell,abb_exec,abb,apex,fixed_push_mkdir,"
                                  "ls_v2,stat_v2,fixed_push_symlink_timestamp,cmd,shell_v2\n";
-const ADBCommandResult portTakenAnswer{{}, "error: protocol fault (status 48 54 54 50?!)\n", 1};
+const ADBCommandResult portTakenAnswer{{}, "error: protocol fault (status 48 54 54 50?!)\n", 1, {}};
 
 // Answers host-features from a queue of answers and everything else with success.
 class ServerAnswers : public ADBCommandRunning {
@@ -38,7 +38,7 @@ public:
             featureAnswers.pop_front();
             co_return answer;
         }
-        co_return ADBCommandResult{"ok", {}, 0};
+        co_return ADBCommandResult{"ok", {}, 0, {}};
     }
 };
 
@@ -73,7 +73,7 @@ std::optional<ADBServerError::Reason> failureOf(CurrentADBServerRunner& runner) 
 
 TEST(CurrentADBServer, aCurrentServerIsCheckedOnceAndLeftRunningWithoutAQuestion) {
     ServerAnswers answers;
-    answers.featureAnswers = {{currentFeatures, {}, 0}};
+    answers.featureAnswers = {{currentFeatures, {}, 0, {}}};
     ScriptedQuestion question(OlderADBServerChoice::stop);
     CurrentADBServerRunner runner(answers, question);
     EXPECT_EQ(failureOf(runner), std::nullopt);
@@ -84,7 +84,7 @@ TEST(CurrentADBServer, aCurrentServerIsCheckedOnceAndLeftRunningWithoutAQuestion
 
 TEST(CurrentADBServer, anOlderServerIsStoppedOnlyWhenTheUserAgrees) {
     ServerAnswers answers;
-    answers.featureAnswers = {{olderFeatures, {}, 0}, {currentFeatures, {}, 0}};
+    answers.featureAnswers = {{olderFeatures, {}, 0, {}}, {currentFeatures, {}, 0, {}}};
     ScriptedQuestion question(OlderADBServerChoice::stop);
     CurrentADBServerRunner runner(answers, question);
     EXPECT_EQ(failureOf(runner), std::nullopt);
@@ -94,7 +94,7 @@ TEST(CurrentADBServer, anOlderServerIsStoppedOnlyWhenTheUserAgrees) {
 
 TEST(CurrentADBServer, anOlderServerTheUserKeepsIsReportedAndNotAskedAboutAgain) {
     ServerAnswers answers;
-    answers.featureAnswers = {{olderFeatures, {}, 0}, {olderFeatures, {}, 0}};
+    answers.featureAnswers = {{olderFeatures, {}, 0, {}}, {olderFeatures, {}, 0, {}}};
     ScriptedQuestion question(OlderADBServerChoice::keep);
     CurrentADBServerRunner runner(answers, question);
     EXPECT_EQ(failureOf(runner), ADBServerError::Reason::outdated);
@@ -104,7 +104,7 @@ TEST(CurrentADBServer, anOlderServerTheUserKeepsIsReportedAndNotAskedAboutAgain)
     EXPECT_FALSE(answers.calls.contains(devices)) << "nothing ran against the older server";
 
     // The other program quit and took its server along: the bundled adb starts its own.
-    answers.featureAnswers = {{currentFeatures, {}, 0}};
+    answers.featureAnswers = {{currentFeatures, {}, 0, {}}};
     EXPECT_EQ(failureOf(runner), std::nullopt);
     EXPECT_EQ(answers.calls.last(), devices);
 }
@@ -117,18 +117,18 @@ TEST(CurrentADBServer, aServerThatComesBackOldOrAPortHeldByAnotherProgramIsRepor
     };
     const Case cases[] = {
         {"restartedByAnotherProgram",
-         {{olderFeatures, {}, 0}, {olderFeatures, {}, 0}},
+         {{olderFeatures, {}, 0, {}}, {olderFeatures, {}, 0, {}}},
          ADBServerError::Reason::outdated},
         {"portHeldByAnotherProgram", {portTakenAnswer}, ADBServerError::Reason::portTaken},
         {"portTakenOnceTheOldServerStopped",
-         {{olderFeatures, {}, 0}, portTakenAnswer},
+         {{olderFeatures, {}, 0, {}}, portTakenAnswer},
          ADBServerError::Reason::portTaken},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ServerAnswers answers;
         answers.featureAnswers = c.featureAnswers;
-        answers.featureAnswers.push_back({currentFeatures, {}, 0});
+        answers.featureAnswers.push_back({currentFeatures, {}, 0, {}});
         ScriptedQuestion question(OlderADBServerChoice::stop);
         CurrentADBServerRunner runner(answers, question);
         EXPECT_EQ(failureOf(runner), c.reason);
@@ -141,7 +141,8 @@ TEST(CurrentADBServer, aServerThatComesBackOldOrAPortHeldByAnotherProgramIsRepor
 
 TEST(CurrentADBServer, aServerThatCannotBeAskedLeavesTheErrorToTheCommandAndIsAskedAgain) {
     ServerAnswers answers;
-    answers.featureAnswers = {{{}, "* failed to start daemon\n", 1}, {currentFeatures, {}, 0}};
+    answers.featureAnswers = {{{}, "* failed to start daemon\n", 1, {}},
+                              {currentFeatures, {}, 0, {}}};
     ScriptedQuestion question(OlderADBServerChoice::stop);
     CurrentADBServerRunner runner(answers, question);
     EXPECT_EQ(failureOf(runner), std::nullopt);
@@ -151,7 +152,7 @@ TEST(CurrentADBServer, aServerThatCannotBeAskedLeavesTheErrorToTheCommandAndIsAs
 
 TEST(CurrentADBServer, runsThatStartTogetherShareOneCheck) {
     ServerAnswers answers;
-    answers.featureAnswers = {{olderFeatures, {}, 0}, {currentFeatures, {}, 0}};
+    answers.featureAnswers = {{olderFeatures, {}, 0, {}}, {currentFeatures, {}, 0, {}}};
     ScriptedQuestion question(OlderADBServerChoice::stop);
     CurrentADBServerRunner runner(answers, question);
     auto first = spawn(runner.run(devices));

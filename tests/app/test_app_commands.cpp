@@ -26,7 +26,7 @@ public:
 };
 
 const AppCommand allCommands[] = {AppCommand::about, AppCommand::checkForUpdates,
-                                  AppCommand::website, AppCommand::settings};
+                                  AppCommand::website, AppCommand::settings, AppCommand::quit};
 
 class AppCommandsTest : public testing::Test {
 protected:
@@ -74,8 +74,18 @@ TEST_F(AppCommandsTest, aMenuCommandNeverReplacesAnOpenSheet) {
     commands_.openAbout();
     EXPECT_EQ(router.active(), AppSheet::settings);
 
+    // While a sheet is open the sheet commands are disabled, the others never.
+    int changes = 0;
+    QObject::connect(&commands_, &AppCommands::sheetRouterChanged, [&changes] { ++changes; });
+    for (const AppCommand command : allCommands) {
+        const bool opensSheet = command == AppCommand::about || command == AppCommand::settings;
+        EXPECT_EQ(commands_.isEnabled(command), !opensSheet) << int(command);
+    }
+
     // Dismissing the sheet clears it; the next command opens its own.
     router.setActive(std::nullopt);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(commands_.isEnabled(AppCommand::about));
     commands_.openAbout();
     EXPECT_EQ(router.active(), AppSheet::about);
     EXPECT_EQ(router.activeRawValue(), "about");
@@ -119,6 +129,7 @@ TEST(AppCommandTitles, followTheInterfaceLanguageInMenuOrder) {
         {AppCommand::checkForUpdates, {"Проверить обновления…", "Check for Updates…"}, ""},
         {AppCommand::website, {"Сайт Pavrel", "Pavrel Website"}, ""},
         {AppCommand::settings, {"Настройки", "Settings"}, "Ctrl+,"},
+        {AppCommand::quit, {"Выход", "Quit"}, "Ctrl+Q"},
     };
     for (const auto& [command, title, shortcut] : cases) {
         EXPECT_EQ(appCommandTitle(command), title) << int(command);

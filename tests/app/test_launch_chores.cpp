@@ -1,9 +1,9 @@
 // The chores after launch: the launch is logged and counted at once, the old-copy check runs
 // after one second and the update check after three, also when their wait is cut short, and
 // the window takes the bundle's icon when it can be read.
+#include "DiagnosticLogWatch.h"
 #include "LocalTestFiles.h"
 #include "LoopbackHTTPServer.h"
-#include "SessionLog.h"
 #include "app/AppDelegate.h"
 #include "async/ManualClock.h"
 #include "platform/FreshPreferences.h"
@@ -80,7 +80,7 @@ TEST_F(LaunchChores, launchIsLoggedAndCountedThenTheChecksFollowAtOneAndThreeSec
     server_.waitForRequests(3);
     const qsizetype beforeLaunch = server_.requests().size();
 
-    SessionLog log{SessionLog::Shared{}};
+    DiagnosticLogWatch log;
     auto delegate = makeDelegate(analytics);
     delegate->scheduleLaunchChores();
     EXPECT_TRUE(log.events().isEmpty()) << "nothing runs before the event loop turns";

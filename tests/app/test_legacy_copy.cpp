@@ -1,7 +1,7 @@
 // The old copy of the application: which candidates count, and the once-per-account offer to
 // move it to the Trash, in a temporary home whose Trash is real.
+#include "DiagnosticLogWatch.h"
 #include "LocalTestFiles.h"
-#include "SessionLog.h"
 #include "app/LegacyCopyCleanup.h"
 #include "async/BlockingWait.h"
 #include "platform/FreshPreferences.h"
@@ -107,7 +107,7 @@ TEST_F(LegacyCopyTest, withoutAnOldCopyNothingIsAskedAndALaterCopyIsStillOffered
 
 TEST_F(LegacyCopyTest, keepLeavesTheCopyAndNeverAsksAgain) {
     const QString copy = installOldCopy("user");
-    const SessionLog log{SessionLog::Shared{}};
+    const DiagnosticLogWatch log;
     offer();
     EXPECT_EQ(question_.asked, QStringList{copy});
     EXPECT_TRUE(prompted());
@@ -121,7 +121,7 @@ TEST_F(LegacyCopyTest, keepLeavesTheCopyAndNeverAsksAgain) {
 TEST_F(LegacyCopyTest, moveToTrashPutsTheWholeCopyIntoTheTrash) {
     const QString copy = installOldCopy("user");
     question_.answer = LegacyCleanupChoice::moveToTrash;
-    const SessionLog log{SessionLog::Shared{}};
+    const DiagnosticLogWatch log;
     offer();
     EXPECT_FALSE(QFileInfo::exists(copy));
     QFile trashed(trashedCopy() + "/Contents/MacOS/Pavrel Daz Ovazada");
@@ -144,7 +144,7 @@ TEST_F(LegacyCopyTest, aFailedMoveIsOnlyLoggedAndNotOfferedAgain) {
     QTemporaryDir workingFolder;
     const QString previousWorkingFolder = QDir::currentPath();
     QDir::setCurrent(workingFolder.path());
-    const SessionLog log{SessionLog::Shared{}};
+    const DiagnosticLogWatch log;
     offer();
     QDir::setCurrent(previousWorkingFolder);
     // Nothing moved, and nothing left behind where the move went astray.
@@ -155,6 +155,8 @@ TEST_F(LegacyCopyTest, aFailedMoveIsOnlyLoggedAndNotOfferedAgain) {
     EXPECT_TRUE(log.events().first().startsWith("legacy_app.trash_failed "));
     EXPECT_TRUE(log.events().first().contains("operation=legacy_app_cleanup"));
     EXPECT_TRUE(log.events().first().contains("error_type=LegacyCopyTrashError"));
+    // Why it failed stays readable in the log.
+    EXPECT_TRUE(log.events().first().contains("error_code=trash_unavailable"));
 
     offer();
     EXPECT_EQ(question_.asked.size(), 1);

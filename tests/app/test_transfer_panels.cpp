@@ -1,8 +1,13 @@
 // The upload panel as a user meets it: Qt's file dialog, where Open takes files and folders
-// together and a name that is not there is no choice.
+// together and a name that is not there is no choice; where both panels start; and Qt's own
+// texts of the dialogs in the interface language.
 #include "LocalTestFiles.h"
+#include "QmlViewHarness.h"
 #include "app/FileDialogTransferPanels.h"
+#include "app/QtOwnTexts.h"
 #include "async/BlockingWait.h"
+#include "interface/AppLanguageManager.h"
+#include "platform/FreshPreferences.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -11,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -119,4 +125,142 @@ TEST_F(UploadPanel, aTypedNameThatIsNotThereChoosesNothingAndKeepsTheDialog) {
     EXPECT_FALSE(choice->isFinished());
     dialog()->reject();
     EXPECT_EQ(chosen(), QList<QUrl>());
+}
+
+namespace {
+
+QFileDialog* openDialog() {
+    QFileDialog* found = nullptr;
+    if (!QTest::qWaitFor([&found] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QFileDialog*>(widget);
+                    dialog && dialog->isVisible()) {
+                    found = dialog;
+                }
+            }
+            return found != nullptr;
+        })) {
+        ADD_FAILURE() << "no dialog opened";
+    }
+    return found;
+}
+
+QString buttonText(QFileDialog* dialog, QDialogButtonBox::StandardButton which) {
+    return dialog->findChild<QDialogButtonBox*>()->button(which)->text().remove(QLatin1Char('&'));
+}
+
+class PanelFolders : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(downloads));
+        ASSERT_TRUE(elsewhere.isValid());
+        writeFile(elsewhere.filePath("photo.jpg"), "p");
+        writeFile(elsewhere.filePath("Чужая папка/keep.txt"), "k");
+    }
+
+    FreshPreferences preferences;
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QTemporaryDir elsewhere;
+    QWindow window;
+    FileDialogTransferPanels panels{&window};
+};
+
+} // namespace
+
+TEST_F(PanelFolders, uploadStartsAtHomeThenWhereTheLastUploadWasChosen) {
+    auto choice = spawn(panels.chooseItemsToUpload());
+    QFileDialog* dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir::homePath());
+    dialog->setDirectory(elsewhere.path());
+    dialog->selectFile(elsewhere.filePath("photo.jpg"));
+    static_cast<QDialog*>(dialog)->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return choice.isFinished(); }));
+    EXPECT_EQ(blockingWait(choice),
+              QList<QUrl>{QUrl::fromLocalFile(elsewhere.filePath("photo.jpg"))});
+
+    // A cancelled panel does not move the start.
+    choice = spawn(panels.chooseItemsToUpload());
+    dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->directory().absolutePath(), elsewhere.path());
+    dialog->setDirectory(QDir::rootPath());
+    dialog->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return choice.isFinished(); }));
+
+    choice = spawn(panels.chooseItemsToUpload());
+    dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->directory().absolutePath(), elsewhere.path());
+    dialog->reject();
+}
+
+TEST_F(PanelFolders, downloadStartsInDownloadsThenInTheLastChosenFolderWhileItExists) {
+    auto choice = spawn(panels.chooseDownloadFolder());
+    QFileDialog* dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->directory().absolutePath(), downloads);
+    const QString chosen = elsewhere.filePath("Чужая папка");
+    dialog->selectFile(chosen);
+    static_cast<QDialog*>(dialog)->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return choice.isFinished(); }));
+    EXPECT_EQ(blockingWait(choice), QUrl::fromLocalFile(chosen));
+
+    choice = spawn(panels.chooseDownloadFolder());
+    dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->directory().absolutePath(), chosen);
+    dialog->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return choice.isFinished(); }));
+
+    // Gone since: Downloads again, not a folder that is not there.
+    ASSERT_TRUE(QDir(chosen).removeRecursively());
+    choice = spawn(panels.chooseDownloadFolder());
+    dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->directory().absolutePath(), downloads);
+    dialog->reject();
+}
+
+TEST_F(PanelFolders, qtsOwnDialogTextsFollowTheInterfaceLanguage) {
+    AppLanguageManager languages;
+    languages.setCurrent(AppLanguage::english);
+    QtOwnTexts texts(languages);
+    // The accept button of each panel and Cancel, for each language in turn; each panel is
+    // modal, so the language cannot change while one is open.
+    struct Case {
+        AppLanguage language;
+        QStringList download;
+        QStringList upload;
+    };
+    const Case cases[] = {
+        {AppLanguage::english, {"Choose", "Cancel"}, {"Open", "Cancel"}},
+        {AppLanguage::russian, {"Выбрать", "Отмена"}, {"Открыть", "Отмена"}},
+        {AppLanguage::english, {"Choose", "Cancel"}, {"Open", "Cancel"}},
+    };
+    const auto buttons = [](QFileDialog* dialog) {
+        return QStringList{buttonText(dialog, QDialogButtonBox::Open),
+                           buttonText(dialog, QDialogButtonBox::Cancel)};
+    };
+    for (const Case& c : cases) {
+        languages.setCurrent(c.language);
+        auto choice = spawn(panels.chooseDownloadFolder());
+        QFileDialog* dialog = openDialog();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(buttons(dialog), c.download);
+        // For people to look at: Qt's own dialog speaking the interface language.
+        dialog->grab().save(QDir(QmlViewHarness::screenshotDirectory("app"))
+                                .filePath(c.language == AppLanguage::russian
+                                              ? "download-dialog-ru.png"
+                                              : "download-dialog-en.png"));
+        dialog->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return choice.isFinished(); }));
+
+        auto upload = spawn(panels.chooseItemsToUpload());
+        dialog = openDialog();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(buttons(dialog), c.upload);
+        dialog->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return upload.isFinished(); }));
+    }
 }

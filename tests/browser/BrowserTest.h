@@ -2,11 +2,11 @@
 // services, a fresh preferences store, a manual clock and a session log of its own.
 #pragma once
 
+#include "DiagnosticLogWatch.h"
 #include "EventLoop.h"
 #include "RecordingStatistics.h"
 #include "ScriptedDeviceRepository.h"
 #include "ScriptedPhotoServices.h"
-#include "SessionLog.h"
 #include "async/ManualClock.h"
 #include "browser/FileBrowserViewModel.h"
 #include "platform/FreshPreferences.h"
@@ -68,8 +68,8 @@ protected:
     ScriptedPhotoServices photos;
     RecordingStatistics statistics;
     ManualClock clock;
-    SessionLog log;
+    DiagnosticLogWatch log;
     FavoriteLocationsStore favorites;
     FileBrowserViewModel viewModel{
-        {repository, statistics, photos, photos, photos, favorites, clock, log.logger()}};
+        {repository, statistics, photos, photos, photos, favorites, clock}};
 };

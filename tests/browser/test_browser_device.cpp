@@ -42,7 +42,8 @@ TEST_F(BrowserDevice, monitorFollowsTheDeviceAwayAndBackLoggingEachChangeOnce) {
 }
 
 TEST_F(BrowserDevice, failingChecksAreLoggedOnceAndCountAsDisconnected) {
-    const auto daemonGone = DeviceRepositoryError::commandFailed("cannot connect to daemon");
+    const auto daemonGone =
+        DeviceRepositoryError::commandFailedWithOutput("cannot connect to daemon");
     repository.fail("devices", daemonGone);
     advance(3s);
     advance(3s);

@@ -42,7 +42,8 @@ TEST_F(BrowserFileOperations, newFolderKeepsTheTypedNameAndIgnoresBlankOnes) {
 }
 
 TEST_F(BrowserFileOperations, aFailedNewFolderKeepsTheSheetAndItsText) {
-    const auto noSpace = DeviceRepositoryError::commandFailed("mkdir: No space left on device");
+    const auto noSpace =
+        DeviceRepositoryError::commandFailedWithOutput("mkdir: No space left on device");
     repository.fail("createFolder /sdcard/Docs", noSpace);
     viewModel.beginNewFolder();
     viewModel.setNewFolderName("Docs");
@@ -115,7 +116,7 @@ TEST_F(BrowserFileOperations, aRenameTrimsTheNameClearsTheSelectionAndReloads) {
 TEST_F(BrowserFileOperations, deletionStopsAtTheFirstFailureAndReportsTheRequestedCount) {
     viewModel.selectAt(0, Qt::NoModifier);
     viewModel.selectAt(2, Qt::ShiftModifier);
-    const auto denied = DeviceRepositoryError::commandFailed("rm: Permission denied");
+    const auto denied = DeviceRepositoryError::commandFailedWithOutput("rm: Permission denied");
     repository.fail("deleteItem /sdcard/Download", denied);
 
     viewModel.deleteSelection();

@@ -97,7 +97,7 @@ TEST_F(BrowserInspector, foldersAndOtherFilesGetNoPhotoDetails) {
 }
 
 TEST_F(BrowserInspector, aFailedSizeMeasurementShowsItsError) {
-    const auto lost = DeviceRepositoryError::commandFailed("error: closed");
+    const auto lost = DeviceRepositoryError::commandFailedWithOutput("error: closed");
     repository.fail("totalSize /sdcard/DCIM/IMG_2.jpg", lost);
     viewModel.select(entry("IMG_2.jpg"), Qt::NoModifier);
     settle();
@@ -121,6 +121,21 @@ TEST_F(BrowserInspector, previewShowsTheInspectorImageAtOnceThenTheFullSizeOne) 
     EXPECT_EQ(viewModel.photoPreviewImage()->width(), 4000);
     EXPECT_EQ(viewModel.selectedPhotoDetails()->preview.width(), 4000);
     EXPECT_FALSE(viewModel.isLoadingPhotoPreview());
+}
+
+TEST_F(BrowserInspector, eachPhotoThePreviewTurnsToIsCountedOnce) {
+    viewModel.open(entry("IMG_1.HEIC"));
+    settle();
+    // Opening the photo already shown is no new preview.
+    viewModel.open(entry("IMG_1.HEIC"));
+    settle();
+    viewModel.open(entry("IMG_2.jpg"));
+    settle();
+    viewModel.closePhotoPreview();
+    viewModel.open(entry("IMG_2.jpg"));
+    settle();
+    EXPECT_EQ(statistics.events.count("photo_preview_opened"), 3)
+        << statistics.events.join(", ").toStdString();
 }
 
 TEST_F(BrowserInspector, closingThePreviewWhileItLoadsLeavesNoImage) {

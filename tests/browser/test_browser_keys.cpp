@@ -2,12 +2,12 @@
 // in the file list; none of them acts while a text field of an alert has the keyboard; a click
 // on a toolbar button leaves the keyboard with the list; Tab walks an alert's field and
 // buttons, and Return presses the focused button.
+#include "DiagnosticLogWatch.h"
 #include "EventLoop.h"
 #include "QmlViewHarness.h"
 #include "RecordingStatistics.h"
 #include "ScriptedDeviceRepository.h"
 #include "ScriptedPhotoServices.h"
-#include "SessionLog.h"
 #include "async/ManualClock.h"
 #include "browser/FileBrowserViewModel.h"
 #include "interface/AppLanguageManager.h"
@@ -115,10 +115,10 @@ struct ScriptedBrowser {
     ScriptedPhotoServices photos_;
     RecordingStatistics statistics_;
     ManualClock clock_;
-    SessionLog log_;
+    DiagnosticLogWatch log_;
     FavoriteLocationsStore favorites_;
     FileBrowserViewModel viewModel_{
-        {repository_, statistics_, photos_, photos_, photos_, favorites_, clock_, log_.logger()}};
+        {repository_, statistics_, photos_, photos_, photos_, favorites_, clock_}};
     QmlViewHarness views_;
 };
 

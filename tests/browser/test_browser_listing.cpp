@@ -91,8 +91,7 @@ TEST_F(BrowserListing, sidebarOffersTheStandardFoldersThePhoneHas) {
         }
         // A successful listing clears the error line; keep it from starting.
         phone.gates.close("directoryExists /sdcard");
-        FileBrowserViewModel browser(
-            {phone, statistics, photos, photos, photos, favorites, clock, log.logger()});
+        FileBrowserViewModel browser({phone, statistics, photos, photos, photos, favorites, clock});
         browser.openDevice(usbPhone);
         ::settle([&] { return browser.isSorting(); });
         QStringList paths;
@@ -139,7 +138,8 @@ TEST_F(BrowserListing, aFolderThatVanishedFallsBackToInternalStorage) {
 TEST_F(BrowserListing, aFailedListingKeepsTheEntriesAndTheSelection) {
     attach();
     viewModel.select(entry("notes.txt"), Qt::NoModifier);
-    const auto lost = DeviceRepositoryError::commandFailed("error: device 'R58M123' not found");
+    const auto lost =
+        DeviceRepositoryError::commandFailedWithOutput("error: device 'R58M123' not found");
     repository.fail("listFiles /sdcard", lost);
 
     viewModel.loadFiles();

@@ -2,13 +2,13 @@
 // thumbnails that follow the setting, the screen and reused rows; the inspector's image,
 // properties and place; the preview and the map windows opened from it; markup in the phone's
 // and the photo's words shown as written.
+#include "DiagnosticLogWatch.h"
 #include "EventLoop.h"
 #include "LoopbackHTTPServer.h"
 #include "QmlViewHarness.h"
 #include "RecordingStatistics.h"
 #include "ScriptedDeviceRepository.h"
 #include "ScriptedPhotoServices.h"
-#include "SessionLog.h"
 #include "async/ManualClock.h"
 #include "browser/FileBrowserViewModel.h"
 #include "interface/AppLanguageManager.h"
@@ -151,10 +151,10 @@ protected:
     ScriptedPhotoServices photos_;
     RecordingStatistics statistics_;
     ManualClock clock_;
-    SessionLog log_;
+    DiagnosticLogWatch log_;
     FavoriteLocationsStore favorites_;
     FileBrowserViewModel viewModel_{
-        {repository_, statistics_, photos_, photos_, photos_, favorites_, clock_, log_.logger()}};
+        {repository_, statistics_, photos_, photos_, photos_, favorites_, clock_}};
     QmlViewHarness views_;
 };
 

@@ -192,17 +192,7 @@ TEST(LocationCategory, namesStandardFoldersExactlyAndFavoritesByTheirNormalForm)
     EXPECT_EQ(locationCategory("/sdcard/DCIM/", {"/sdcard/DCIM"}), "favorite");
 }
 
-TEST(BrowserNames, validNamesAndPhotoNames) {
-    const std::pair<QString, bool> names[] = {
-        {"Holiday", true}, {"  Holiday  ", true}, {".hidden", true},
-        {"...", true},     {"", false},           {"   \n", false},
-        {".", false},      {"..", false},         {" .. ", false},
-        {"a/b", false},    {"/", false},          {QString("a") + QChar(u'\0') + "b", false},
-    };
-    for (const auto& [name, valid] : names) {
-        EXPECT_EQ(isValidName(name), valid) << name.toStdString();
-    }
-
+TEST(BrowserNames, photoNames) {
     const std::pair<const char*, bool> photos[] = {
         {"/sdcard/DCIM/IMG_1.HEIC", true},  {"/sdcard/a.jpeg", true},
         {"/sdcard/raw.Dng", true},          {"/sdcard/x.webp", true},

@@ -96,23 +96,43 @@ TEST(TransferNames, uploadNamesClashWithTheFolderAndWithinTheBatch) {
     EXPECT_EQ(replacing, (QStringList{"a.txt", "a.txt", "notes.txt", "B.txt"}));
 }
 
-TEST(TransferNames, downloadNamesIgnoreCaseAndDiacriticsOnTheComputer) {
+TEST(TransferNames, downloadNamesCompareAsTheDestinationsFileSystemDoes) {
     const QList<DeviceFile> files{
         {"Photo.JPG", "/sdcard/Photo.JPG", false, 1, {}},
         {QString::fromUtf8("Cafe\xCC\x81.txt"), "/sdcard/c", false, 1, {}},
+        {"cafe.txt", "/sdcard/cafe.txt", false, 1, {}},
         {"new.txt", "/sdcard/new.txt", false, 1, {}}};
-    QStringList names;
-    for (const DownloadItem& item :
-         makeDownloadItems(files, {"photo.jpg", QString::fromUtf8("caf\xC3\xA9.TXT")}, true)) {
-        names.append(item.name);
+    const QSet<QString> existing{"photo.jpg", QString::fromUtf8("caf\xC3\xA9.TXT"), "new.txt"};
+    struct Case {
+        const char* reason;
+        LocalNameComparison comparison;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"ext4: only the same name clashes",
+         LocalNameComparison::exact,
+         {"Photo.JPG", QString::fromUtf8("Cafe\xCC\x81.txt"), "cafe.txt", "new(2).txt"}},
+        // A decomposed é is the composed one there, but e is never é.
+        {"FAT, exFAT, case folding: letter case and the form of a letter do not count",
+         LocalNameComparison::ignoringCase,
+         {"Photo(2).JPG", QString::fromUtf8("Cafe\xCC\x81(2).txt"), "cafe.txt", "new(2).txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        QStringList names;
+        for (const DownloadItem& item : makeDownloadItems(files, {existing, c.comparison}, true)) {
+            names.append(item.name);
+        }
+        EXPECT_EQ(names, c.names);
     }
-    EXPECT_EQ(names,
-              (QStringList{"Photo(2).JPG", QString::fromUtf8("Cafe\xCC\x81(2).txt"), "new.txt"}));
 
+    // The test's own folder is on a file system that tells case apart, as ext4 does.
     QTemporaryDir folder;
     writeFile(folder.filePath("photo.jpg"), 1);
-    EXPECT_EQ(downloadConflicts(files, QUrl::fromLocalFile(folder.path())),
-              QStringList{"Photo.JPG"});
+    writeFile(folder.filePath("new.txt"), 1);
+    const QUrl destination = QUrl::fromLocalFile(folder.path());
+    EXPECT_EQ(localNameComparison(folder.path()), LocalNameComparison::exact);
+    EXPECT_EQ(downloadConflicts(files, destination), QStringList{"new.txt"});
 }
 
 TEST_F(TransferTest, uploadAsksOnceAboutClashingNamesAndUsesOtherNames) {
@@ -141,8 +161,21 @@ TEST_F(TransferTest, uploadAsksOnceAboutClashingNamesAndUsesOtherNames) {
     EXPECT_TRUE(started.first().contains("direction=upload item_count=3 transfer_id="));
 }
 
+TEST_F(TransferTest, aDropWithWebLinksIsRefusedWhole) {
+    viewModel.upload({QUrl("https://example.com/photo.jpg")});
+    viewModel.upload({local("a.txt"), QUrl("http://example.com/a.txt")});
+    settle();
+    EXPECT_FALSE(viewModel.transferState());
+    EXPECT_FALSE(viewModel.transferConflictState());
+    EXPECT_TRUE(matching(repository.calls, "upload ").isEmpty());
+
+    viewModel.upload({local("a.txt")});
+    settle();
+    EXPECT_EQ(matching(repository.calls, "upload "), QStringList{"upload /sdcard/a.txt"});
+}
+
 TEST_F(TransferTest, downloadReplacesOrRenamesWhatTheComputerFolderHolds) {
-    writeFile(computer.filePath("notes.TXT"), 3);
+    writeFile(computer.filePath("notes.txt"), 3);
     for (const bool useOtherNames : {false, true}) {
         viewModel.download({entry("notes.txt")}, folderURL());
         ASSERT_TRUE(viewModel.transferConflictState());
@@ -215,7 +248,7 @@ TEST_F(TransferTest, lostPhoneWaitsAndContinueCopiesTheSameItemWithAFreshBaselin
     repository.progress({0.4, std::nullopt});
 
     repository.fail("download /sdcard/big.bin",
-                    DeviceRepositoryError::commandFailed("adb: error: closed"));
+                    DeviceRepositoryError::commandFailedWithOutput("adb: error: closed"));
     repository.attached.clear();
     repository.gates.open("download /sdcard/big.bin");
     settle();
@@ -255,10 +288,10 @@ TEST_F(TransferTest, failuresEndTheTransferAsStoppedWithTheirMessage) {
         double reached;
         DeviceRepositoryError error;
     } cases[] = {
-        {"plain failure", 0.2, DeviceRepositoryError::commandFailed("Permission denied")},
+        {"plain failure", 0.2, DeviceRepositoryError::commandFailedWithOutput("Permission denied")},
         // Progress at its very end is no copy: the item was not written.
         {"failure at the end", 0.9995,
-         DeviceRepositoryError::commandFailed("Read-only file system")},
+         DeviceRepositoryError::commandFailedWithOutput("Read-only file system")},
     };
     for (const auto& item : cases) {
         repository.gates.close("upload /sdcard/x.bin");
@@ -308,6 +341,110 @@ TEST_F(TransferTest, cancellingWhilePreparingOrWaitingEndsAsCancelled) {
     EXPECT_FALSE(viewModel.transferState());
     EXPECT_EQ(finishedOutcome(), "cancelled");
     EXPECT_TRUE(log.events("transfer.failed").isEmpty());
+}
+
+// Whatever a transfer is doing when the user cancels it, the sheet closes, the log says so and
+// the next transfer starts.
+TEST_F(TransferTest, cancellingAtEveryStageEndsCleanly) {
+    const auto losePhone = [this](const QString& call) {
+        repository.fail(call, DeviceRepositoryError::noDevice());
+        repository.attached.clear();
+    };
+    const auto cancelSheet = [this] { viewModel.cancelTransfer(); };
+    const auto cancelQuestion = [this] { viewModel.cancelTransferConflict(); };
+    const struct {
+        QString stage;
+        std::function<void()> start;
+        std::function<void()> cancel;
+    } cases[] = {
+        // The local items are measured off the main thread; the cancel comes before that ends.
+        {"upload preparing", [&] { viewModel.upload({local("prepared.bin")}); }, cancelSheet},
+        {"upload measuring space",
+         [&] {
+             repository.gates.close("availableSpace /sdcard");
+             viewModel.upload({local("measured.bin")});
+             settle();
+         },
+         cancelSheet},
+        {"upload copying",
+         [&] {
+             repository.gates.close("upload /sdcard/copied.bin");
+             viewModel.upload({local("copied.bin")});
+             settle();
+         },
+         cancelSheet},
+        {"upload waiting for the phone",
+         [&] {
+             losePhone("upload /sdcard/lost.bin");
+             viewModel.upload({local("lost.bin")});
+             settle();
+         },
+         cancelSheet},
+        {"upload name question", [&] { viewModel.upload({local("notes.txt")}); }, cancelQuestion},
+        {"download preparing",
+         [&] {
+             repository.gates.close("totalSize /sdcard/DCIM");
+             viewModel.download({entry("DCIM")}, folderURL());
+             settle();
+         },
+         cancelSheet},
+        // The computer's free space is read off the main thread; the cancel comes before that ends.
+        {"download measuring space", [&] { viewModel.download({entry("notes.txt")}, folderURL()); },
+         cancelSheet},
+        {"download copying",
+         [&] {
+             repository.gates.close("download /sdcard/notes.txt");
+             viewModel.download({entry("notes.txt")}, folderURL());
+             settle();
+         },
+         cancelSheet},
+        {"download waiting for the phone",
+         [&] {
+             losePhone("download /sdcard/Download");
+             viewModel.download({entry("Download")}, folderURL());
+             settle();
+         },
+         cancelSheet},
+        {"download name question",
+         [&] {
+             writeFile(computer.filePath("notes.txt"), 1);
+             viewModel.download({entry("notes.txt")}, folderURL());
+         },
+         cancelQuestion},
+    };
+    const auto cancelledLines = [this] {
+        qsizetype count = 0;
+        for (const QString& line : log.events("transfer.")) {
+            count += line.startsWith("transfer.cancelled ") || line.contains("outcome=cancelled");
+        }
+        return count;
+    };
+    for (const auto& item : cases) {
+        const std::string stage = item.stage.toStdString();
+        const qsizetype before = cancelledLines();
+        item.start();
+        ASSERT_TRUE(viewModel.transferState() || viewModel.transferConflictState()) << stage;
+        item.cancel();
+        settle();
+        EXPECT_FALSE(viewModel.transferState()) << stage;
+        EXPECT_FALSE(viewModel.transferConflictState()) << stage;
+        EXPECT_GT(cancelledLines(), before) << stage;
+
+        repository.attached = {usbPhone};
+        for (const QString& call :
+             QStringList{"availableSpace /sdcard", "upload /sdcard/copied.bin",
+                         "upload /sdcard/lost.bin", "totalSize /sdcard/DCIM",
+                         "download /sdcard/notes.txt", "download /sdcard/Download"}) {
+            repository.clearFailure(call);
+            repository.gates.open(call);
+        }
+        advance(FileBrowserViewModel::connectionCheckInterval);
+        QFile::remove(computer.filePath("notes.txt"));
+        viewModel.upload({local("next.bin")});
+        settle();
+        EXPECT_FALSE(viewModel.transferState()) << stage;
+        EXPECT_EQ(finishedOutcome(), "completed") << stage;
+    }
 }
 
 TEST_F(TransferTest, disconnectingCancelsTheRunningTransfer) {
@@ -380,6 +517,9 @@ TEST_F(DragTest, dropWhileAnotherTransferRunsIsRefused) {
     settle();
     EXPECT_EQ(failure(promise), localizedText("Дождитесь завершения текущего копирования",
                                               "Wait for the current transfer to finish"));
+    // The drop target may say nothing of it: the window does.
+    EXPECT_EQ(viewModel.errorMessage(), localizedText("Дождитесь завершения текущего копирования",
+                                                      "Wait for the current transfer to finish"));
     ASSERT_TRUE(viewModel.transferState());
     EXPECT_EQ(state().direction, FileTransferState::Direction::upload);
     repository.gates.open("upload /sdcard/a.bin");
@@ -410,6 +550,61 @@ TEST_F(DragTest, cancellingTheSheetFailsEveryItemAndLateRequests) {
     settle();
     EXPECT_EQ(failure(late), "cancelled");
     EXPECT_EQ(log.events("transfer.finished").size(), 1);
+}
+
+TEST_F(DragTest, cancellingAtEveryStageFailsTheItemsAndAcceptsTheNextDrag) {
+    const struct {
+        QString stage;
+        std::function<void()> prepare;
+        bool answersTheQuestion;
+    } cases[] = {
+        {"name question", [&] { writeFile(computer.filePath("notes.txt"), 1); }, true},
+        {"copying", [&] { repository.gates.close("download /sdcard/notes.txt"); }, false},
+        {"waiting for the phone",
+         [&] {
+             repository.fail("download /sdcard/notes.txt", DeviceRepositoryError::noDevice());
+             repository.attached.clear();
+         },
+         false},
+    };
+    for (const auto& item : cases) {
+        const std::string stage = item.stage.toStdString();
+        const qsizetype before = log.events("transfer.").size();
+        item.prepare();
+        const TaskHandle<void> promise =
+            drop(entry("notes.txt"), {entry("notes.txt")}, QUuid::createUuid());
+        settle();
+        ASSERT_TRUE(viewModel.transferState() || viewModel.transferConflictState()) << stage;
+        if (item.answersTheQuestion) {
+            viewModel.cancelTransferConflict();
+        } else {
+            viewModel.cancelTransfer();
+        }
+        settle();
+        ASSERT_TRUE(promise.isFinished()) << stage;
+        EXPECT_EQ(failure(promise), "cancelled") << stage;
+        EXPECT_FALSE(viewModel.transferState()) << stage;
+        EXPECT_FALSE(viewModel.transferConflictState()) << stage;
+        const QStringList lines = log.events("transfer.").mid(before);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [](const QString& line) {
+                                    return line.startsWith("transfer.cancelled ") ||
+                                           line.contains("outcome=cancelled");
+                                }))
+            << stage << " " << lines.join(" | ").toStdString();
+
+        QFile::remove(computer.filePath("notes.txt"));
+        repository.attached = {usbPhone};
+        repository.clearFailure("download /sdcard/notes.txt");
+        repository.gates.open("download /sdcard/notes.txt");
+        advance(FileBrowserViewModel::connectionCheckInterval);
+        const TaskHandle<void> next =
+            drop(entry("notes.txt"), {entry("notes.txt")}, QUuid::createUuid());
+        settle();
+        ASSERT_TRUE(next.isFinished()) << stage;
+        EXPECT_EQ(failure(next), QString()) << stage;
+        EXPECT_EQ(finishedOutcome(), "completed") << stage;
+    }
 }
 
 TEST_F(DragTest, notEnoughSpaceOnTheComputerRefusesTheWholeDrag) {

@@ -2,12 +2,12 @@
 // a person would: rows and their click rules, sorting headers, the toolbar's enabling, the
 // path bar, the sidebar, new folder, rename and delete through their alerts, the keyboard,
 // the inspector and the interface scale, with screenshots in both languages and themes.
+#include "DiagnosticLogWatch.h"
 #include "EventLoop.h"
 #include "QmlViewHarness.h"
 #include "RecordingStatistics.h"
 #include "ScriptedDeviceRepository.h"
 #include "ScriptedPhotoServices.h"
-#include "SessionLog.h"
 #include "async/ManualClock.h"
 #include "browser/BrowserInterfaceScale.h"
 #include "browser/FileBrowserViewModel.h"
@@ -109,10 +109,10 @@ protected:
     ScriptedPhotoServices photos_;
     RecordingStatistics statistics_;
     ManualClock clock_;
-    SessionLog log_;
+    DiagnosticLogWatch log_;
     FavoriteLocationsStore favorites_;
     FileBrowserViewModel viewModel_{
-        {repository_, statistics_, photos_, photos_, photos_, favorites_, clock_, log_.logger()}};
+        {repository_, statistics_, photos_, photos_, photos_, favorites_, clock_}};
     QmlViewHarness views_;
 };
 
@@ -243,7 +243,7 @@ TEST_F(BrowserWindow, typingJumpsToTheFirstNameWithThatBeginningAndCtrlASelectsA
 
 TEST_F(BrowserWindow, errorsAndTheLostDeviceShowTheirAlerts) {
     repository_.fail("deleteItem /sdcard/archive.zip",
-                     DeviceRepositoryError::commandFailed("rm: Permission denied"));
+                     DeviceRepositoryError::commandFailedWithOutput("rm: Permission denied"));
     show();
     click("archive.zip");
     views_.key(Qt::Key_Delete);

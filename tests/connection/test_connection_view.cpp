@@ -2,12 +2,13 @@
 // states, choosing a device, the Wi-Fi form and its button, the error banner, and the
 // debugging help, with screenshots of each in both languages and both themes; markup in the
 // phones' names and adb's words shown as written.
+#include "DiagnosticLogWatch.h"
 #include "EventLoop.h"
 #include "LoopbackHTTPServer.h"
+#include "OpenedWebPages.h"
 #include "QmlViewHarness.h"
 #include "RecordingStatistics.h"
 #include "ScriptedDeviceRepository.h"
-#include "SessionLog.h"
 #include "async/ManualClock.h"
 #include "connection/ConnectionViewModel.h"
 #include "interface/AppLanguageManager.h"
@@ -49,6 +50,11 @@ const AndroidDevice usbPhone{"R58M123", "Pixel 7", AndroidDevice::State::connect
                              ConnectionMethod::usb};
 const AndroidDevice lockedPhone{"R58M999", "Galaxy S21", AndroidDevice::State::unauthorized,
                                 ConnectionMethod::usb};
+const AndroidDevice deniedPhone{"R58M555", "R58M555", AndroidDevice::State::noPermissions,
+                                ConnectionMethod::usb};
+// What an older adb server lists for a phone it may not open.
+const AndroidDevice deniedHiddenPhone{"????????????", "????????????",
+                                      AndroidDevice::State::noPermissions, ConnectionMethod::usb};
 const AndroidDevice offlineTablet{"192.168.1.7:5555", "192.168.1.7", AndroidDevice::State::offline,
                                   ConnectionMethod::wifi};
 
@@ -75,8 +81,8 @@ protected:
     ScriptedDeviceRepository repository_;
     RecordingStatistics statistics_;
     ManualClock clock_;
-    SessionLog log_;
-    ConnectionViewModel viewModel_{repository_, statistics_, clock_, log_.logger()};
+    DiagnosticLogWatch log_;
+    ConnectionViewModel viewModel_{repository_, statistics_, clock_};
     QmlViewHarness views_;
 };
 
@@ -97,6 +103,29 @@ TEST_F(ConnectionScreen, listsEveryDeviceWithItsStateAndOpensOnlyAConnectedOne) 
     views_.clickItem(rows.at(0));
     settle();
     EXPECT_EQ(viewModel_.connectedDevice(), usbPhone);
+}
+
+TEST_F(ConnectionScreen, aPhoneTheSystemWillNotOpenExplainsTheUdevRulesAndPlugdev) {
+    OpenedWebPages pages;
+    show({deniedPhone, deniedHiddenPhone, lockedPhone});
+    EXPECT_EQ(rowTexts("deviceRowName"), QStringList({"R58M555", "Android phone", "Galaxy S21"}));
+    EXPECT_EQ(rowTexts("deviceRowStatus"),
+              QStringList({"No USB access", "No USB access", "Allow debugging on the phone"}));
+    ASSERT_NE(views_.find("usbPermissionHelp"), nullptr);
+    views_.saveScreenshots("connection", "usb-no-permissions");
+
+    views_.clickItem(views_.findAll("deviceRow").at(0));
+    settle();
+    EXPECT_FALSE(viewModel_.connectedDevice().has_value());
+    views_.click("usbPermissionHelpLink");
+    ASSERT_EQ(pages.urls().size(), 1);
+    EXPECT_EQ(pages.urls().at(0).host(), "developer.android.com");
+
+    // The help goes once the rules work and the phone lists as unauthorized or ready.
+    repository_.attached = {lockedPhone};
+    views_.click("refreshButton");
+    settle();
+    EXPECT_EQ(views_.find("usbPermissionHelp"), nullptr);
 }
 
 TEST_F(ConnectionScreen, showsTheEmptyStateAndRefreshScansAgain) {
@@ -220,7 +249,7 @@ TEST_F(ConnectionScreen, aReadyUSBPhoneOffersTheSwitchToWiFiAndJoinsTheListOverW
 }
 
 TEST_F(ConnectionScreen, errorBannerShowsTheScanFailureUntilClosed) {
-    repository_.fail(QStringLiteral("devices"), DeviceRepositoryError::commandFailed(
+    repository_.fail(QStringLiteral("devices"), DeviceRepositoryError::commandFailedWithOutput(
                                                     QStringLiteral("adb server is not running")));
     show({});
     ASSERT_TRUE(viewModel_.errorMessage().has_value());

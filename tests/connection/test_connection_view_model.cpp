@@ -1,9 +1,9 @@
 // The connection screen's state over a scripted phone and a manual clock: the scan monitor,
 // its failure and recovery, the Wi-Fi add, the device choice and the reset after disconnect.
+#include "DiagnosticLogWatch.h"
 #include "EventLoop.h"
 #include "RecordingStatistics.h"
 #include "ScriptedDeviceRepository.h"
-#include "SessionLog.h"
 #include "async/ManualClock.h"
 #include "connection/ConnectionViewModel.h"
 #include "interface/AppLanguageManager.h"
@@ -32,8 +32,8 @@ protected:
     ScriptedDeviceRepository repository;
     RecordingStatistics statistics;
     ManualClock clock;
-    SessionLog log;
-    ConnectionViewModel viewModel{repository, statistics, clock, log.logger()};
+    DiagnosticLogWatch log;
+    ConnectionViewModel viewModel{repository, statistics, clock};
 };
 
 } // namespace
@@ -71,7 +71,7 @@ TEST_F(ConnectionViewModelTest, aRunOfFailedScansIsLoggedOnceAndItsRecoveryOnce)
     viewModel.startMonitoring();
     settle();
     const auto scanError =
-        DeviceRepositoryError::commandFailed(QStringLiteral("daemon not running"));
+        DeviceRepositoryError::commandFailedWithOutput(QStringLiteral("daemon not running"));
     repository.fail(QStringLiteral("devices"), scanError);
     for (int failure = 0; failure < 3; ++failure) {
         advance(2s);
@@ -178,7 +178,7 @@ TEST_F(ConnectionViewModelTest, failedWifiAddShowsTheErrorAndKeepsTheList) {
     viewModel.setIPAddress(QStringLiteral("192.168.1.9"));
     viewModel.setPort(QStringLiteral("5555"));
     const auto refused =
-        DeviceRepositoryError::connectionFailed(QStringLiteral("Connection refused"));
+        DeviceRepositoryError::connectionFailedWithOutput(QStringLiteral("Connection refused"));
     repository.fail(QStringLiteral("connect 192.168.1.9:5555"), refused);
     repository.gates.close(QStringLiteral("connect 192.168.1.9:5555"));
 

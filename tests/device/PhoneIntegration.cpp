@@ -5,6 +5,9 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 const QString systemADB = QStringLiteral("/usr/lib/android-sdk/platform-tools/adb");
@@ -15,6 +18,9 @@ Task<ADBCommandResult> RecordingRunner::run(QStringList arguments,
                                             std::function<void(const QString&)> onOutput,
                                             ADBRunLimits limits) {
     calls.append(arguments);
+    if (beforeRun) {
+        beforeRun(arguments);
+    }
     co_return co_await inner_.run(std::move(arguments), std::move(onOutput), limits);
 }
 
@@ -101,4 +107,19 @@ QStringList transferLeftovers(const QString& folder) {
         }
     }
     return leftovers;
+}
+
+void setModificationTime(const QString& path, qint64 seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0)
+        << path.toStdString();
+}
+
+qint64 modificationTime(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        return -1;
+    }
+    return status.st_mtim.tv_sec;
 }

@@ -28,6 +28,8 @@ public:
     // How many runs used this adb command ("push", "pull") since the last clear.
     qsizetype count(const QString& command) const;
     QList<QStringList> calls;
+    // Called with each run's arguments before it starts: a test changes files between steps.
+    std::function<void(const QStringList&)> beforeRun;
 
 private:
     ADBCommandRunning& inner_;
@@ -67,6 +69,11 @@ private:
     QString deviceFolder_;
     QTemporaryDir local_;
 };
+
+// A local or phone-side item's modification time, in whole seconds since 1970; the link itself
+// for a link.
+void setModificationTime(const QString& path, qint64 seconds);
+qint64 modificationTime(const QString& path);
 
 // Every item below `folder` whose name carries a transfer's temporary infix.
 QStringList transferLeftovers(const QString& folder);

@@ -53,7 +53,7 @@ public:
         // Like adb's runner: a task cancelled before the run starts no process.
         checkCancelled();
         if (arguments.size() == 3 && arguments.at(2) == QLatin1String("features")) {
-            co_return ADBCommandResult{features, {}, 0};
+            co_return ADBCommandResult{features, {}, 0, arguments};
         }
         calls.append(arguments);
         QStringList seen = arguments;
@@ -70,6 +70,8 @@ public:
             co_await during(seen, onOutput);
         }
         ADBCommandResult result = answer(seen);
+        // Like adb's runner, the result names the run, so that names can be told from words.
+        result.arguments = arguments;
         if (marked && result.status == 0 && !cutAnswers) {
             result.outputData += "afm-end\n";
         }
@@ -89,12 +91,12 @@ public:
 };
 
 inline ADBCommandResult succeeded(const QByteArray& output = {}) {
-    return {output, {}, 0};
+    return {output, {}, 0, {}};
 }
 
 inline ADBCommandResult failed(qint32 status, const QByteArray& error,
                                const QByteArray& output = {}) {
-    return {output, error, status};
+    return {output, error, status, {}};
 }
 
 // The shell command text of a run, or empty for other runs.

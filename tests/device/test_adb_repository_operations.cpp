@@ -58,12 +58,19 @@ TEST_F(ADBRepositoryOperations, runsExactlyTheseArgumentLists) {
         QList<QStringList> calls;
     };
     const QString q = R"('/sdcard/Mum'\''s photos')";
-    const QString listing = "cd " + q + " || exit 1; find -H " + q +
-                            " -mindepth 1 -maxdepth 1 ! -type l -exec stat -c '%n//%F|%s|%Y' {} "
-                            "+ || exit 1; set --; for f in " +
-                            q + "/* " + q + "/.[!.]* " + q +
-                            R"(/..?*; do [ -L "$f" ] && [ -e "$f" ] && set -- "$@" "$f"; done; )"
-                            R"([ $# -eq 0 ] || stat -c '%n//%F|%s|%Y' "$@")";
+    const QString statSurvivors =
+        R"('stat -c "$0" "$@" 2>/dev/null || { for f; do shift; { [ -e "$f" ] || [ -L "$f" ]; } )"
+        R"(&& set -- "$@" "$f"; done; [ $# -eq 0 ] || stat -c "$0" "$@" >/dev/null || )"
+        R"({ echo stat-failed; exit 255; }; }' '%n//%F|%s|%Y')";
+    const QString listing =
+        "set -o pipefail; cd " + q + " || exit 1; { { find -H " + q +
+        " -mindepth 1 -maxdepth 1 ! -type l -print0 2>&1 >&3 3>&- || :; } | while IFS= read -r "
+        R"(line; do case $line in *': No such file or directory') ;; *) echo "$line" >&2; )"
+        "exit 1;; esac; done; } 3>&1 | xargs -0 sh -c " +
+        statSurvivors + " || exit 1; set --; for f in " + q + "/* " + q + "/.[!.]* " + q +
+        R"(/..?*; do [ -L "$f" ] && [ -e "$f" ] && set -- "$@" "$f"; done; )"
+        "[ $# -eq 0 ] || sh -c " +
+        statSurvivors + R"( "$@")";
     const Case cases[] = {
         {"devices", [](auto& r) { return discarded(r.devices()); }, {{"devices", "-l"}}},
         {"connect",
@@ -157,7 +164,7 @@ TEST_F(ADBRepositoryOperations, renameTestsTheNewNameThenMoves) {
          "",
          failed(1, "mv: Permission denied\n"),
          {test, move},
-         DeviceRepositoryError::commandFailed("mv: Permission denied\n")},
+         DeviceRepositoryError::commandFailedWithOutput("mv: Permission denied\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -200,7 +207,7 @@ TEST_F(ADBRepositoryOperations, statusCheckingTakesTheToolsOwnWords) {
         auto create = repository.createFolder("x", "/sdcard", usbDevice);
         if (c.message) {
             EXPECT_EQ(deviceErrorOf(std::move(create)),
-                      DeviceRepositoryError::commandFailed(*c.message));
+                      DeviceRepositoryError::commandFailedWithOutput(*c.message));
         } else {
             blockingWait(std::move(create));
         }
@@ -210,7 +217,7 @@ TEST_F(ADBRepositoryOperations, statusCheckingTakesTheToolsOwnWords) {
 TEST_F(ADBRepositoryOperations, onlyTotalSizeAndDisconnectTakeAFailedRunForAnAnswer) {
     runner.answer = [](const QStringList&) { return failed(1, "error: device 'SER1' not found"); };
     EXPECT_EQ(deviceErrorOf(repository.directoryExists("/sdcard/DCIM", usbDevice)),
-              DeviceRepositoryError::commandFailed("error: device 'SER1' not found"));
+              DeviceRepositoryError::commandFailedWithOutput("error: device 'SER1' not found"));
     EXPECT_EQ(blockingWait(repository.totalSize({file("/sdcard/gone")}, usbDevice)), std::nullopt);
     blockingWait(repository.disconnect(wifiDevice));
 
@@ -224,9 +231,8 @@ TEST_F(ADBRepositoryOperations, onlyTotalSizeAndDisconnectTakeAFailedRunForAnAns
 // end marker no answer is believed.
 TEST_F(ADBRepositoryOperations, aCutAnswerIsAnErrorNeverAWrongAnswer) {
     AppLanguageManager::shared().setCurrent(AppLanguage::english);
-    const DeviceRepositoryError cut = DeviceRepositoryError::commandFailed(
-        DeviceRepositoryError::Reason::connectionLost,
-        "The connection to the device broke off before its answer was complete");
+    const DeviceRepositoryError cut =
+        DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::connectionLost);
     runner.cutAnswers = true;
     runner.answer = [](const QStringList&) { return succeeded("afm-yes\n"); };
     EXPECT_EQ(deviceErrorOf(repository.directoryExists("/sdcard/DCIM", usbDevice)), cut);
@@ -242,11 +248,13 @@ TEST_F(ADBRepositoryOperations, aCutAnswerIsAnErrorNeverAWrongAnswer) {
 TEST_F(ADBRepositoryOperations, aDeviceWithoutTheShellProtocolIsRefusedNamingAndroid7) {
     AppLanguageManager::shared().setCurrent(AppLanguage::english);
     runner.features = "cmd\nstat_v2\n";
-    EXPECT_EQ(deviceErrorOf(repository.listFiles("/sdcard", usbDevice)),
-              DeviceRepositoryError::commandFailed("The device needs Android 7.0 or newer"));
-    EXPECT_EQ(deviceErrorOf(repository.upload(QUrl::fromLocalFile("/nonexistent"), "/sdcard", "a",
-                                              usbDevice, std::nullopt, {})),
-              DeviceRepositoryError::commandFailed("The device needs Android 7.0 or newer"));
+    EXPECT_EQ(
+        deviceErrorOf(repository.listFiles("/sdcard", usbDevice)),
+        DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::unsupportedAndroid));
+    EXPECT_EQ(
+        deviceErrorOf(repository.upload(QUrl::fromLocalFile("/nonexistent"), "/sdcard", "a",
+                                        usbDevice, std::nullopt, {})),
+        DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::unsupportedAndroid));
     // Nothing ran on the device.
     EXPECT_TRUE(runner.calls.isEmpty());
     runner.features = "shell_v2\n";
@@ -308,11 +316,11 @@ TEST_F(ADBRepositoryOperations, connectOutcomes) {
         {"the word anywhere, any case", succeeded("Device is CONNECTED now"), std::nullopt},
         {"refused with status 0",
          succeeded("failed to connect to '10.0.0.5:5555': Connection refused\n"),
-         DeviceRepositoryError::connectionFailed(
+         DeviceRepositoryError::connectionFailedWithOutput(
              "failed to connect to '10.0.0.5:5555': Connection refused")},
-        {"nothing said", succeeded("  \n"), DeviceRepositoryError::connectionFailed("")},
+        {"nothing said", succeeded("  \n"), DeviceRepositoryError::connectionFailedWithOutput("")},
         {"non-zero status", failed(1, "error: cannot connect to daemon\n"),
-         DeviceRepositoryError::commandFailed("error: cannot connect to daemon\n")},
+         DeviceRepositoryError::commandFailedWithOutput("error: cannot connect to daemon\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -331,15 +339,21 @@ TEST_F(ADBRepositoryOperations, devicesReadsTheListing) {
     runner.answer = [](const QStringList&) {
         return succeeded("List of devices attached\n"
                          "SER1 device usb:1 model:Tab_S9_FE\n"
-                         "SER2 unauthorized usb:1-2 transport_id:2\n\n");
+                         "SER2 unauthorized usb:1-2 transport_id:2\n"
+                         "SER3                   no permissions (missing udev rules? user is in "
+                         "the plugdev group); see [http://developer.android.com/tools/device.html]"
+                         " usb:1-3 transport_id:3\n"
+                         "SER4                   offline usb:1-4 transport_id:4\n\n");
     };
     EXPECT_EQ(blockingWait(repository.devices()),
               (QList<AndroidDevice>{
                   {"SER1", "Tab S9 FE", AndroidDevice::State::connected, ConnectionMethod::usb},
-                  {"SER2", "SER2", AndroidDevice::State::unauthorized, ConnectionMethod::usb}}));
+                  {"SER2", "SER2", AndroidDevice::State::unauthorized, ConnectionMethod::usb},
+                  {"SER3", "SER3", AndroidDevice::State::noPermissions, ConnectionMethod::usb},
+                  {"SER4", "SER4", AndroidDevice::State::offline, ConnectionMethod::usb}}));
     runner.answer = [](const QStringList&) { return failed(1, "adb: daemon not running"); };
     EXPECT_EQ(deviceErrorOf(repository.devices()),
-              DeviceRepositoryError::commandFailed("adb: daemon not running"));
+              DeviceRepositoryError::commandFailedWithOutput("adb: daemon not running"));
 }
 
 TEST_F(ADBRepositoryOperations, deviceInfoFromItsThreeRuns) {
@@ -386,7 +400,7 @@ TEST_F(ADBRepositoryOperations, deviceInfoFromItsThreeRuns) {
                                                                : succeeded("x\n1\n");
     };
     EXPECT_EQ(deviceErrorOf(repository.fetchDeviceInfo(usbDevice)),
-              DeviceRepositoryError::commandFailed("error: closed"));
+              DeviceRepositoryError::commandFailedWithOutput("error: closed"));
     EXPECT_EQ(runner.calls.size(), 2);
 }
 
@@ -415,7 +429,7 @@ TEST_F(ADBRepositoryOperations, listFilesParsesAndSortsFoldersFirstInTheStandard
         return failed(1, "/system/bin/sh: cd: /sdcard/x: No such file or directory\n");
     };
     EXPECT_EQ(deviceErrorOf(repository.listFiles("/sdcard/x", usbDevice)),
-              DeviceRepositoryError::commandFailed(
+              DeviceRepositoryError::commandFailedWithOutput(
                   "/system/bin/sh: cd: /sdcard/x: No such file or directory\n"));
 }
 
@@ -456,7 +470,7 @@ TEST_F(ADBRepositoryOperations, sizesFromDuAndDf) {
     }
     runner.answer = [](const QStringList&) { return failed(1, "df: /x: No such file\n"); };
     EXPECT_EQ(deviceErrorOf(repository.availableSpace("/x", usbDevice)),
-              DeviceRepositoryError::commandFailed("df: /x: No such file\n"));
+              DeviceRepositoryError::commandFailedWithOutput("df: /x: No such file\n"));
 }
 
 TEST_F(ADBRepositoryOperations, readFilePrefixReturnsTheBytesUnaltered) {
@@ -471,7 +485,7 @@ TEST_F(ADBRepositoryOperations, readFilePrefixReturnsTheBytesUnaltered) {
         return failed(1, "error: device 'SER1' not found\n");
     };
     EXPECT_EQ(deviceErrorOf(repository.readFilePrefix(file("/sdcard/a.jpg"), 17, usbDevice)),
-              DeviceRepositoryError::commandFailed("error: device 'SER1' not found\n"));
+              DeviceRepositoryError::commandFailedWithOutput("error: device 'SER1' not found\n"));
 }
 
 TEST_F(ADBRepositoryOperations, readFilePrefixAsksTheShellWhenTheBytesHadNoEnd) {
@@ -485,11 +499,10 @@ TEST_F(ADBRepositoryOperations, readFilePrefixAsksTheShellWhenTheBytesHadNoEnd) 
     const Case cases[] = {
         {"an empty file", false, succeeded(), std::nullopt},
         {"an unreadable file", true, failed(1, "head: /sdcard/a.jpg: Permission denied\n"),
-         DeviceRepositoryError::commandFailed("head: /sdcard/a.jpg: Permission denied\n")},
+         DeviceRepositoryError::commandFailedWithOutput(
+             "head: /sdcard/a.jpg: Permission denied\n")},
         {"a readable file whose bytes were cut off", true, succeeded(),
-         DeviceRepositoryError::commandFailed(
-             DeviceRepositoryError::Reason::connectionLost,
-             "The connection to the device broke off before its answer was complete")},
+         DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::connectionLost)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);

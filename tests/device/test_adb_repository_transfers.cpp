@@ -7,7 +7,9 @@
 #include "async/CancelledError.h"
 #include "async/ManualClock.h"
 #include "device/model/DeviceRepositoryError.h"
+#include "device/model/ErrorDescription.h"
 #include "device/repository/ADBDeviceRepository.h"
+#include "diagnostics/DiagnosticLogger.h"
 #include "interface/AppLanguageManager.h"
 #include "platform/FreshPreferences.h"
 
@@ -25,6 +27,8 @@ namespace {
 
 const AndroidDevice phone{"SER1", "Pixel 7", AndroidDevice::State::connected,
                           ConnectionMethod::usb};
+const DeviceRepositoryError incomplete =
+    DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::incompleteTransfer);
 
 QString mediaScan(const QString& quotedPath) {
     return "content call --uri content://media --method scan_file --arg " + quotedPath +
@@ -44,6 +48,18 @@ bool isTree(const QString& command) {
     return command.startsWith("echo \"$EPOCHREALTIME\"; if [ -d");
 }
 
+// The tree below `r` (quoted), as the repository asks for it.
+QString treeOf(const QString& r) {
+    return "echo \"$EPOCHREALTIME\"; if [ -d " + r + " ]; then set -o pipefail; { { find -H " + r +
+           R"( -mindepth 1 -print0 2>&1 >&3 3>&- || :; } | while IFS= read -r line; do )"
+           R"(case $line in *': No such file or directory') ;; *) echo "$line" >&2; exit 1;; )"
+           R"(esac; done; } 3>&1 | xargs -0 sh -c 'stat -c "$0" "$@" 2>/dev/null || { for f; )"
+           R"(do shift; { [ -e "$f" ] || [ -L "$f" ]; } && set -- "$@" "$f"; done; [ $# -eq 0 ] )"
+           R"(|| stat -c "$0" "$@" >/dev/null || { echo stat-failed; exit 255; }; }' )"
+           R"('%n//%F|%s|%Y' || exit 1; echo afm-folder; elif [ -e )" +
+           r + " ] || [ -L " + r + " ]; then echo afm-other; else echo afm-none; fi";
+}
+
 QString settle(const QString& t, const QString& f, const QString& b) {
     return "if [ ! -e " + f + " ] && [ ! -L " + f + " ] && { [ -e " + b + " ] || [ -L " + b +
            " ]; }; then mv " + b + " " + f + " || exit 1; fi; rm -rf " + t + " " + b;
@@ -54,7 +70,14 @@ QString swap(const QString& t, const QString& f, const QString& b) {
            "; then rm -rf " + b + "; else [ -e " + b + " ] && mv " + b + " " + f + "; exit 1; fi";
 }
 
-std::exception_ptr failureOf(const TaskHandle<void>& handle) {
+void setModificationTime(const QString& path, qint64 seconds) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(seconds),
+                                 QFileDevice::FileModificationTime));
+}
+
+template <typename T> std::exception_ptr failureOf(const TaskHandle<T>& handle) {
     try {
         blockingWait(handle);
     } catch (...) {
@@ -63,7 +86,7 @@ std::exception_ptr failureOf(const TaskHandle<void>& handle) {
     return {};
 }
 
-std::exception_ptr failureOf(Task<void> task) {
+template <typename T> std::exception_ptr failureOf(Task<T> task) {
     return failureOf(spawn(std::move(task)));
 }
 
@@ -150,7 +173,7 @@ TEST_F(ADBRepositoryTransfers, aFailedSingleFileUploadRemovesItsCopyAndKeepsTheE
     struct Case {
         const char* reason;
         std::function<ADBCommandResult(const QString& shellCommand)> answer;
-        QString error;
+        DeviceRepositoryError error;
         bool swapped;
     };
     const Case cases[] = {
@@ -159,15 +182,16 @@ TEST_F(ADBRepositoryTransfers, aFailedSingleFileUploadRemovesItsCopyAndKeepsTheE
              return command.isEmpty() ? failed(1, "adb: error: connect failed: closed\n")
                                       : succeeded();
          },
-         "adb: error: connect failed: closed\n", false},
+         DeviceRepositoryError::commandFailedWithOutput("adb: error: connect failed: closed\n"),
+         false},
         {"the copy came out short",
          [](const QString& command) { return succeeded(command.startsWith("stat") ? "4" : ""); },
-         "The file transfer is incomplete", false},
+         incomplete, false},
         {"the copy cannot be measured",
          [](const QString& command) {
              return command.startsWith("stat") ? failed(1, "") : succeeded();
          },
-         "The file transfer is incomplete", false},
+         incomplete, false},
         {"the swap refused",
          [](const QString& command) {
              if (command.startsWith("stat")) {
@@ -176,7 +200,7 @@ TEST_F(ADBRepositoryTransfers, aFailedSingleFileUploadRemovesItsCopyAndKeepsTheE
              return command.startsWith("if [ -e") ? failed(1, "mv: Read-only file system\n")
                                                   : succeeded();
          },
-         "mv: Read-only file system\n", true},
+         DeviceRepositoryError::commandFailedWithOutput("mv: Read-only file system\n"), true},
     };
     const QString source = local.filePath("a.bin");
     writeFile(source, "hello");
@@ -188,7 +212,7 @@ TEST_F(ADBRepositoryTransfers, aFailedSingleFileUploadRemovesItsCopyAndKeepsTheE
         };
         const auto failure = failureOf(repository.upload(QUrl::fromLocalFile(source), "/sdcard",
                                                          "a.bin", phone, std::nullopt, {}));
-        EXPECT_EQ(deviceError(failure), DeviceRepositoryError::commandFailed(c.error));
+        EXPECT_EQ(deviceError(failure), c.error);
         const QStringList commands = runner.shellCommands();
         ASSERT_FALSE(commands.isEmpty());
         const QString t = "'" + temporaryOf("push") + "'";
@@ -243,16 +267,17 @@ TEST_F(ADBRepositoryTransfers, mediaScansOnlyForSharedStorage) {
     }
 }
 
-TEST_F(ADBRepositoryTransfers, folderUploadSkipsFilesAlreadyThereWithTheSameSize) {
+TEST_F(ADBRepositoryTransfers, folderUploadSkipsFilesAlreadyThereWithTheSameSizeAndTime) {
     const QString source = local.filePath("tree");
     writeFile(source + "/a.bin", "abc");
+    setModificationTime(source + "/a.bin", 1'683'626'400);
     writeFile(source + "/sub/b.bin", "abcd");
     QDir().mkpath(source + "/e");
     runner.answer = [](const QStringList& arguments) {
         const QString command = shellCommandOf(arguments);
         if (isTree(command)) {
             return succeeded("100\n/sdcard/X/tree/sub//directory|4096|1\n"
-                             "/sdcard/X/tree/a.bin//regular file|3|1\n"
+                             "/sdcard/X/tree/a.bin//regular file|3|1683626401\n"
                              "/sdcard/X/tree/sub/b.bin//regular file|9|1\n"
                              "afm-folder\n");
         }
@@ -268,11 +293,7 @@ TEST_F(ADBRepositoryTransfers, folderUploadSkipsFilesAlreadyThereWithTheSameSize
     const QString r = "'/sdcard/X/tree'";
     EXPECT_EQ(
         runner.shellCommands(),
-        (QStringList{leftovers("'/sdcard/X'"),
-                     "echo \"$EPOCHREALTIME\"; if [ -d " + r + " ]; then find -H " + r +
-                         " -mindepth 1 -exec stat -c '%n//%F|%s|%Y' {} + || exit 1; echo "
-                         "afm-folder; elif [ -e " +
-                         r + " ] || [ -L " + r + " ]; then echo afm-other; else echo afm-none; fi",
+        (QStringList{leftovers("'/sdcard/X'"), treeOf(r),
                      "mkdir -p '/sdcard/X/tree/e' " + s + " && cd '/sdcard/X/tree/e' && cd " + s,
                      "cd " + s + " && stat -c '%s' './b.bin'",
                      "cd " + s + " && mv -f './b.bin' '/sdcard/X/tree/sub/'",
@@ -295,7 +316,7 @@ TEST_F(ADBRepositoryTransfers, folderUploadSkipsFilesAlreadyThereWithTheSameSize
     const auto failure = failureOf(repository.upload(QUrl::fromLocalFile(source), "/sdcard/X",
                                                      "tree", phone, std::nullopt, {}));
     EXPECT_EQ(deviceError(failure),
-              DeviceRepositoryError::commandFailed("find: Permission denied\n"));
+              DeviceRepositoryError::commandFailedWithOutput("find: Permission denied\n"));
     for (const QStringList& call : runner.calls) {
         EXPECT_NE(call.at(2), "push");
     }
@@ -313,8 +334,8 @@ TEST_F(ADBRepositoryTransfers, aFailedFolderUploadCleansUpAndStillAnnouncesWhatA
     };
     const auto failure = failureOf(
         repository.upload(QUrl::fromLocalFile(source), "/sdcard", "tree", phone, std::nullopt, {}));
-    EXPECT_EQ(deviceError(failure),
-              DeviceRepositoryError::commandFailed("adb: error: failed to copy: closed\n"));
+    EXPECT_EQ(deviceError(failure), DeviceRepositoryError::commandFailedWithOutput(
+                                        "adb: error: failed to copy: closed\n"));
     const QStringList commands = runner.shellCommands();
     ASSERT_GE(commands.size(), 2);
     EXPECT_TRUE(commands.at(commands.size() - 2).startsWith("rm -rf '/sdcard/tree/.afm-staging-"));
@@ -326,13 +347,14 @@ TEST_F(ADBRepositoryTransfers, singleFileDownloadMovesTheCopyIntoPlaceAndClearsI
         const char* reason;
         QByteArray pulled;
         ADBCommandResult pullResult;
-        std::optional<QString> error;
+        std::optional<DeviceRepositoryError> error;
     };
     const Case cases[] = {
         {"complete copy", "new content", succeeded(), std::nullopt},
         {"pull refused", "", failed(1, "adb: error: remote object does not exist\n"),
-         "adb: error: remote object does not exist\n"},
-        {"short copy reported as success", "new", succeeded(), "The file transfer is incomplete"},
+         DeviceRepositoryError::commandFailedWithOutput(
+             "adb: error: remote object does not exist\n")},
+        {"short copy reported as success", "new", succeeded(), incomplete},
     };
     const QString destination = local.filePath("Downloads");
     const DeviceFile file{"it's.jpg", "/sdcard/DCIM/it's.jpg", false, 11, {}};
@@ -352,13 +374,13 @@ TEST_F(ADBRepositoryTransfers, singleFileDownloadMovesTheCopyIntoPlaceAndClearsI
             if (arguments.at(2) == "pull") {
                 return c.pullResult;
             }
-            return succeeded(command.startsWith("du") ? "12\t/sdcard/DCIM/it's.jpg\n" : "11\n");
+            return succeeded("11|regular file|1683626400\n");
         };
         const auto failure = failureOf(repository.download(
             file, DownloadDestination::directory(QUrl::fromLocalFile(destination)), "renamed.jpg",
             phone, std::nullopt, {}));
         if (c.error) {
-            EXPECT_EQ(deviceError(failure), DeviceRepositoryError::commandFailed(*c.error));
+            EXPECT_EQ(deviceError(failure), *c.error);
             EXPECT_EQ(readFile(destination + "/renamed.jpg"), "previous");
         } else {
             EXPECT_FALSE(failure);
@@ -366,18 +388,51 @@ TEST_F(ADBRepositoryTransfers, singleFileDownloadMovesTheCopyIntoPlaceAndClearsI
         }
         EXPECT_EQ(entryNames(destination), QStringList{"renamed.jpg"});
         ASSERT_GE(runner.calls.size(), 2);
-        EXPECT_EQ(runner.calls.at(0),
-                  (QStringList{"-s", "SER1", "shell",
-                               R"(du -sk '/sdcard/DCIM/it'\''s.jpg' 2>/dev/null)"}));
+        EXPECT_EQ(
+            runner.calls.at(0),
+            (QStringList{
+                "-s", "SER1", "shell",
+                R"({ stat -L -c '%s|%F|%Y' '/sdcard/DCIM/it'\''s.jpg' 2>/dev/null; } && echo afm-end)"}));
         EXPECT_EQ(runner.calls.at(1).mid(0, 4),
                   (QStringList{"-s", "SER1", "pull", "/sdcard/DCIM/it's.jpg"}));
         EXPECT_TRUE(runner.calls.at(1).at(4).startsWith(destination + "/.afm-transfer-"));
     }
 }
 
-TEST_F(ADBRepositoryTransfers, folderDownloadSkipsSameSizeFilesAndRefusesShortCopies) {
+// The computer refuses to put the copy in place (here a name longer than its file system takes,
+// which no permission can lift): the alert reads a sentence about the item in the language of
+// the moment, and the log a category of its own.
+TEST_F(ADBRepositoryTransfers, aCopyTheComputerCannotPutInPlaceIsDescribedInBothLanguages) {
+    const QString destination = local.filePath("Downloads");
+    ASSERT_TRUE(QDir().mkpath(destination));
+    const QString name = QString(300, QLatin1Char('n'));
+    const DeviceFile file{"a.jpg", "/sdcard/DCIM/a.jpg", false, 3, {}};
+    runner.during = [](QStringList arguments, std::function<void(const QString&)>) -> Task<void> {
+        if (arguments.at(2) == "pull") {
+            writeFile(arguments.at(4) + "/a.jpg", "abc");
+        }
+        co_return;
+    };
+    runner.answer = [](const QStringList& arguments) {
+        return succeeded(shellCommandOf(arguments).startsWith("du") ? "4\t/sdcard/DCIM/a.jpg\n"
+                                                                    : "3\n");
+    };
+    const auto failure = failureOf(
+        repository.download(file, DownloadDestination::directory(QUrl::fromLocalFile(destination)),
+                            name, phone, std::nullopt, {}));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(DiagnosticLogger::errorCategory(failure), "local_move_failed");
+    AppLanguageManager::shared().setCurrent(AppLanguage::russian);
+    EXPECT_EQ(errorDescription(failure), "Не удалось переместить «" + name + "» на место.");
+    AppLanguageManager::shared().setCurrent(AppLanguage::english);
+    EXPECT_EQ(errorDescription(failure), "“" + name + "” could not be moved into place.");
+    EXPECT_EQ(entryNames(destination), QStringList{});
+}
+
+TEST_F(ADBRepositoryTransfers, folderDownloadSkipsFilesOfTheSameSizeAndTimeAndRefusesShortCopies) {
     const QString target = local.filePath("out");
     writeFile(target + "/album/same.jpg", "12345");
+    setModificationTime(target + "/album/same.jpg", 1'683'626'400);
     writeFile(target + "/album/changed.jpg", "old");
     const DeviceFile album{"album", "/sdcard/album/", true, std::nullopt, {}};
     QByteArray shortCopy;
@@ -391,7 +446,7 @@ TEST_F(ADBRepositoryTransfers, folderDownloadSkipsSameSizeFilesAndRefusesShortCo
         co_return;
     };
     runner.answer = [](const QStringList&) {
-        return succeeded("1\n/sdcard/album/same.jpg//regular file|5|1\n"
+        return succeeded("1\n/sdcard/album/same.jpg//regular file|5|1683626399\n"
                          "/sdcard/album/changed.jpg//regular file|6|1\n"
                          "/sdcard/album/deep//directory|4096|1\n"
                          "/sdcard/album/deep/short.jpg//regular file|6|1\n"
@@ -405,12 +460,7 @@ TEST_F(ADBRepositoryTransfers, folderDownloadSkipsSameSizeFilesAndRefusesShortCo
                                      DownloadDestination::directory(QUrl::fromLocalFile(target)),
                                      "album", phone, std::nullopt, recorder()));
     const QString r = "'/sdcard/album'";
-    EXPECT_EQ(runner.shellCommands(),
-              QStringList{"echo \"$EPOCHREALTIME\"; if [ -d " + r + " ]; then find -H " + r +
-                          " -mindepth 1 -exec stat -c '%n//%F|%s|%Y' {} + || exit 1; echo "
-                          "afm-folder; elif [ -e " +
-                          r + " ] || [ -L " + r +
-                          " ]; then echo afm-other; else echo afm-none; fi"});
+    EXPECT_EQ(runner.shellCommands(), QStringList{treeOf(r)});
     QList<QStringList> pulled;
     for (const QStringList& call : runner.calls) {
         if (call.at(2) == "pull") {
@@ -433,8 +483,7 @@ TEST_F(ADBRepositoryTransfers, folderDownloadSkipsSameSizeFilesAndRefusesShortCo
     const auto failure = failureOf(
         repository.download(album, DownloadDestination::directory(QUrl::fromLocalFile(target)),
                             "album", phone, std::nullopt, {}));
-    EXPECT_EQ(deviceError(failure),
-              DeviceRepositoryError::commandFailed("The file transfer is incomplete"));
+    EXPECT_EQ(deviceError(failure), incomplete);
     EXPECT_EQ(entryNames(target + "/album/deep"), QStringList{});
     EXPECT_EQ(entryNames(target + "/album"), (QStringList{"changed.jpg", "deep", "same.jpg"}));
 }
@@ -512,10 +561,8 @@ TEST_F(ADBRepositoryTransfers, aCutTreeListingIsNotTakenForTheWholeTree) {
         const auto failure = failureOf(
             repository.download(album, DownloadDestination::directory(QUrl::fromLocalFile(target)),
                                 "album", phone, std::nullopt, {}));
-        EXPECT_EQ(deviceError(failure),
-                  DeviceRepositoryError::commandFailed(
-                      DeviceRepositoryError::Reason::connectionLost,
-                      "The connection to the device broke off before its answer was complete"));
+        EXPECT_EQ(deviceError(failure), DeviceRepositoryError::commandFailed(
+                                            DeviceRepositoryError::Reason::connectionLost));
         for (const QStringList& call : runner.calls) {
             EXPECT_NE(call.at(2), "pull");
         }
@@ -581,4 +628,25 @@ TEST_F(ADBRepositoryTransfers, aTransferTidiesLeftoversOfEarlierTransfersInItsFo
     EXPECT_EQ(runner.shellCommands().at(1), "rm -rf '/sdcard/.afm-transfer-" + id +
                                                 "1' '/sdcard/.afm-staging-" + id +
                                                 "2' '/sdcard/.IMG\n1.jpg.afm-partial-" + id + "3'");
+}
+
+TEST_F(ADBRepositoryTransfers, aPhoneWithoutADigestToolCopiesUnverifiedAndSaysSo) {
+    const QString source = local.filePath("tree");
+    writeFile(source + "/a.bin", "abc");
+    runner.answer = [](const QStringList& arguments) {
+        const QString command = shellCommandOf(arguments);
+        if (isTree(command)) {
+            return succeeded("100\nafm-none\n");
+        }
+        // The probe for sha256sum, sha1sum and md5sum finds none.
+        return succeeded(command.contains("stat -c '%s' './a.bin'") ? "3\n" : "");
+    };
+    repository.setVerifiesCopies(true);
+    const TransferOutcome outcome = blockingWait(repository.upload(
+        QUrl::fromLocalFile(source), "/sdcard/X", "tree", phone, std::nullopt, {}));
+    EXPECT_TRUE(outcome.verificationUnavailable);
+    EXPECT_EQ(outcome.verified, 0);
+    EXPECT_EQ(outcome.copied, 1);
+    EXPECT_EQ(runner.shellCommands().filter("command -v").size(), 1);
+    EXPECT_TRUE(runner.shellCommands().filter("sum <").isEmpty());
 }

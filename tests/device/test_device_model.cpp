@@ -193,11 +193,11 @@ TEST_F(InterfaceLanguage, errorDescriptionsFollowTheLanguageOfTheMomentTheyAreRe
         QString russian;
     };
     const Case cases[] = {
-        {DeviceRepositoryError::connectionFailed("failed to connect to 10.0.0.5:5555"),
+        {DeviceRepositoryError::connectionFailedWithOutput("failed to connect to 10.0.0.5:5555"),
          "failed to connect to 10.0.0.5:5555", "failed to connect to 10.0.0.5:5555"},
         // The tool's words are shown as they are, untrimmed.
-        {DeviceRepositoryError::commandFailed("error: device offline\n"), "error: device offline\n",
-         "error: device offline\n"},
+        {DeviceRepositoryError::commandFailedWithOutput("error: device offline\n"),
+         "error: device offline\n", "error: device offline\n"},
         {DeviceRepositoryError::insufficientDeviceStorage(5'000'000'000, 1'200'000),
          "There is not enough space on the device. " + required + " is required, " + available +
              " is available.",
@@ -246,11 +246,12 @@ TEST(DeviceRepositoryErrorPayload, keepsCaseAndPayloadAndNamesOnlyTheCase) {
     EXPECT_EQ(error.errorCase(), DeviceRepositoryError::Case::insufficientMacStorage);
     EXPECT_EQ(error.required(), 300);
     EXPECT_EQ(error.available(), 100);
-    const auto failed = DeviceRepositoryError::commandFailed("rm: /sdcard/secret.txt: denied");
+    const auto failed =
+        DeviceRepositoryError::commandFailedWithOutput("rm: /sdcard/secret.txt: denied");
     EXPECT_EQ(failed.message(), "rm: /sdcard/secret.txt: denied");
     // what() may reach a log, so it never carries the message with its paths.
     EXPECT_STREQ(failed.what(), "DeviceRepositoryError.commandFailed");
-    EXPECT_NE(failed, DeviceRepositoryError::commandFailed("other"));
+    EXPECT_NE(failed, DeviceRepositoryError::commandFailedWithOutput("other"));
 }
 
 TEST(DeviceRepositoryErrorReason, comesFromADBsOwnWordsAndTellsErrorsApart) {
@@ -279,8 +280,8 @@ TEST(DeviceRepositoryErrorReason, comesFromADBsOwnWordsAndTellsErrorsApart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output.toStdString());
-        EXPECT_EQ(DeviceRepositoryError::commandFailed(c.output).reason(), c.reason);
-        EXPECT_EQ(DeviceRepositoryError::connectionFailed(c.output).reason(), c.reason);
+        EXPECT_EQ(DeviceRepositoryError::commandFailedWithOutput(c.output).reason(), c.reason);
+        EXPECT_EQ(DeviceRepositoryError::connectionFailedWithOutput(c.output).reason(), c.reason);
     }
     EXPECT_EQ(DeviceRepositoryError::noDevice().reason(), Reason::other);
     // Two failures with one message but different reasons are different errors.

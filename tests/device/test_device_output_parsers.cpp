@@ -76,6 +76,47 @@ TEST(DeviceListingParser, linePieces) {
     }
 }
 
+// What adb 34 prints for a USB phone the user may not open, with each reason its udev and plugdev
+// checks give, beside the other states a USB phone passes through.
+TEST(DeviceListingParser, aPhoneTheSystemWillNotLetAdbOpenHasItsOwnState) {
+    struct Case {
+        const char* reason;
+        const char* line;
+        AndroidDevice device;
+    };
+    const Case cases[] = {
+        {"rules missing, user in plugdev",
+         "0123456789ABCDEF       no permissions (missing udev rules? user is in the plugdev "
+         "group); see [http://developer.android.com/tools/device.html] usb:1-1 transport_id:1",
+         {"0123456789ABCDEF", "0123456789ABCDEF", State::noPermissions, ConnectionMethod::usb}},
+        {"user not in plugdev",
+         "R58M123ABC             no permissions (user alice is not in the plugdev group); see "
+         "[http://developer.android.com/tools/device.html] usb:3-2 transport_id:4",
+         {"R58M123ABC", "R58M123ABC", State::noPermissions, ConnectionMethod::usb}},
+        {"rules wrong, listing without -l",
+         "R58M123ABC\tno permissions (user in plugdev group; are your udev rules wrong?); see "
+         "[http://developer.android.com/tools/device.html]",
+         {"R58M123ABC", "R58M123ABC", State::noPermissions, ConnectionMethod::usb}},
+        {"no udev information: no reason, and an older server's hidden serial",
+         "????????????           no permissions; see "
+         "[http://developer.android.com/tools/device.html] usb:1-1 transport_id:2",
+         {"????????????", "????????????", State::noPermissions, ConnectionMethod::usb}},
+        {"unauthorized",
+         "R58M123ABC             unauthorized usb:1-1 transport_id:5",
+         {"R58M123ABC", "R58M123ABC", State::unauthorized, ConnectionMethod::usb}},
+        {"offline",
+         "R58M123ABC\toffline",
+         {"R58M123ABC", "R58M123ABC", State::offline, ConnectionMethod::usb}},
+        {"the state word no alone is not a permission problem",
+         "R58M123ABC no device",
+         {"R58M123ABC", "R58M123ABC", State::unknown, ConnectionMethod::usb}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        EXPECT_EQ(parseDeviceLine(QString::fromUtf8(c.line)), c.device);
+    }
+}
+
 TEST(WifiSerialRecognition, addressesAndMdnsServiceNames) {
     struct Case {
         const char* serial;

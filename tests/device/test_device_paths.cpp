@@ -6,6 +6,18 @@
 
 #include <gtest/gtest.h>
 
+TEST(DevicePath, aNewNameIsOneComponentThatIsNotEmpty) {
+    const std::pair<QString, bool> names[] = {
+        {"Holiday", true}, {"  Holiday  ", true}, {".hidden", true},
+        {"...", true},     {"", false},           {"   \n", false},
+        {".", false},      {"..", false},         {" .. ", false},
+        {"a/b", false},    {"/", false},          {QString("a") + QChar(u'\0') + "b", false},
+    };
+    for (const auto& [name, valid] : names) {
+        EXPECT_EQ(isValidName(name), valid) << name.toStdString();
+    }
+}
+
 TEST(DevicePath, appendingPutsExactlyOneSlashBetween) {
     struct Case {
         const char* parent;

@@ -147,6 +147,38 @@ TEST_F(PhoneFileOperations, renameRefusesATakenNameAndDeleteRemovesFilesAndTrees
     EXPECT_EQ(entryNames(host), QStringList{"IMG_2.jpg"});
 }
 
+// The phone's answer to a failed move names the file; words of adb's inside a name must not
+// turn it into another failure with another text (an address error, an offline phone).
+TEST_F(PhoneFileOperations, aFailedMoveKeepsItsOwnReasonWhateverTheNameSays) {
+    for (const QString name : {"invalid port.txt", "device offline.txt", "unauthorized"}) {
+        SCOPED_TRACE(name.toStdString());
+        // The item is gone by the time the move runs.
+        const DeviceFile vanished{name, deviceFolder() + "/" + name, false, 1, {}};
+        try {
+            blockingWait(repository->renameItem(vanished, "renamed.txt", device));
+            ADD_FAILURE() << "moving a missing item succeeded";
+        } catch (const DeviceRepositoryError& error) {
+            EXPECT_EQ(error.reason(), DeviceRepositoryError::Reason::other);
+            EXPECT_EQ(error.diagnosticCategory(), "command_failed");
+            EXPECT_TRUE(error.message().contains(name)) << error.message().toStdString();
+            EXPECT_EQ(error.description(), error.message());
+        }
+    }
+}
+
+// The phone refuses a folder where a file stands, in its own words, which the app reads.
+TEST_F(PhoneFileOperations, aFolderWhereAFileStandsIsAnItemThatExists) {
+    writeFile(hostPath(deviceFolder()) + "/Notes", "a file");
+    try {
+        blockingWait(repository->createFolder("Notes", deviceFolder(), device));
+        ADD_FAILURE() << "a folder was created over a file";
+    } catch (const DeviceRepositoryError& error) {
+        EXPECT_EQ(error.reason(), DeviceRepositoryError::Reason::itemExists);
+        EXPECT_EQ(error.diagnosticCategory(), "item_exists");
+    }
+    EXPECT_EQ(readFile(hostPath(deviceFolder()) + "/Notes"), "a file");
+}
+
 TEST_F(PhoneFileOperations, sizesFreeSpaceAndFileHeads) {
     const QString host = hostPath(deviceFolder());
     const QByteArray binary = noiseBytes(100'000) + QByteArray("\r\n\0\n\r", 5);

@@ -1,8 +1,8 @@
 // A connection that drops at any point of a transfer: while files are pushed or pulled, while
 // the copy is measured, swapped or listed. Afterwards every destination item is either the
 // previous one or the complete new one, and a failure is reported as one. Once the phone is
-// back, the same transfer repeated (by the same app, or after a restart) completes and leaves
-// no temporary item on either side.
+// back, the same transfer repeated (by the same app, or after a restart) completes, with the
+// sources' modification times, and leaves no temporary item on either side.
 #include "PhoneIntegration.h"
 #include "async/BlockingWait.h"
 #include "async/CancelledError.h"
@@ -39,6 +39,8 @@ const QMap<QString, QByteArray> previousFiles{
 };
 const QByteArray newSingle = noiseBytes(4000);
 const QByteArray previousSingle = "the previous file";
+// 9 May 2023, 10:00 UTC: the new files' modification time.
+constexpr qint64 sourceTime = 1'683'626'400;
 
 class PhoneTransferFaults : public PhoneIntegrationTest,
                             public ::testing::WithParamInterface<TransferCase> {
@@ -63,12 +65,14 @@ protected:
         if (writeFiles && isFolder) {
             for (auto file = newFiles.begin(); file != newFiles.end(); ++file) {
                 writeFile(sourceRoot + "/item/" + file.key(), file.value());
+                setModificationTime(sourceRoot + "/item/" + file.key(), sourceTime);
             }
             for (auto file = previousFiles.begin(); file != previousFiles.end(); ++file) {
                 writeFile(destinationRoot + "/item/" + file.key(), file.value());
             }
         } else if (writeFiles) {
             writeFile(sourceRoot + "/item", newSingle);
+            setModificationTime(sourceRoot + "/item", sourceTime);
             writeFile(destinationRoot + "/item", previousSingle);
         }
 
@@ -138,6 +142,7 @@ TEST_P(PhoneTransferFaults, everyItemIsThePreviousOrTheCompleteNewOne) {
                             << "holds " << content.size() << " bytes";
                     } else {
                         EXPECT_EQ(content, file.value());
+                        EXPECT_EQ(modificationTime(destination + "/" + file.key()), sourceTime);
                     }
                 }
             } else {
@@ -147,6 +152,7 @@ TEST_P(PhoneTransferFaults, everyItemIsThePreviousOrTheCompleteNewOne) {
                         << "holds " << content.size() << " bytes";
                 } else {
                     EXPECT_EQ(content, newSingle);
+                    EXPECT_EQ(modificationTime(destination), sourceTime);
                 }
             }
             // The computer's side is always reachable, so nothing temporary stays there.
@@ -165,9 +171,11 @@ TEST_P(PhoneTransferFaults, everyItemIsThePreviousOrTheCompleteNewOne) {
                 if (isFolder) {
                     for (auto file = newFiles.begin(); file != newFiles.end(); ++file) {
                         EXPECT_EQ(readFile(destination + "/" + file.key()), file.value());
+                        EXPECT_EQ(modificationTime(destination + "/" + file.key()), sourceTime);
                     }
                 } else {
                     EXPECT_EQ(readFile(destination), newSingle);
+                    EXPECT_EQ(modificationTime(destination), sourceTime);
                 }
             } else {
                 // A drop can cut the last clean-up of a transfer that had already completed;

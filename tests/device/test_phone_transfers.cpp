@@ -218,7 +218,7 @@ TEST_F(PhoneTransfers, foldersReplaceFilesAndMergeIntoFolders) {
     EXPECT_TRUE(transferLeftovers(hostPath(deviceFolder())).isEmpty());
 }
 
-TEST_F(PhoneTransfers, aRepeatedFolderTransferSkipsFilesOfTheSameSize) {
+TEST_F(PhoneTransfers, aRepeatedFolderTransferSkipsFilesAlreadyThere) {
     const QString source = localFolder() + "/tree";
     writeFile(source + "/a.bin", noiseBytes(1000));
     writeFile(source + "/sub/b.bin", noiseBytes(2000));
@@ -386,7 +386,7 @@ TEST_F(PhoneTransfers, aDroppedConnectionSurfacesADBsError) {
         } catch (const DeviceRepositoryError& error) {
             EXPECT_EQ(error.errorCase(), DeviceRepositoryError::Case::commandFailed);
             EXPECT_FALSE(error.message().trimmed().isEmpty());
-            EXPECT_NE(error.message(), "The file transfer is incomplete");
+            EXPECT_NE(error.reason(), DeviceRepositoryError::Reason::incompleteTransfer);
         }
         EXPECT_TRUE(transferLeftovers(localFolder()).isEmpty());
         reconnect();
@@ -422,7 +422,8 @@ TEST_F(PhoneTransfers, aPullThatLeavesAShortFileFailsAsIncomplete) {
     try {
         std::rethrow_exception(failure);
     } catch (const DeviceRepositoryError& error) {
-        EXPECT_EQ(error, DeviceRepositoryError::commandFailed("The file transfer is incomplete"));
+        EXPECT_EQ(error, DeviceRepositoryError::commandFailed(
+                             DeviceRepositoryError::Reason::incompleteTransfer));
     }
     EXPECT_FALSE(QFileInfo::exists(localFolder() + "/album/a.jpg"));
     EXPECT_TRUE(transferLeftovers(localFolder()).isEmpty());
@@ -438,7 +439,7 @@ TEST_F(PhoneTransfers, progressFractionsNeverDecrease) {
     phone->control("rate 4000000");
     struct Case {
         const char* transfer;
-        std::function<Task<void>(TransferProgressHandler)> run;
+        std::function<Task<TransferOutcome>(TransferProgressHandler)> run;
     };
     const Case cases[] = {
         {"single-file upload",

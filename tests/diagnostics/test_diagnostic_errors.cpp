@@ -1,11 +1,15 @@
 // Errors reduced to safe words: categories, type names, storage byte counts and the
 // failure events written by logError.
+#include "LocalTestFiles.h"
 #include "adb/ADBLaunchError.h"
 #include "async/BlockingWait.h"
 #include "async/CancelledError.h"
 #include "async/ProcessLaunchError.h"
 #include "async/ProcessRun.h"
+#include "device/commands/CommandStatus.h"
 #include "device/model/DeviceRepositoryError.h"
+#include "device/model/ErrorDescription.h"
+#include "device/transfer/LocalItems.h"
 #include "diagnostics/DiagnosticErrorCategory.h"
 #include "diagnostics/DiagnosticLogger.h"
 #include "interface/AppLanguageManager.h"
@@ -17,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include <gtest/gtest.h>
@@ -53,46 +58,52 @@ INSTANTIATE_TEST_SUITE_P(
     Errors, ErrorCategory,
     testing::Values(
         CategoryCase{"cancellation", errorOf(CancelledError()), "cancelled", "CancelledError"},
-        CategoryCase{"unauthorized_any_case",
-                     errorOf(Error::commandFailed("error: Device UNAUTHORIZED.\nThis adb "
-                                                  "server's $ADB_VENDOR_KEYS is not set")),
-                     "device_unauthorized", repo},
-        CategoryCase{"command_message_unmatched",
-                     errorOf(Error::commandFailed("mkdir: '/sdcard/a b': Read-only file system")),
-                     "command_failed", repo},
+        CategoryCase{
+            "unauthorized_any_case",
+            errorOf(Error::commandFailedWithOutput("error: Device UNAUTHORIZED.\nThis adb "
+                                                   "server's $ADB_VENDOR_KEYS is not set")),
+            "device_unauthorized", repo},
+        CategoryCase{
+            "command_message_unmatched",
+            errorOf(Error::commandFailedWithOutput("mkdir: '/sdcard/a b': Read-only file system")),
+            "command_failed", repo},
         CategoryCase{"connection_message_unmatched",
-                     errorOf(Error::connectionFailed(
+                     errorOf(Error::connectionFailedWithOutput(
                          "failed to connect to '192.168.1.5:5555': Connection refused")),
                      "connection_failed", repo},
         CategoryCase{"connection_timed_out",
-                     errorOf(Error::connectionFailed(
+                     errorOf(Error::connectionFailedWithOutput(
                          "failed to connect to 10.0.0.2:5555: Connection timed out")),
                      "timeout", repo},
-        CategoryCase{"not_found_before_no_devices",
-                     errorOf(Error::commandFailed("adb: no devices/emulators found; device "
-                                                  "'R58M' not found")),
-                     "not_found", repo},
-        CategoryCase{"no_devices", errorOf(Error::commandFailed("adb: no devices/emulators")),
+        CategoryCase{
+            "not_found_before_no_devices",
+            errorOf(Error::commandFailedWithOutput("adb: no devices/emulators found; device "
+                                                   "'R58M' not found")),
+            "not_found", repo},
+        CategoryCase{"no_devices",
+                     errorOf(Error::commandFailedWithOutput("adb: no devices/emulators")),
                      "device_not_found", repo},
-        CategoryCase{"offline", errorOf(Error::commandFailed("error: device offline")),
+        CategoryCase{"offline", errorOf(Error::commandFailedWithOutput("error: device offline")),
                      "device_offline", repo},
-        CategoryCase{"closed", errorOf(Error::commandFailed("error: closed")), "connection_closed",
-                     repo},
-        CategoryCase{"transport", errorOf(Error::commandFailed("error: transport error")),
+        CategoryCase{"closed", errorOf(Error::commandFailedWithOutput("error: closed")),
+                     "connection_closed", repo},
+        CategoryCase{"transport", errorOf(Error::commandFailedWithOutput("error: transport error")),
                      "transport_error", repo},
         CategoryCase{"connection_reset",
-                     errorOf(Error::commandFailed("read: Connection reset by peer")),
+                     errorOf(Error::commandFailedWithOutput("read: Connection reset by peer")),
                      "connection_reset", repo},
-        CategoryCase{"broken_pipe", errorOf(Error::commandFailed("write failed: Broken pipe")),
+        CategoryCase{"broken_pipe",
+                     errorOf(Error::commandFailedWithOutput("write failed: Broken pipe")),
                      "broken_pipe", repo},
-        CategoryCase{"daemon",
-                     errorOf(Error::connectionFailed("cannot connect to daemon at tcp:5037")),
-                     "adb_daemon_error", repo},
+        CategoryCase{
+            "daemon",
+            errorOf(Error::connectionFailedWithOutput("cannot connect to daemon at tcp:5037")),
+            "adb_daemon_error", repo},
         CategoryCase{"permission_denied",
-                     errorOf(Error::commandFailed("rm: /sdcard/x: Permission denied")),
+                     errorOf(Error::commandFailedWithOutput("rm: /sdcard/x: Permission denied")),
                      "permission_denied", repo},
         CategoryCase{"no_space_left",
-                     errorOf(Error::commandFailed("write: No space left on device")),
+                     errorOf(Error::commandFailedWithOutput("write: No space left on device")),
                      "storage_full", repo},
         CategoryCase{"device_storage", errorOf(Error::insufficientDeviceStorage(10, 5)),
                      "device_storage_insufficient", repo},
@@ -115,8 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "remove", std::make_error_code(std::errc::broken_pipe))),
                      "broken_pipe", "filesystem_error"},
         CategoryCase{"incomplete_transfer",
-                     errorOf(Error::commandFailed(Error::Reason::incompleteTransfer,
-                                                  "The file transfer is incomplete")),
+                     errorOf(Error::commandFailed(Error::Reason::incompleteTransfer)),
                      "incomplete_transfer", repo},
         // A category comes from an error's code, never from its text.
         CategoryCase{"other_error_with_the_text_of_a_known_message",
@@ -177,47 +187,113 @@ INSTANTIATE_TEST_SUITE_P(Launches, ProcessLaunchCategory,
                              return info.param.reason;
                          });
 
-struct ReasonCase {
+// Failures as the code that meets them throws them: the category the log gets and the words
+// the user reads, in both interface languages.
+struct FailureCase {
     const char* reason;
-    Error::Reason code;
+    std::function<void()> fail;
     QString category;
+    BilingualText words;
 };
 
-class ReasonCategory : public testing::TestWithParam<ReasonCase> {
+void PrintTo(const FailureCase& failure, std::ostream* out) {
+    *out << failure.reason;
+}
+
+class FailureDescription : public testing::TestWithParam<FailureCase> {
 protected:
     FreshPreferences preferences;
 };
 
-// The category follows the code: the interface language and the text do not matter.
-TEST_P(ReasonCategory, followsTheCodeInEveryInterfaceLanguage) {
-    for (const AppLanguage language : {AppLanguage::english, AppLanguage::russian}) {
-        AppLanguageManager::shared().setCurrent(language);
-        EXPECT_EQ(DiagnosticLogger::errorCategory(
-                      errorOf(Error::commandFailed(GetParam().code, "Объект уже существует"))),
-                  GetParam().category);
-    }
-    EXPECT_EQ(DiagnosticLogger::errorCategory(errorOf(Error::commandFailed(
-                  Error::Reason::other, "An item with this name already exists"))),
-              "command_failed");
+ADBCommandResult failedRun(const QByteArray& words, const QStringList& arguments) {
+    return {{}, words, 1, arguments};
 }
 
+TEST_P(FailureDescription, namesItsCategoryAndDescribesItselfInEitherLanguage) {
+    std::exception_ptr failure;
+    try {
+        GetParam().fail();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(DiagnosticLogger::errorCategory(failure), GetParam().category);
+    AppLanguageManager::shared().setCurrent(AppLanguage::russian);
+    EXPECT_EQ(errorDescription(failure), GetParam().words.russian);
+    AppLanguageManager::shared().setCurrent(AppLanguage::english);
+    EXPECT_EQ(errorDescription(failure), GetParam().words.english);
+}
+
+const QString toolWordsWithName =
+    QStringLiteral("mv: bad '/sdcard/invalid port.txt': No such file or directory");
+const QString pullWordsWithName =
+    QStringLiteral("adb: error: failed to stat remote object '/sdcard/device offline/a.jpg': "
+                   "No such file or directory");
+const QString longName = QString(300, QLatin1Char('x'));
+
 INSTANTIATE_TEST_SUITE_P(
-    Reasons, ReasonCategory,
+    Failures, FailureDescription,
     testing::Values(
-        ReasonCase{"item_exists", Error::Reason::itemExists, "item_exists"},
-        ReasonCase{"incomplete_transfer", Error::Reason::incompleteTransfer, "incomplete_transfer"},
-        ReasonCase{"transfer_in_progress", Error::Reason::transferInProgress,
-                   "transfer_in_progress"},
-        ReasonCase{"invalid_name", Error::Reason::invalidName, "invalid_file_name"},
-        ReasonCase{"permission_denied", Error::Reason::permissionDenied, "permission_denied"},
-        ReasonCase{"no_space", Error::Reason::noSpace, "storage_full"},
-        ReasonCase{"other", Error::Reason::other, "command_failed"}),
-    [](const testing::TestParamInfo<ReasonCase>& info) { return info.param.reason; });
+        FailureCase{"cut_answer",
+                    [] {
+                        wholeAnswer({"afm-yes\n", {}, 0, {}});
+                    },
+                    "connection_lost",
+                    {"Связь с устройством прервалась, ответ получен не полностью",
+                     "The connection to the device broke off before its answer was complete"}},
+        // A name holds words adb uses; they must not decide the reason or the text.
+        FailureCase{"file_name_with_adb_words_in_a_shell_command",
+                    [] {
+                        checkStatus(failedRun(
+                            toolWordsWithName.toUtf8(),
+                            {"-s", "192.168.1.5:5555", "shell",
+                             "mv '/sdcard/invalid port.txt' '/sdcard/invalid port 2.txt'"}));
+                    },
+                    "command_failed",
+                    {toolWordsWithName, toolWordsWithName}},
+        FailureCase{"folder_name_with_adb_words_in_a_pull",
+                    [] {
+                        checkStatus(failedRun(pullWordsWithName.toUtf8(),
+                                              {"-s", "SER1", "pull", "/sdcard/device offline/a.jpg",
+                                               "/home/u/.afm-transfer-1"}));
+                    },
+                    "command_failed",
+                    {pullWordsWithName, pullWordsWithName}},
+        FailureCase{"adb_saying_offline",
+                    [] {
+                        checkStatus(failedRun("error: device offline",
+                                              {"-s", "SER1", "shell", "ls '/sdcard/a'"}));
+                    },
+                    "device_offline",
+                    {"error: device offline", "error: device offline"}},
+        FailureCase{
+            "folder_where_a_file_stands",
+            [] {
+                checkStatus(failedRun("mkdir: '/sdcard/Notes': File exists",
+                                      {"-s", "SER1", "shell", "mkdir -p '/sdcard/Notes'"}));
+            },
+            "item_exists",
+            {"Объект с таким именем уже существует", "An item with this name already exists"}},
+        FailureCase{"name_the_computer_refuses",
+                    [] {
+                        const QTemporaryDir folder;
+                        writeFile(folder.filePath("copy"), "new");
+                        replaceLocalItem(folder.filePath("copy"), folder.filePath(longName),
+                                         folder.filePath(".afm-backup-1"));
+                    },
+                    "local_move_failed",
+                    {"Не удалось переместить «" + longName + "» на место.",
+                     "“" + longName + "” could not be moved into place."}},
+        FailureCase{"an_error_that_cannot_describe_itself",
+                    [] { throw std::runtime_error("LocalFileError.move"); },
+                    "unknown",
+                    {"Операция не выполнена", "The operation failed"}}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.reason; });
 
 TEST(ADBWordsCategory, patternsInCyrillicTextStillCount) {
-    EXPECT_EQ(
-        DiagnosticLogger::errorCategory(errorOf(Error::commandFailed("Ошибка: PERMISSION DENIED"))),
-        "permission_denied");
+    EXPECT_EQ(DiagnosticLogger::errorCategory(
+                  errorOf(Error::commandFailedWithOutput("Ошибка: PERMISSION DENIED"))),
+              "permission_denied");
 }
 
 class LogErrorEvent : public testing::Test {
@@ -227,7 +303,7 @@ protected:
     QString lastLine(const std::exception_ptr& error, const DiagnosticFields& fields = {}) {
         DiagnosticLogger logger(root.filePath("Diagnostics"), {},
                                 [] { return QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC); });
-        logger.logError("transfer.failed", "upload", error, fields);
+        logger.logError(DiagnosticEvent::transferFailed, "upload", error, fields);
         QFile file(logger.currentLogPath());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts).last();
@@ -249,8 +325,8 @@ TEST_F(LogErrorEvent, storageShortfallAddsBothByteCounts) {
 }
 
 TEST_F(LogErrorEvent, otherErrorsCarryNoByteCountsAndNoMessage) {
-    EXPECT_EQ(lastLine(errorOf(Error::commandFailed("rm: /sdcard/Secret Photos/a.jpg: "
-                                                    "Permission denied")),
+    EXPECT_EQ(lastLine(errorOf(Error::commandFailedWithOutput("rm: /sdcard/Secret Photos/a.jpg: "
+                                                              "Permission denied")),
                        {{"item_count", "3"}}),
               "2024-05-01T12:00:00Z transfer.failed error_code=permission_denied "
               "error_type=DeviceRepositoryError item_count=3 operation=upload");

@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(DiagnosticExportRun, savesTheSessionSoFarThenLogsTheExport) {
-    logger.log("application.launched");
+    logger.log(DiagnosticEvent::applicationLaunched);
     const QByteArray before = contentsOf(logger.currentLogPath());
     const QString destination = root.filePath("report.log");
 
@@ -82,7 +82,7 @@ TEST_F(DiagnosticExportRun, unwritableDestinationLogsTheFailure) {
 TEST_F(DiagnosticExportRun, savingOverTheSessionFileKeepsLaterLines) {
     EXPECT_EQ(logger.exportCurrentSession(answering(logger.currentLogPath())),
               DiagnosticExportOutcome::saved);
-    logger.log("application.launched");
+    logger.log(DiagnosticEvent::applicationLaunched);
     const QString written = QString::fromUtf8(contentsOf(logger.currentLogPath()));
     EXPECT_TRUE(written.contains(" diagnostics.exported\n"));
     EXPECT_TRUE(written.endsWith(" application.launched\n"));

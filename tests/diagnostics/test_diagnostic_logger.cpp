@@ -47,7 +47,7 @@ protected:
 
 TEST_F(DiagnosticLoggerFiles, sessionStartsWithItsOwnFileAndFirstLine) {
     auto logger = makeLogger({{"app_version", "1.7"}, {"adb_version", "34.0.4"}});
-    logger->log("application.launched");
+    logger->log(DiagnosticEvent::applicationLaunched);
 
     ASSERT_EQ(sessionFiles().size(), 1);
     EXPECT_EQ(QFileInfo(logger->currentLogPath()).fileName(), sessionFiles().first());
@@ -63,7 +63,7 @@ TEST_F(DiagnosticLoggerFiles, sessionStartsWithItsOwnFileAndFirstLine) {
 TEST_F(DiagnosticLoggerFiles, eachLaunchWritesANewFileAndKeepsTheOldOne) {
     const QString firstPath = makeLogger()->currentLogPath();
     auto second = makeLogger();
-    second->log("application.launched");
+    second->log(DiagnosticEvent::applicationLaunched);
 
     EXPECT_NE(second->currentLogPath(), firstPath);
     EXPECT_EQ(lines(firstPath), QStringList{"2024-05-01T12:34:56Z session.started"});
@@ -73,7 +73,7 @@ TEST_F(DiagnosticLoggerFiles, eachLaunchWritesANewFileAndKeepsTheOldOne) {
 TEST_F(DiagnosticLoggerFiles, eventsAreOnDiskWhenLogReturns) {
     auto logger = makeLogger();
     now = now.addSecs(61);
-    logger->log("browser.loaded", {{"location", "photos"}, {"item_count", "3"}});
+    logger->log(DiagnosticEvent::browserLoaded, {{"location", "photos"}, {"item_count", "3"}});
     EXPECT_EQ(lines(logger->currentLogPath()).last(),
               "2024-05-01T12:35:57Z browser.loaded item_count=3 location=photos");
 }
@@ -92,7 +92,7 @@ TEST_P(DiagnosticLoggerRotation, startsANewFileOnceTheLimitIsReached) {
     const QString firstPath = logger->currentLogPath();
     growTo(firstPath, GetParam().sizeBeforeEvent);
 
-    logger->log("transfer.started", {{"direction", "upload"}});
+    logger->log(DiagnosticEvent::transferStarted, {{"direction", "upload"}});
 
     if (GetParam().rotates) {
         EXPECT_NE(logger->currentLogPath(), firstPath);
@@ -125,7 +125,7 @@ TEST_F(DiagnosticLoggerFiles, rotationKeepsFiveFilesAndTheCurrentOne) {
         // Creation dates come from a coarse kernel clock; spacing keeps them distinct.
         QThread::msleep(15);
         growTo(logger->currentLogPath(), DiagnosticLogger::maximumFileSize);
-        logger->log("tick");
+        logger->log(DiagnosticEvent::applicationLaunched);
         written.append(QFileInfo(logger->currentLogPath()).fileName());
     }
     QStringList newestFive = written.mid(2);
@@ -140,13 +140,13 @@ TEST_F(DiagnosticLoggerFiles, unwritableDirectoryDropsLinesWithoutFailing) {
     blocker.close();
 
     auto logger = makeLogger();
-    logger->log("application.launched", {{"a", "1"}});
+    logger->log(DiagnosticEvent::applicationLaunched, {{"a", "1"}});
     EXPECT_FALSE(QFileInfo::exists(logger->currentLogPath()));
 
     // Once the folder can be written, the next event gets through.
     ASSERT_TRUE(QFile::remove(logDirectory()));
     ASSERT_TRUE(QDir().mkpath(logDirectory()));
-    logger->log("connection.wifi_started");
+    logger->log(DiagnosticEvent::connectionWifiStarted);
     EXPECT_EQ(lines(logger->currentLogPath()),
               QStringList{"2024-05-01T12:34:56Z connection.wifi_started"});
 }

@@ -22,22 +22,25 @@ Task<QByteArray> LocalFolderRepository::readFilePrefix(DeviceFile file, qint64 m
     prefixRequests.append(maxBytes);
     QFile source(hostPath(file.path));
     if (!source.open(QIODevice::ReadOnly)) {
-        throw DeviceRepositoryError::commandFailed(QStringLiteral("No such file or directory"));
+        throw DeviceRepositoryError::commandFailedWithOutput(
+            QStringLiteral("No such file or directory"));
     }
     const QByteArray bytes = source.read(maxBytes);
     bytesCopied += bytes.size();
     co_return bytes;
 }
 
-Task<void> LocalFolderRepository::download(DeviceFile file, DownloadDestination destination,
-                                           QString name, AndroidDevice, std::optional<qint64>,
-                                           TransferProgressHandler) {
+Task<TransferOutcome> LocalFolderRepository::download(DeviceFile file,
+                                                      DownloadDestination destination, QString name,
+                                                      AndroidDevice, std::optional<qint64>,
+                                                      TransferProgressHandler) {
     ++downloads;
     const QString folder = destination.url().toLocalFile();
     downloadFolders.append(folder);
     QFile source(hostPath(file.path));
     if (!source.open(QIODevice::ReadOnly)) {
-        throw DeviceRepositoryError::commandFailed(QStringLiteral("No such file or directory"));
+        throw DeviceRepositoryError::commandFailedWithOutput(
+            QStringLiteral("No such file or directory"));
     }
     const QByteArray bytes = source.readAll();
     QFile target(QDir(folder).filePath(name));
@@ -49,6 +52,7 @@ Task<void> LocalFolderRepository::download(DeviceFile file, DownloadDestination 
     if (holdDownloads_) {
         co_await waiters_.wait(QUuid::createUuid());
     }
+    co_return TransferOutcome::oneCopied();
 }
 
 void LocalFolderRepository::releaseDownloads() {
@@ -96,7 +100,8 @@ Task<void> LocalFolderRepository::deleteItem(DeviceFile, AndroidDevice) {
 Task<void> LocalFolderRepository::renameItem(DeviceFile, QString, AndroidDevice) {
     notForThumbnails();
 }
-Task<void> LocalFolderRepository::upload(QUrl, QString, QString, AndroidDevice,
-                                         std::optional<qint64>, TransferProgressHandler) {
+Task<TransferOutcome> LocalFolderRepository::upload(QUrl, QString, QString, AndroidDevice,
+                                                    std::optional<qint64>,
+                                                    TransferProgressHandler) {
     notForThumbnails();
 }

@@ -16,9 +16,9 @@ public:
 
     Task<QByteArray> readFilePrefix(DeviceFile file, qint64 maxBytes,
                                     AndroidDevice device) override;
-    Task<void> download(DeviceFile file, DownloadDestination destination, QString name,
-                        AndroidDevice device, std::optional<qint64> expectedBytes,
-                        TransferProgressHandler progress) override;
+    Task<TransferOutcome> download(DeviceFile file, DownloadDestination destination, QString name,
+                                   AndroidDevice device, std::optional<qint64> expectedBytes,
+                                   TransferProgressHandler progress) override;
 
     // Downloads wait after copying until releaseDownloads().
     void holdDownloads(bool hold) { holdDownloads_ = hold; }
@@ -43,9 +43,9 @@ public:
     Task<void> createFolder(QString name, QString parentPath, AndroidDevice device) override;
     Task<void> deleteItem(DeviceFile file, AndroidDevice device) override;
     Task<void> renameItem(DeviceFile file, QString newName, AndroidDevice device) override;
-    Task<void> upload(QUrl localURL, QString remoteFolder, QString name, AndroidDevice device,
-                      std::optional<qint64> expectedBytes,
-                      TransferProgressHandler progress) override;
+    Task<TransferOutcome> upload(QUrl localURL, QString remoteFolder, QString name,
+                                 AndroidDevice device, std::optional<qint64> expectedBytes,
+                                 TransferProgressHandler progress) override;
 
 private:
     QString root_;

@@ -502,6 +502,25 @@ TEST_F(ThumbnailServiceTest, aLoadCancelledAfterItsCopyReturnsNoneAndCachesNothi
         [&] { return !QFileInfo::exists(repository.downloadFolders.first()); }, 30000));
 }
 
+TEST_F(ThumbnailServiceTest, aRequestCancelledWhileTheCacheAnswersGivesNoneInsteadOfThrowing) {
+    const DeviceFile photo = putImage("p.png", quarteredPicture(QSize(400, 300)), "png");
+    ASSERT_TRUE(blockingWait(service.thumbnail(photo, device, 160)));
+    ASSERT_TRUE(blockingWait(service.photoDetails(photo, device, 160, 160, true)));
+
+    // Each request is cancelled while its first cache read runs on a worker thread.
+    const auto thumbnail = spawn(service.thumbnail(photo, device, 160));
+    thumbnail.cancel();
+    std::optional<QImage> image = QImage(1, 1, QImage::Format_RGB32);
+    EXPECT_NO_THROW(image = blockingWait(thumbnail));
+    EXPECT_EQ(image, std::nullopt);
+
+    const auto details = spawn(service.photoDetails(photo, device, 160, 160, true));
+    details.cancel();
+    std::optional<PhotoDetails> answer;
+    EXPECT_NO_THROW(answer = blockingWait(details));
+    EXPECT_FALSE(answer.has_value());
+}
+
 TEST_F(ThumbnailServiceTest, atMostTwoCopiesRunAtOnce) {
     repository.holdDownloads(true);
     std::vector<TaskHandle<std::optional<QImage>>> loads;

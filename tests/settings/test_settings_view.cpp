@@ -3,6 +3,7 @@
 // the cache is trimmed and cleared, and the diagnostic export goes through the real save
 // dialog to the result alert.
 #include "SettingsViewTest.h"
+#include "diagnostics/DiagnosticLogger.h"
 #include "interface/AppLanguageManager.h"
 #include "interface/AppThemeManager.h"
 #include "media/cache/ThumbnailCache.h"
@@ -236,6 +237,17 @@ TEST_F(SettingsSheet, exportSavesTheSessionWhereTheSaveDialogSaysAndReportsTheOu
     ASSERT_TRUE(QTest::qWaitForWindowActive(views_.window()));
     views_.key(Qt::Key_Escape);
     EXPECT_TRUE(waitUntilClosed("settingsSheet"));
+}
+
+TEST_F(SettingsSheet, aSessionThatCannotBeReadIsReportedWithoutAskingWhereToSave) {
+    openSettings();
+    ASSERT_TRUE(QFile::remove(DiagnosticLogger::shared().currentLogPath()));
+    views_.click("exportDiagnosticsButton");
+    ASSERT_TRUE(views_.waitFor("diagnosticsAlert"));
+    EXPECT_EQ(views_.text("alertMessage"), "Could not save the diagnostic report.");
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(qobject_cast<QFileDialog*>(widget) && widget->isVisible());
+    }
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // The release check against a small HTTP server on loopback: which dialog each answer
 // brings, automatic against user-initiated checks, the dismissed version, the web site it
 // opens, the diagnostic events and overlapping requests.
+#include "DiagnosticLogWatch.h"
 #include "LoopbackHTTPServer.h"
 #include "OpenedWebPages.h"
-#include "SessionLog.h"
 #include "async/BlockingWait.h"
 #include "async/Spawn.h"
 #include "interface/AppLanguageManager.h"
@@ -58,8 +58,11 @@ TEST_F(UpdateCheckerTest, eachAnswerBringsItsDialogAndOnlyAUserInitiatedCheckRep
         QList<UpdateDialogKind> shown;
         QStringList events;
     };
-    const QString failedEvent = "update.check_failed error_code=unknown "
-                                "error_type=UpdateCheckError operation=update_check";
+    // Each failure keeps its own category in the log.
+    const auto failedEvent = [](const QString& category) {
+        return "update.check_failed error_code=" + category +
+               " error_type=UpdateCheckError operation=update_check";
+    };
     const Case cases[] = {
         {"same version, asked",
          R"({"version": "1.42"})",
@@ -103,22 +106,32 @@ TEST_F(UpdateCheckerTest, eachAnswerBringsItsDialogAndOnlyAUserInitiatedCheckRep
          false,
          {UpdateDialogKind::available("1.43", std::nullopt, "1.42")},
          {"update.checked current=1.42 latest=1.43 newer=true"}},
-        {"not found, asked", "missing", 404, true, {UpdateDialogKind::failed()}, {failedEvent}},
-        {"not found, automatic", "missing", 404, false, {}, {failedEvent}},
+        {"not found, asked",
+         "missing",
+         404,
+         true,
+         {UpdateDialogKind::failed()},
+         {failedEvent("bad_server_response")}},
+        {"not found, automatic", "missing", 404, false, {}, {failedEvent("bad_server_response")}},
         {"server error with a manifest",
          R"({"version": "1.43"})",
          500,
          true,
          {UpdateDialogKind::failed()},
-         {failedEvent}},
-        {"not a manifest", "<html></html>", 200, true, {UpdateDialogKind::failed()}, {failedEvent}},
+         {failedEvent("bad_server_response")}},
+        {"not a manifest",
+         "<html></html>",
+         200,
+         true,
+         {UpdateDialogKind::failed()},
+         {failedEvent("undecodable_manifest")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
         FreshPreferences preferences;
         dialogs_.shown.clear();
         serveManifest(c.manifest, c.status);
-        const SessionLog log{SessionLog::Shared{}};
+        const DiagnosticLogWatch log;
         check(c.userInitiated);
         EXPECT_EQ(dialogs_.shown, c.shown);
         EXPECT_EQ(log.events(), c.events);
@@ -168,11 +181,11 @@ TEST_F(UpdateCheckerTest, anUnreachableSiteFailsTheCheck) {
     closed.close();
     qputenv("PAVREL_SITE_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
 
-    const SessionLog log{SessionLog::Shared{}};
+    const DiagnosticLogWatch log;
     check(true);
     EXPECT_EQ(dialogs_.shown, QList{UpdateDialogKind::failed()});
-    ASSERT_EQ(log.events().size(), 1);
-    EXPECT_TRUE(log.events().first().startsWith("update.check_failed"));
+    EXPECT_EQ(log.events(), QStringList{"update.check_failed error_code=network_error "
+                                        "error_type=UpdateCheckError operation=update_check"});
 }
 
 TEST_F(UpdateCheckerTest, aRequestWhileACheckRunsDoesNothing) {

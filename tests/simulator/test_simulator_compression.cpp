@@ -3,7 +3,7 @@
 // A compressible file that crosses a "drop after" budget smaller than itself proves that the
 // bytes really travelled compressed.
 #include "SimulatorTestSupport.h"
-#include "SyncCompression.h"
+#include "services/SyncCompression.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

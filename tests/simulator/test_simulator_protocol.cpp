@@ -1,10 +1,11 @@
 // The simulator's text and packet parsers: service names, shell packets, control commands,
 // command-line options, and the fault arithmetic of the transfer budget.
-#include "ControlCommand.h"
-#include "DeviceServices.h"
-#include "FaultState.h"
-#include "ShellPacket.h"
 #include "SimulatorOptions.h"
+#include "control/ControlCommand.h"
+#include "control/FaultState.h"
+#include "services/DeviceServices.h"
+#include "services/ShellPacket.h"
+#include "transport/LinkLine.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ControlCase{"wifi 127.0.0.1", true, CK::wifi, false, 0x7f000001, 8},
                     ControlCase{"wifi 10.1.2.3/32", true, CK::wifi, false, 0x0a010203, 32},
                     ControlCase{"wifi off", true, CK::wifi, false, none, 0},
+                    ControlCase{"link usb2", true, CK::link, false, 1000, 40000000},
+                    ControlCase{"link usb3", true, CK::link, false, 500, 125000000},
+                    ControlCase{"link wifi", true, CK::link, false, 4000, 12000000},
+                    ControlCase{"link 2500 30000000", true, CK::link, false, 2500, 30000000},
+                    ControlCase{"link 0 1", true, CK::link, false, 0, 1},
+                    ControlCase{"link off", true, CK::link, false, none, 0},
                     // Refused:
                     ControlCase{"", false, CK::dropNow, false, none, 0},
                     ControlCase{"reboot", false, CK::dropNow, false, none, 0},
@@ -201,7 +208,13 @@ INSTANTIATE_TEST_SUITE_P(
                     ControlCase{"wifi 10.0.0.256", false, CK::dropNow, false, none, 0},
                     ControlCase{"wifi 10.0.0.2/33", false, CK::dropNow, false, none, 0},
                     ControlCase{"wifi 10.0.0.2/", false, CK::dropNow, false, none, 0},
-                    ControlCase{"wifi fe80::1", false, CK::dropNow, false, none, 0}));
+                    ControlCase{"wifi fe80::1", false, CK::dropNow, false, none, 0},
+                    ControlCase{"link", false, CK::dropNow, false, none, 0},
+                    ControlCase{"link usb4", false, CK::dropNow, false, none, 0},
+                    ControlCase{"link 1000", false, CK::dropNow, false, none, 0},
+                    ControlCase{"link 1000 0", false, CK::dropNow, false, none, 0},
+                    ControlCase{"link 1ms 40000000", false, CK::dropNow, false, none, 0},
+                    ControlCase{"link 60000001 1000", false, CK::dropNow, false, none, 0}));
 
 struct OptionsCase {
     const char* reason;
@@ -246,6 +259,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--root", "/r", "--port", "1", "--fault", "battery 500"},
                     false},
         OptionsCase{"no Wi-Fi", {"--root", "/r", "--port", "1", "--wifi-address", "off"}, true},
+        OptionsCase{"a USB 2 link", {"--root", "/r", "--port", "1", "--link", "usb2"}, true},
+        OptionsCase{
+            "a link of no known kind", {"--root", "/r", "--port", "1", "--link", "serial"}, false},
         OptionsCase{"Wi-Fi address that is none",
                     {"--root", "/r", "--port", "1", "--wifi-address", "192.168.1"},
                     false},
@@ -315,6 +331,54 @@ TEST(FaultStateTest, silenceHoldsWaitersUntilAbandoned) {
     EXPECT_FALSE(faults.waitUntilAudible([&] { return ++checks > 2; }));
     faults.setSilent(false);
     EXPECT_TRUE(faults.waitUntilAudible([] { return true; }));
+}
+
+ADBMessage written(const std::string& payload) {
+    return {commandWrite, 1, 1, payload};
+}
+
+TEST(LinkLineTest, messagesKeepTheirOrderWhenTheLinkIsSwitchedOff) {
+    LinkLine line;
+    line.carry(written("slow"), LinkSettings{std::chrono::milliseconds(100), 0});
+    // The link is off now, yet this one may not overtake the one still on the line.
+    line.carry(written("fast"), LinkSettings{});
+    EXPECT_FALSE(line.idle());
+    const auto first = line.takeDue();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->payload, "slow");
+    EXPECT_FALSE(line.idle()) << "a message being handed on still holds the line";
+    line.handedOn();
+    const auto second = line.takeDue();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->payload, "fast");
+    line.handedOn();
+    EXPECT_TRUE(line.idle());
+}
+
+TEST(LinkLineTest, bandwidthSpacesTheDepartures) {
+    LinkLine line;
+    const LinkSettings megabytePerSecond{std::chrono::microseconds(0), 1000000};
+    // 24 bytes of header and 976 of payload: a millisecond each.
+    const auto first = line.carry(written(std::string(976, 'x')), megabytePerSecond);
+    const auto second = line.carry(written(std::string(976, 'x')), megabytePerSecond);
+    EXPECT_GE(second - first, std::chrono::milliseconds(1));
+}
+
+TEST(LinkLineTest, finishingDeliversWhatIsOnTheLineAndStoppingLosesIt) {
+    LinkLine finishing;
+    finishing.carry(written("in flight"), LinkSettings{std::chrono::milliseconds(20), 0});
+    finishing.finish();
+    const auto arrived = finishing.takeDue();
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(arrived->payload, "in flight");
+    finishing.handedOn();
+    EXPECT_FALSE(finishing.takeDue());
+
+    LinkLine stopping;
+    stopping.carry(written("in flight"), LinkSettings{std::chrono::milliseconds(20), 0});
+    stopping.stop();
+    EXPECT_FALSE(stopping.takeDue());
+    EXPECT_TRUE(stopping.idle());
 }
 
 } // namespace

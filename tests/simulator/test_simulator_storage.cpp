@@ -1,6 +1,6 @@
 // Containment of the sync service's file access: device paths, "..", and symbolic links inside
 // the storage folder (relative, absolute, escaping, looping) never reach beyond it.
-#include "DeviceStorage.h"
+#include "sandbox/DeviceStorage.h"
 
 #include <gtest/gtest.h>
 

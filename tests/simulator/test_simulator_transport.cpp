@@ -1,10 +1,15 @@
 // The transport as a host sees it, spoken directly to the simulator without adb: the handshake
-// banner, the payload limit the host announces, one outstanding write per stream, refused
-// authorisation, and links that break the rules being closed.
-#include "ADBMessage.h"
-#include "ByteOrder.h"
+// banner, the payload limit the host announces, one outstanding write per stream or windows of
+// bytes with delayed acknowledgements, services that go on while the host has not acknowledged,
+// refused authorisation, links that break the rules being closed, and a link's delay and
+// bandwidth.
 #include "DeviceSimulatorFixture.h"
+#include "transport/ADBMessage.h"
+#include "transport/ByteOrder.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -42,6 +47,7 @@ public:
         process_.waitForFinished(10000);
     }
     uint16_t port() const { return port_; }
+    QString root() const { return folder_.path(); }
 
 private:
     QTemporaryDir folder_;
@@ -70,8 +76,8 @@ public:
         ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
                   static_cast<ssize_t>(bytes.size()));
     }
-    void connect() {
-        send(commandConnect, protocolVersion, hostMaximumPayload, "host::features=shell_v2");
+    void connect(const std::string& features = "shell_v2") {
+        send(commandConnect, protocolVersion, hostMaximumPayload, "host::features=" + features);
     }
 
     // The next message within the time-out; nothing when none came or the link closed.
@@ -138,7 +144,7 @@ TEST(SimulatorTransportTest, handshakeAnswersWithTheBannerAndOurLimit) {
               "device::ro.product.name=pixel_7;ro.product.model=Pixel 7;ro.product.device=pixel_7;"
               "features=shell_v2,stat_v2,ls_v2,fixed_push_mkdir,fixed_push_symlink_timestamp,"
               "sendrecv_v2,sendrecv_v2_brotli,sendrecv_v2_lz4,sendrecv_v2_zstd,"
-              "sendrecv_v2_dry_run_send");
+              "sendrecv_v2_dry_run_send,delayed_ack");
 }
 
 TEST(SimulatorTransportTest, writesRespectTheHostLimitAndWaitForEachOkay) {
@@ -253,6 +259,213 @@ TEST(SimulatorTransportTest, brokenMessagesEndTheLink) {
         host.sendRaw(breakage.bytes);
         EXPECT_TRUE(host.closedByPeer()) << breakage.reason;
     }
+}
+
+std::string littleEndian32(uint32_t value) {
+    std::string bytes;
+    appendLittleEndian32(bytes, value);
+    return bytes;
+}
+
+// A connected host that offers delayed acknowledgements and opens `service` with `window`.
+struct DelayedStream {
+    uint32_t deviceId = 0;
+    std::string firstOkay;
+};
+
+std::optional<DelayedStream> openWithWindow(HostLink& host, uint32_t hostId, uint32_t window,
+                                            const std::string& service) {
+    host.send(commandOpen, hostId, window, service + '\0');
+    const auto opened = host.receive();
+    if (!opened || opened->command != commandOkay) {
+        return std::nullopt;
+    }
+    return DelayedStream{opened->arg0, opened->payload};
+}
+
+TEST(SimulatorTransportTest, delayedAcknowledgementsLetTheWindowOfBytesFlow) {
+    SimulatorProcess simulator;
+    HostLink host(simulator.port());
+    host.connect("shell_v2,delayed_ack");
+    ASSERT_TRUE(host.receive());
+    constexpr size_t total = 60000;
+    constexpr uint32_t window = 20000;
+    const auto stream =
+        openWithWindow(host, 7, window, "exec:head -c " + std::to_string(total) + " /dev/zero");
+    ASSERT_TRUE(stream);
+    // The phone grants the host 32 MiB, as adbd does.
+    EXPECT_EQ(stream->firstOkay, littleEndian32(32 * 1024 * 1024));
+
+    // Several writes come without an acknowledgement, until the window is spent; the last may
+    // overrun it by less than one write.
+    size_t received = 0;
+    while (const auto message = host.receive(500)) {
+        ASSERT_EQ(message->command, commandWrite);
+        EXPECT_LE(message->payload.size(), hostMaximumPayload);
+        received += message->payload.size();
+    }
+    EXPECT_GE(received, window);
+    EXPECT_LT(received, window + hostMaximumPayload);
+
+    // An acknowledgement without a count belongs to the other kind of stream and changes nothing.
+    host.send(commandOkay, 7, stream->deviceId);
+    EXPECT_FALSE(host.receive(300));
+
+    host.send(commandOkay, 7, stream->deviceId, littleEndian32(total));
+    for (;;) {
+        const auto message = host.receive();
+        ASSERT_TRUE(message);
+        if (message->command == commandClose) {
+            break;
+        }
+        ASSERT_EQ(message->command, commandWrite);
+        received += message->payload.size();
+    }
+    EXPECT_EQ(received, total);
+}
+
+TEST(SimulatorTransportTest, delayedAcknowledgementsCountTheBytesTaken) {
+    SimulatorProcess simulator;
+    HostLink host(simulator.port());
+    host.connect("shell_v2,delayed_ack");
+    ASSERT_TRUE(host.receive());
+    const auto stream = openWithWindow(host, 3, 1 << 20, "exec:cat > /dev/null");
+    ASSERT_TRUE(stream);
+    for (const size_t size : {1000, 1, 4096}) {
+        host.send(commandWrite, 3, stream->deviceId, std::string(size, 'x'));
+        const auto acknowledged = host.receive();
+        ASSERT_TRUE(acknowledged);
+        EXPECT_EQ(acknowledged->command, commandOkay);
+        EXPECT_EQ(acknowledged->payload, littleEndian32(static_cast<uint32_t>(size)));
+    }
+}
+
+// The OPEN carries a window exactly when both sides offered delayed acknowledgements; a stream
+// opened the other way is refused, as by adbd.
+struct OpenCase {
+    const char* reason;
+    const char* android;
+    const char* hostFeatures;
+    uint32_t window;
+    bool accepted;
+    bool countedOkay;
+};
+
+void PrintTo(const OpenCase& c, std::ostream* out) {
+    *out << c.reason;
+}
+
+class SimulatorOpenTest : public testing::TestWithParam<OpenCase> {};
+
+TEST_P(SimulatorOpenTest, windowMatchesWhatBothSidesOffered) {
+    const auto& c = GetParam();
+    SimulatorProcess simulator({QStringLiteral("--android"), QString::fromLatin1(c.android)});
+    HostLink host(simulator.port());
+    host.connect(c.hostFeatures);
+    ASSERT_TRUE(host.receive());
+    host.send(commandOpen, 5, c.window, std::string("exec:true") + '\0');
+    const auto answer = host.receive();
+    ASSERT_TRUE(answer);
+    if (!c.accepted) {
+        EXPECT_EQ(answer->command, commandClose);
+        EXPECT_EQ(answer->arg0, 0u);
+        EXPECT_EQ(answer->arg1, 5u);
+        return;
+    }
+    EXPECT_EQ(answer->command, commandOkay);
+    EXPECT_EQ(answer->payload.size(), c.countedOkay ? 4u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, SimulatorOpenTest,
+    testing::Values(
+        OpenCase{"both offer, with a window", "14", "shell_v2,delayed_ack", 65536, true, true},
+        OpenCase{"both offer, without a window", "14", "shell_v2,delayed_ack", 0, false, false},
+        OpenCase{"host does not offer, without a window", "14", "shell_v2", 0, true, false},
+        OpenCase{"host does not offer, with a window", "14", "shell_v2", 65536, false, false},
+        OpenCase{"Android 11 does not offer", "11", "shell_v2,delayed_ack", 0, true, false},
+        OpenCase{"Android 11 refuses a window", "11", "shell_v2,delayed_ack", 65536, false,
+                 false}));
+
+std::string syncMessage(const char* id, const std::string& data) {
+    std::string message(id, 4);
+    appendLittleEndian32(message, static_cast<uint32_t>(data.size()));
+    return message + data;
+}
+
+std::string syncMessage(const char* id, uint32_t value) {
+    std::string message(id, 4);
+    appendLittleEndian32(message, value);
+    return message;
+}
+
+// As adbd's services write into a socket, the sync service answers each pushed file and reads on
+// while the host has not yet acknowledged the answers: adb pipelines many small pushes so.
+TEST(SimulatorTransportTest, pushesGoOnWhileAnswersAwaitTheHost) {
+    SimulatorProcess simulator;
+    HostLink host(simulator.port());
+    host.connect();
+    ASSERT_TRUE(host.receive());
+    host.send(commandOpen, 4, 0, std::string("sync:") + '\0');
+    const auto opened = host.receive();
+    ASSERT_TRUE(opened && opened->command == commandOkay);
+    constexpr int files = 5;
+    for (int i = 0; i < files; ++i) {
+        const std::string path = "/sdcard/f" + std::to_string(i) + ".txt";
+        host.send(commandWrite, 4, opened->arg0,
+                  syncMessage("SEND", path + ",33188") + syncMessage("DATA", "content") +
+                      syncMessage("DONE", 1700000000U));
+    }
+    // The host never acknowledges the phone's writes, yet every file arrives.
+    const QDir root(simulator.root());
+    QElapsedTimer timer;
+    timer.start();
+    int present = 0;
+    while (present < files && timer.elapsed() < 10000) {
+        host.receive(100);
+        present = 0;
+        for (int i = 0; i < files; ++i) {
+            present += QFileInfo(root.filePath(QStringLiteral("f%1.txt").arg(i))).size() == 7;
+        }
+    }
+    EXPECT_EQ(present, files);
+}
+
+// The link holds every message for its delay and takes its size over the bandwidth, both ways.
+// Only lower bounds: a busy machine may add time, never take it away.
+TEST(SimulatorTransportTest, linkDelaysEachMessageAndLimitsTheBandwidthBothWays) {
+    SimulatorProcess simulator({QStringLiteral("--fault"), QStringLiteral("link 150000 1000000")});
+    HostLink host(simulator.port());
+    QElapsedTimer timer;
+    timer.start();
+    host.connect("shell_v2,delayed_ack");
+    ASSERT_TRUE(host.receive());
+    EXPECT_GE(timer.elapsed(), 300) << "the handshake crosses the link twice";
+
+    const auto upload = openWithWindow(host, 6, 1 << 20, "exec:cat > /dev/null");
+    ASSERT_TRUE(upload);
+    timer.restart();
+    const std::string chunk(hostMaximumPayload, 'x');
+    host.send(commandWrite, 6, upload->deviceId, chunk);
+    host.send(commandWrite, 6, upload->deviceId, chunk);
+    ASSERT_TRUE(host.receive());
+    ASSERT_TRUE(host.receive());
+    // 8 KiB up at 1 MB/s, and the delay each way.
+    EXPECT_GE(timer.elapsed(), 300 + 8);
+
+    const auto download = openWithWindow(host, 8, 1 << 20, "exec:head -c 200000 /dev/zero");
+    ASSERT_TRUE(download);
+    timer.restart();
+    size_t received = 0;
+    while (received < 200000) {
+        const auto message = host.receive();
+        ASSERT_TRUE(message);
+        if (message->command == commandWrite) {
+            received += message->payload.size();
+        }
+    }
+    // 200 kB down at 1 MB/s (the first bytes left with the OKAY that opened the stream).
+    EXPECT_GE(timer.elapsed(), 200);
 }
 
 } // namespace

@@ -91,6 +91,11 @@ void DeviceSimulatorFixture::startADBServer() {
     // The foreground server logs every step; keep that out of the test output.
     adbServer_->setProcessChannelMode(QProcess::MergedChannels);
     adbServer_->setStandardOutputFile(workspace_->filePath(QStringLiteral("adb-server.log")));
+    if (options_.delayedAcknowledgements) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ADB_DELAYED_ACK"), QStringLiteral("1"));
+        adbServer_->setProcessEnvironment(environment);
+    }
     // In the foreground, so that the server is our child and ends with us.
     adbServer_->start(options_.adbPath, {QStringLiteral("-P"), QString::number(adbServerPort_),
                                          QStringLiteral("nodaemon"), QStringLiteral("server")});

@@ -25,6 +25,9 @@ public:
         quint16 pairingPort = 0; // with pairingCode: --pairing-port and --pairing-code
         QString pairingCode;
         QString awaitedState = QStringLiteral("device"); // "unauthorized" with "auth refuse"
+        // The adb server offers delayed acknowledgements (ADB_DELAYED_ACK=1), which adb 34
+        // leaves off unless told.
+        bool delayedAcknowledgements = false;
     };
 
     struct ADBResult {

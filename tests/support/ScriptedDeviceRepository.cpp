@@ -73,7 +73,8 @@ Task<bool> ScriptedDeviceRepository::directoryExists(QString path, AndroidDevice
 Task<QList<DeviceFile>> ScriptedDeviceRepository::listFiles(QString path, AndroidDevice) {
     co_await enter(QStringLiteral("listFiles ") + path);
     if (!folders.contains(path)) {
-        throw DeviceRepositoryError::commandFailed(QStringLiteral("No such file or directory"));
+        throw DeviceRepositoryError::commandFailedWithOutput(
+            QStringLiteral("No such file or directory"));
     }
     co_return folders.value(path);
 }
@@ -134,19 +135,23 @@ void ScriptedDeviceRepository::removeTree(const QString& path) {
     }
 }
 
-Task<void> ScriptedDeviceRepository::upload(QUrl, QString remoteFolder, QString name, AndroidDevice,
-                                            std::optional<qint64>,
-                                            TransferProgressHandler progressHandler) {
+Task<TransferOutcome> ScriptedDeviceRepository::upload(QUrl, QString remoteFolder, QString name,
+                                                       AndroidDevice, std::optional<qint64>,
+                                                       TransferProgressHandler progressHandler) {
     progress = std::move(progressHandler);
     co_await enter(QStringLiteral("upload ") + appendingPathComponent(remoteFolder, name));
+    co_return TransferOutcome::oneCopied();
 }
 
-Task<void> ScriptedDeviceRepository::download(DeviceFile file, DownloadDestination destination,
-                                              QString name, AndroidDevice, std::optional<qint64>,
-                                              TransferProgressHandler progressHandler) {
+Task<TransferOutcome> ScriptedDeviceRepository::download(DeviceFile file,
+                                                         DownloadDestination destination,
+                                                         QString name, AndroidDevice,
+                                                         std::optional<qint64>,
+                                                         TransferProgressHandler progressHandler) {
     progress = std::move(progressHandler);
     downloads.append(destination.kind() == DownloadDestination::Kind::item
                          ? destination.url().toLocalFile()
                          : destination.url().toLocalFile() + QLatin1Char('/') + name);
     co_await enter(QStringLiteral("download ") + file.path);
+    co_return TransferOutcome::oneCopied();
 }

@@ -58,12 +58,12 @@ public:
     Task<void> createFolder(QString name, QString parentPath, AndroidDevice device) override;
     Task<void> deleteItem(DeviceFile file, AndroidDevice device) override;
     Task<void> renameItem(DeviceFile file, QString newName, AndroidDevice device) override;
-    Task<void> upload(QUrl localURL, QString remoteFolder, QString name, AndroidDevice device,
-                      std::optional<qint64> expectedBytes,
-                      TransferProgressHandler progress) override;
-    Task<void> download(DeviceFile file, DownloadDestination destination, QString name,
-                        AndroidDevice device, std::optional<qint64> expectedBytes,
-                        TransferProgressHandler progress) override;
+    Task<TransferOutcome> upload(QUrl localURL, QString remoteFolder, QString name,
+                                 AndroidDevice device, std::optional<qint64> expectedBytes,
+                                 TransferProgressHandler progress) override;
+    Task<TransferOutcome> download(DeviceFile file, DownloadDestination destination, QString name,
+                                   AndroidDevice device, std::optional<qint64> expectedBytes,
+                                   TransferProgressHandler progress) override;
 
 private:
     // Records the call, waits at its gate, then throws its failure if one is set.

@@ -10,12 +10,14 @@ namespace devicesim {
 class BackgroundThreads;
 class DeviceSandbox;
 class FaultState;
+class LinkState;
 class DeviceStorage;
 struct DeviceIdentity;
 
 struct DeviceContext {
     const DeviceIdentity& identity;
     FaultState& faults;
+    const LinkState& link;
     const DeviceSandbox& sandbox;
     const DeviceStorage& storage;
     BackgroundThreads& threads;

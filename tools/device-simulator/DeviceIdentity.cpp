@@ -73,6 +73,9 @@ std::vector<std::string> DeviceIdentity::advertisedFeatures() const {
         features.insert(features.end(), {"sendrecv_v2", "sendrecv_v2_brotli", "sendrecv_v2_lz4",
                                          "sendrecv_v2_zstd", "sendrecv_v2_dry_run_send"});
     }
+    if (hasDelayedAcknowledgements()) {
+        features.push_back("delayed_ack");
+    }
     return features;
 }
 

@@ -22,12 +22,17 @@ struct DeviceIdentity {
     bool hasShellProtocol() const { return majorVersion() >= 7; }
     // toybox learned head -c in 0.7.5, first shipped with Android 9.
     bool hasHeadByteCount() const { return majorVersion() >= 9; }
+    // toybox 0.7.6 (Android 9) cut find's -exec … {} + into commands the kernel takes; before,
+    // a folder of some 25,000 entries made one command too long to run.
+    bool hasBatchingFind() const { return majorVersion() >= 9; }
     // Android 10 added /bin as a link to /system/bin.
     bool hasBinLink() const { return majorVersion() >= 10; }
     // SND2/RCV2 with Brotli, LZ4 and Zstandard compression came with Android 11.
     bool hasSendReceiveV2() const { return majorVersion() >= 11; }
     // So did wireless debugging with its pairing service.
     bool hasWirelessPairing() const { return majorVersion() >= 11; }
+    // adbd counts acknowledged bytes per stream instead of writes from Android 12 on.
+    bool hasDelayedAcknowledgements() const { return majorVersion() >= 12; }
     // Feature names announced in the connection banner; each is implemented by this phone.
     std::vector<std::string> advertisedFeatures() const;
     // "device::ro.product.name=…;ro.product.model=…;ro.product.device=…;features=…"

@@ -1,17 +1,18 @@
 #include "Simulator.h"
 
-#include "BackgroundThreads.h"
-#include "ChildProcess.h"
-#include "ControlCommand.h"
-#include "ControlServer.h"
 #include "DeviceContext.h"
 #include "DeviceIdentity.h"
-#include "DeviceSandbox.h"
-#include "DeviceServer.h"
-#include "DeviceStorage.h"
-#include "FaultState.h"
-#include "PhoneUserland.h"
-#include "SystemImage.h"
+#include "control/ControlCommand.h"
+#include "control/ControlServer.h"
+#include "control/FaultState.h"
+#include "control/LinkState.h"
+#include "posix/BackgroundThreads.h"
+#include "posix/ChildProcess.h"
+#include "sandbox/DeviceSandbox.h"
+#include "sandbox/DeviceStorage.h"
+#include "transport/DeviceServer.h"
+#include "userland/PhoneUserland.h"
+#include "userland/SystemImage.h"
 
 #include <cerrno>
 #include <csignal>
@@ -34,6 +35,7 @@ constexpr auto shutdownWait = std::chrono::seconds(5);
 struct Phone {
     DeviceIdentity identity;
     FaultState faults;
+    LinkState link;
     SystemImage& system;
     DeviceSandbox sandbox;
     BackgroundThreads threads;
@@ -57,6 +59,12 @@ struct Phone {
             break;
         case ControlCommand::Kind::rate:
             faults.setRate(command.amount);
+            break;
+        case ControlCommand::Kind::link:
+            link.set(command.amount
+                         ? std::optional<LinkSettings>(LinkSettings{
+                               std::chrono::microseconds(*command.amount), command.total})
+                         : std::nullopt);
             break;
         case ControlCommand::Kind::batteryLevel:
             system.setBatteryLevel(static_cast<int>(command.amount.value_or(0)));
@@ -170,14 +178,22 @@ int runSimulator(const SimulatorOptions& options) {
     }
     Phone phone{identity,
                 {},
+                {},
                 system,
                 DeviceSandbox(bubblewrap, root, system.path(), userland, identity.hasBinLink()),
                 {}};
     if (!sandboxWorks(phone.sandbox, error)) {
         return fail("the phone's shell cannot start: " + error);
     }
-    DeviceContext context{
-        phone.identity, phone.faults, phone.sandbox, storage, phone.threads, {}, {}, {}};
+    DeviceContext context{phone.identity,
+                          phone.faults,
+                          phone.link,
+                          phone.sandbox,
+                          storage,
+                          phone.threads,
+                          {},
+                          {},
+                          {}};
     DeviceServer server(context);
     phone.server = &server;
     context.dropAllConnections = [&server] { server.dropAll(); };

@@ -1,7 +1,7 @@
 #include "SimulatorOptions.h"
 
-#include "ControlCommand.h"
 #include "DeviceIdentity.h"
+#include "control/ControlCommand.h"
 
 #include <charconv>
 
@@ -39,11 +39,12 @@ std::string usageText() {
            "                         [--battery LEVEL] [--charging] [--control PATH]\n"
            "                         [--wifi-address ADDRESS[/PREFIX]|off]\n"
            "                         [--pairing-port PORT --pairing-code CODE]\n"
-           "                         [--fault COMMAND]...\n"
+           "                         [--link usb2|usb3|wifi|off] [--fault COMMAND]...\n"
            "       pavrel-device-sim --control PATH --send COMMAND\n"
            "\n"
            "Serves DIR as the /sdcard of a phone that adb reaches with\n"
            "'adb connect 127.0.0.1:PORT' (PORT 0 takes a free port and prints it).\n"
+           "--link gives the phone's link a delay and bandwidth (control command 'link').\n"
            "--fault takes a control command (see README.md), applied at start.\n"
            "--send passes one control command to a running simulator and prints its answer.\n";
 }
@@ -112,6 +113,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
                 return failure("--fault " + value + ": " + parsed.error);
             }
             options.faults.push_back(value);
+        } else if (name == "--link") {
+            const auto parsed = parseControlCommand("link " + value);
+            if (!parsed.command) {
+                return failure("--link " + value + ": " + parsed.error);
+            }
+            options.faults.push_back("link " + value);
         } else if (name == "--send") {
             options.commandToSend = value;
         } else {

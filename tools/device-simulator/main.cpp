@@ -1,9 +1,9 @@
 // pavrel-device-sim: a simulated Android phone that the real adb reaches over 127.0.0.1.
-#include "ControlServer.h"
 #include "DeviceIdentity.h"
-#include "PairingService.h"
 #include "Simulator.h"
 #include "SimulatorOptions.h"
+#include "control/ControlServer.h"
+#include "services/PairingService.h"
 
 #include <cstdio>
 

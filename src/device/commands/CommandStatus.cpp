@@ -3,7 +3,6 @@
 #include "device/commands/DeviceCommands.h"
 #include "device/commands/TextDecoding.h"
 #include "device/model/DeviceRepositoryError.h"
-#include "interface/AppLanguageManager.h"
 #include "platform/StrictUTF8.h"
 
 QString commandFailureMessage(const ADBCommandResult& result) {
@@ -15,7 +14,8 @@ QString commandFailureMessage(const ADBCommandResult& result) {
 
 void checkStatus(const ADBCommandResult& result) {
     if (result.status != 0) {
-        throw DeviceRepositoryError::commandFailed(commandFailureMessage(result));
+        throw DeviceRepositoryError::commandFailedWithOutput(commandFailureMessage(result),
+                                                             result.arguments);
     }
 }
 
@@ -28,15 +28,9 @@ QByteArray wholeAnswer(const ADBCommandResult& result) {
         const QString words = decodeStrictUTF8(result.errorData).value_or(QString()).trimmed();
         if (words.isEmpty()) {
             throw DeviceRepositoryError::commandFailed(
-                DeviceRepositoryError::Reason::connectionLost, cutAnswerMessage());
+                DeviceRepositoryError::Reason::connectionLost);
         }
-        throw DeviceRepositoryError::commandFailed(words);
+        throw DeviceRepositoryError::commandFailedWithOutput(words, result.arguments);
     }
     return output.left(output.size() - marker.size());
-}
-
-QString cutAnswerMessage() {
-    return localizedText(
-        QStringLiteral("Связь с устройством прервалась, ответ получен не полностью"),
-        QStringLiteral("The connection to the device broke off before its answer was complete"));
 }

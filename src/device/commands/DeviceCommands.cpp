@@ -25,6 +25,29 @@ QString globsIn(const QString& folder) {
     return q + QStringLiteral("/* ") + q + QStringLiteral("/.[!.]* ") + q + QStringLiteral("/..?*");
 }
 
+// Stats the paths given to it with the format in $0, leaving out those that vanished since find
+// saw them; prints a line that is no record and fails when one still there cannot be read (the
+// toybox xargs of Android 7 and 8 does not pass a command's status on).
+QString statSurvivorsScript() {
+    return QStringLiteral(
+        "stat -c \"$0\" \"$@\" 2>/dev/null || { for f; do shift; { [ -e \"$f\" ] || [ -L \"$f\" ]; "
+        "} && set -- \"$@\" \"$f\"; done; [ $# -eq 0 ] || stat -c \"$0\" \"$@\" >/dev/null || "
+        "{ echo stat-failed; exit 255; }; }");
+}
+
+// A stat record for each path find prints with `findArguments`, in as many stat commands as the
+// kernel's limit on a command's arguments needs: xargs (toybox 0.7.0 on) batches them, where
+// find's -exec … {} + of toybox before 0.7.6 (Android 7 and 8) made one command of a large
+// folder and failed with E2BIG. An entry that vanishes while listing is left out: find's
+// complaint about it is dropped, any other complaint fails the pipeline (pipefail must be on).
+QString statRecordsOfFound(const QString& findArguments) {
+    return QStringLiteral("{ { find ") + findArguments +
+           QStringLiteral(" -print0 2>&1 >&3 3>&- || :; } | while IFS= read -r line; do "
+                          "case $line in *': No such file or directory') ;; *) echo \"$line\" "
+                          ">&2; exit 1;; esac; done; } 3>&1 | xargs -0 sh -c ") +
+           quote(statSurvivorsScript()) + QLatin1Char(' ') + quote(statRecordFormat());
+}
+
 } // namespace
 
 QString endMarker() {
@@ -69,16 +92,17 @@ QString itemExists(const QString& path) {
 }
 
 QString listing(const QString& path) {
-    // One find and one stat for any number of entries. Links are left to the glob: the
+    // One find and few stats for any number of entries. Links are left to the glob: the
     // existence test keeps the valid ones, gathered with builtins only.
     const QString q = quote(path);
-    const QString format = quote(statRecordFormat());
-    return QStringLiteral("cd ") + q + QStringLiteral(" || exit 1; find -H ") + q +
-           QStringLiteral(" -mindepth 1 -maxdepth 1 ! -type l -exec stat -c ") + format +
-           QStringLiteral(" {} + || exit 1; set --; for f in ") + globsIn(path) +
+    return QStringLiteral("set -o pipefail; cd ") + q + QStringLiteral(" || exit 1; ") +
+           statRecordsOfFound(QStringLiteral("-H ") + q +
+                              QStringLiteral(" -mindepth 1 -maxdepth 1 ! -type l")) +
+           QStringLiteral(" || exit 1; set --; for f in ") + globsIn(path) +
            QStringLiteral("; do [ -L \"$f\" ] && [ -e \"$f\" ] && set -- \"$@\" \"$f\"; done; "
-                          "[ $# -eq 0 ] || stat -c ") +
-           format + QStringLiteral(" \"$@\"");
+                          "[ $# -eq 0 ] || sh -c ") +
+           quote(statSurvivorsScript()) + QLatin1Char(' ') + quote(statRecordFormat()) +
+           QStringLiteral(" \"$@\"");
 }
 
 QString diskUsage(const QStringList& paths) {
@@ -132,7 +156,9 @@ QString fileSizes(const QString& folder, const QStringList& names) {
 }
 
 QString folderFileSizes(const QString& folder) {
-    return QStringLiteral("stat -c '%s' ") + globsIn(folder) + QStringLiteral(" 2>/dev/null");
+    return QStringLiteral("find -H ") + quote(folder) +
+           QStringLiteral(" -mindepth 1 -maxdepth 1 -type f -print0 2>/dev/null | xargs -0 stat -c "
+                          "'%s' 2>/dev/null");
 }
 
 QString itemDiskUsage(const QString& path) {
@@ -142,11 +168,12 @@ QString itemDiskUsage(const QString& path) {
 QString tree(const QString& root) {
     const QString q = quote(root);
     return QStringLiteral("echo \"$EPOCHREALTIME\"; if [ -d ") + q +
-           QStringLiteral(" ]; then find -H ") + q + QStringLiteral(" -mindepth 1 -exec stat -c ") +
-           quote(statRecordFormat()) + QStringLiteral(" {} + || exit 1; echo ") + folderAnswer() +
-           QStringLiteral("; elif [ -e ") + q + QStringLiteral(" ] || [ -L ") + q +
-           QStringLiteral(" ]; then echo ") + otherItemAnswer() + QStringLiteral("; else echo ") +
-           nothingAnswer() + QStringLiteral("; fi");
+           QStringLiteral(" ]; then set -o pipefail; ") +
+           statRecordsOfFound(QStringLiteral("-H ") + q + QStringLiteral(" -mindepth 1")) +
+           QStringLiteral(" || exit 1; echo ") + folderAnswer() + QStringLiteral("; elif [ -e ") +
+           q + QStringLiteral(" ] || [ -L ") + q + QStringLiteral(" ]; then echo ") +
+           otherItemAnswer() + QStringLiteral("; else echo ") + nothingAnswer() +
+           QStringLiteral("; fi");
 }
 
 QString temporaryItems(const QString& folder) {
@@ -172,6 +199,30 @@ QString otherItemAnswer() {
 
 QString nothingAnswer() {
     return QStringLiteral("afm-none");
+}
+
+QString linkTargets(const QStringList& paths) {
+    // stat goes on past a link that leads nowhere and fails at the end; the records of the
+    // others stand.
+    return QStringLiteral("stat -L -c ") + quote(statRecordFormat()) + QLatin1Char(' ') +
+           quoted(paths).join(QLatin1Char(' ')) + QStringLiteral(" 2>/dev/null || true");
+}
+
+QString fileStatus(const QString& path) {
+    return QStringLiteral("stat -L -c '%s|%F|%Y' ") + quote(path) + QStringLiteral(" 2>/dev/null");
+}
+
+QString digestTool() {
+    return QStringLiteral("for t in sha256sum sha1sum md5sum; do if command -v $t >/dev/null; "
+                          "then echo $t; break; fi; done");
+}
+
+QString digests(const QString& tool, const QStringList& paths) {
+    QStringList runs;
+    for (const QString& path : paths) {
+        runs.append(tool + QStringLiteral(" < ") + quote(path));
+    }
+    return runs.join(QStringLiteral(" && "));
 }
 
 QString removeItems(const QStringList& paths) {

@@ -33,7 +33,8 @@ QString wifiAddresses();
 QString directoryExists(const QString& path);
 QString itemExists(const QString& path);
 // One stat record per entry (see statRecordFormat), hidden ones included and valid links as
-// links; a missing or unreadable folder fails.
+// links; an entry that vanishes while listing is left out. A missing or unreadable folder
+// fails. Any number of entries, also with the toybox of Android 7 and 8.
 QString listing(const QString& path);
 // Disk usage of each path, one line each; fails when one of them cannot be measured.
 QString diskUsage(const QStringList& paths);
@@ -56,7 +57,7 @@ QString fileSizes(const QString& folder, const QStringList& names);
 QString folderFileSizes(const QString& folder);
 QString itemDiskUsage(const QString& path);
 // The device's clock, then, when root is a folder, one stat record per item below it (a linked
-// root is followed) and the word for a folder; otherwise the word for another item or for
+// root is followed; items that vanish meanwhile are left out) and the word for a folder; otherwise the word for another item or for
 // nothing.
 QString tree(const QString& root);
 // The device's clock, then this app's temporary items directly inside the folder (none when
@@ -68,6 +69,21 @@ QString statRecordFormat();
 QString folderAnswer();
 QString otherItemAnswer();
 QString nothingAnswer();
+
+// One stat record (see statRecordFormat) per path for the item it leads to, links followed;
+// paths that lead nowhere are left out.
+QString linkTargets(const QStringList& paths);
+// The size, type word and modification time of the item the path leads to, links followed:
+// "3842100|regular file|1717334400".
+QString fileStatus(const QString& path);
+
+// The name of the strongest digest tool the device offers (sha256sum, sha1sum, md5sum), or
+// nothing.
+QString digestTool();
+// One line per path, in order, starting with the file's digest by `tool` (a name digestTool
+// printed); a file that cannot be read fails. Files are read from standard input, so no name
+// appears in the answer.
+QString digests(const QString& tool, const QStringList& paths);
 
 QString removeItems(const QStringList& paths);
 // Moves the named files of `folder` into their destinations, replacing files of the same name;

@@ -3,6 +3,8 @@
 #include "device/commands/TextDecoding.h"
 #include "platform/StrictUTF8.h"
 
+#include <QRegularExpression>
+
 bool isWifiSerial(const QString& serial) {
     if (serial.contains(QLatin1Char(':'))) {
         return true;
@@ -14,14 +16,21 @@ bool isWifiSerial(const QString& serial) {
 }
 
 std::optional<AndroidDevice> parseDeviceLine(const QString& line) {
-    const QStringList pieces = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // Without -l adb separates the serial from the state by a tab.
+    static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
+    const QStringList pieces = line.split(blanks, Qt::SkipEmptyParts);
     if (pieces.size() < 2) {
         return std::nullopt;
     }
     AndroidDevice device;
     device.id = pieces.at(0);
-    device.state = androidDeviceState(pieces.at(1));
     device.name = device.id;
+    // The reason that follows varies with the system and may be missing ("no permissions; see").
+    const bool noPermissions = pieces.size() > 2 && pieces.at(1) == QLatin1String("no") &&
+                               (pieces.at(2) == QLatin1String("permissions") ||
+                                pieces.at(2) == QLatin1String("permissions;"));
+    device.state =
+        noPermissions ? AndroidDevice::State::noPermissions : androidDeviceState(pieces.at(1));
     for (const QString& piece : pieces) {
         if (piece.startsWith(QLatin1String("model:"))) {
             device.name = piece.mid(6).replace(QLatin1Char('_'), QLatin1Char(' '));

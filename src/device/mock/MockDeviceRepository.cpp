@@ -93,19 +93,20 @@ Task<void> MockDeviceRepository::renameItem(DeviceFile, QString, AndroidDevice) 
     co_return;
 }
 
-Task<void> MockDeviceRepository::upload(QUrl localURL, QString, QString, AndroidDevice,
-                                        std::optional<qint64>, TransferProgressHandler progress) {
+Task<TransferOutcome> MockDeviceRepository::upload(QUrl localURL, QString, QString, AndroidDevice,
+                                                   std::optional<qint64>,
+                                                   TransferProgressHandler progress) {
     if (progress) {
         progress({1.0, lastPathComponent(localURL.toLocalFile())});
     }
-    co_return;
+    co_return TransferOutcome::oneCopied();
 }
 
-Task<void> MockDeviceRepository::download(DeviceFile file, DownloadDestination, QString,
-                                          AndroidDevice, std::optional<qint64>,
-                                          TransferProgressHandler progress) {
+Task<TransferOutcome> MockDeviceRepository::download(DeviceFile file, DownloadDestination, QString,
+                                                     AndroidDevice, std::optional<qint64>,
+                                                     TransferProgressHandler progress) {
     if (progress) {
         progress({1.0, file.name});
     }
-    co_return;
+    co_return TransferOutcome::oneCopied();
 }

@@ -26,10 +26,10 @@ public:
     Task<void> createFolder(QString name, QString parentPath, AndroidDevice device) override;
     Task<void> deleteItem(DeviceFile file, AndroidDevice device) override;
     Task<void> renameItem(DeviceFile file, QString newName, AndroidDevice device) override;
-    Task<void> upload(QUrl localURL, QString remoteFolder, QString name, AndroidDevice device,
-                      std::optional<qint64> expectedBytes,
-                      TransferProgressHandler progress) override;
-    Task<void> download(DeviceFile file, DownloadDestination destination, QString name,
-                        AndroidDevice device, std::optional<qint64> expectedBytes,
-                        TransferProgressHandler progress) override;
+    Task<TransferOutcome> upload(QUrl localURL, QString remoteFolder, QString name,
+                                 AndroidDevice device, std::optional<qint64> expectedBytes,
+                                 TransferProgressHandler progress) override;
+    Task<TransferOutcome> download(DeviceFile file, DownloadDestination destination, QString name,
+                                   AndroidDevice device, std::optional<qint64> expectedBytes,
+                                   TransferProgressHandler progress) override;
 };

@@ -8,6 +8,8 @@ QString rawValue(AndroidDevice::State state) {
         return QStringLiteral("unauthorized");
     case AndroidDevice::State::offline:
         return QStringLiteral("offline");
+    case AndroidDevice::State::noPermissions:
+        return QStringLiteral("no permissions");
     case AndroidDevice::State::unknown:
         return QStringLiteral("unknown");
     }
@@ -16,7 +18,7 @@ QString rawValue(AndroidDevice::State state) {
 
 AndroidDevice::State androidDeviceState(const QString& rawValue) {
     for (const auto state : {AndroidDevice::State::connected, AndroidDevice::State::unauthorized,
-                             AndroidDevice::State::offline}) {
+                             AndroidDevice::State::offline, AndroidDevice::State::noPermissions}) {
         if (rawValue == ::rawValue(state)) {
             return state;
         }

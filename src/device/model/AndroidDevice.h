@@ -7,8 +7,9 @@
 #include <QString>
 
 struct AndroidDevice {
-    // Raw values are the state words of `adb devices -l`.
-    enum class State { connected, unauthorized, offline, unknown };
+    // Raw values are the state words of `adb devices -l`. noPermissions is a USB phone that the
+    // system does not let adb open (missing udev rules or plugdev membership on Linux).
+    enum class State { connected, unauthorized, offline, noPermissions, unknown };
 
     // The serial adb reports; passed after "-s" to every command.
     QString id;

@@ -50,3 +50,9 @@ QString lastPathComponent(const QString& path) {
     }
     return trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
 }
+
+bool isValidName(const QString& name) {
+    const QString trimmed = name.trimmed();
+    return !trimmed.isEmpty() && trimmed != QLatin1String(".") && trimmed != QLatin1String("..") &&
+           !trimmed.contains(QLatin1Char('/')) && !trimmed.contains(QChar(u'\0'));
+}

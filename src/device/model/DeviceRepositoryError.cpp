@@ -1,6 +1,10 @@
 #include "device/model/DeviceRepositoryError.h"
 
 #include "adb/ADBCommandClassification.h"
+#include "adb/ADBLaunchError.h"
+#include "adb/ADBRunLimitError.h"
+#include "adb/ADBServerError.h"
+#include "device/model/ErrorDescription.h"
 #include "interface/AppLanguageManager.h"
 #include "platform/Formatting.h"
 #include "platform/HostNaming.h"
@@ -10,8 +14,9 @@ DeviceRepositoryError::DeviceRepositoryError(Case errorCase, Reason reason, QStr
     : case_(errorCase), reason_(reason), message_(std::move(message)), required_(required),
       available_(available) {}
 
-DeviceRepositoryError::Reason DeviceRepositoryError::reasonOfADBOutput(const QString& output) {
-    switch (classifyADBComplaint(output)) {
+DeviceRepositoryError::Reason
+DeviceRepositoryError::reasonOfADBOutput(const QString& output, const QStringList& arguments) {
+    switch (classifyADBComplaint(withoutNamedItems(output, arguments))) {
     case ADBComplaint::none:
     case ADBComplaint::other:
         return Reason::other;
@@ -37,6 +42,8 @@ DeviceRepositoryError::Reason DeviceRepositoryError::reasonOfADBOutput(const QSt
         return Reason::permissionDenied;
     case ADBComplaint::noSpace:
         return Reason::noSpace;
+    case ADBComplaint::itemExists:
+        return Reason::itemExists;
     case ADBComplaint::timedOut:
         return Reason::timedOut;
     case ADBComplaint::pairingCodeRejected:
@@ -53,8 +60,9 @@ DeviceRepositoryError::Reason DeviceRepositoryError::reasonOfADBOutput(const QSt
     return Reason::other;
 }
 
-DeviceRepositoryError::Reason DeviceRepositoryError::reasonOfPairingOutput(const QString& output) {
-    switch (classifyADBComplaint(output)) {
+DeviceRepositoryError::Reason
+DeviceRepositoryError::reasonOfPairingOutput(const QString& output, const QStringList& arguments) {
+    switch (classifyADBComplaint(withoutNamedItems(output, arguments))) {
     case ADBComplaint::none:
     case ADBComplaint::protocolFault:
         return Reason::pairingRefused;
@@ -62,25 +70,35 @@ DeviceRepositoryError::Reason DeviceRepositoryError::reasonOfPairingOutput(const
     case ADBComplaint::hostUnreachable:
         return Reason::pairingUnreachable;
     default:
-        return reasonOfADBOutput(output);
+        return reasonOfADBOutput(output, arguments);
     }
 }
 
-DeviceRepositoryError DeviceRepositoryError::connectionFailed(const QString& message) {
-    return connectionFailed(reasonOfADBOutput(message), message);
+DeviceRepositoryError
+DeviceRepositoryError::connectionFailedWithOutput(const QString& output,
+                                                  const QStringList& arguments) {
+    return connectionFailed(reasonOfADBOutput(output, arguments), output);
 }
 
-DeviceRepositoryError DeviceRepositoryError::commandFailed(const QString& message) {
-    return commandFailed(reasonOfADBOutput(message), message);
+DeviceRepositoryError DeviceRepositoryError::commandFailedWithOutput(const QString& output,
+                                                                     const QStringList& arguments) {
+    return commandFailed(reasonOfADBOutput(output, arguments), output);
 }
 
 DeviceRepositoryError DeviceRepositoryError::connectionFailed(Reason reason,
-                                                              const QString& message) {
-    return {Case::connectionFailed, reason, message, 0, 0};
+                                                              const QString& output) {
+    return {Case::connectionFailed, reason, output};
 }
 
-DeviceRepositoryError DeviceRepositoryError::commandFailed(Reason reason, const QString& message) {
-    return {Case::commandFailed, reason, message, 0, 0};
+DeviceRepositoryError DeviceRepositoryError::commandFailed(Reason reason, const QString& output) {
+    return {Case::commandFailed, reason, output};
+}
+
+DeviceRepositoryError DeviceRepositoryError::commandFailedOnItem(Reason reason,
+                                                                 const QString& itemName) {
+    DeviceRepositoryError error(Case::commandFailed, reason);
+    error.itemName_ = itemName;
+    return error;
 }
 
 DeviceRepositoryError DeviceRepositoryError::insufficientDeviceStorage(qint64 required,
@@ -94,52 +112,59 @@ DeviceRepositoryError DeviceRepositoryError::insufficientMacStorage(qint64 requi
 }
 
 DeviceRepositoryError DeviceRepositoryError::adbNotFound() {
-    return {Case::adbNotFound, Reason::other, {}, 0, 0};
+    return {Case::adbNotFound, Reason::other};
 }
 
 DeviceRepositoryError DeviceRepositoryError::noDevice() {
-    return {Case::noDevice, Reason::other, {}, 0, 0};
+    return {Case::noDevice, Reason::other};
 }
 
 DeviceRepositoryError DeviceRepositoryError::itemAlreadyExists() {
-    return {Case::itemAlreadyExists, Reason::other, {}, 0, 0};
-}
-
-DeviceRepositoryError DeviceRepositoryError::connectionFailed(Reason reason) {
-    return {Case::connectionFailed, reason, {}, 0, 0};
+    return {Case::itemAlreadyExists, Reason::other};
 }
 
 namespace {
 
+QString itemAlreadyExistsText() {
+    return localizedText(QStringLiteral("Объект с таким именем уже существует"),
+                         QStringLiteral("An item with this name already exists"));
+}
+
 // Texts of reasons that adb's own words do not explain; empty for the others.
-QString reasonDescription(DeviceRepositoryError::Reason reason) {
+QString reasonDescription(DeviceRepositoryError::Reason reason, const QString& itemName) {
     using Reason = DeviceRepositoryError::Reason;
     switch (reason) {
+    case Reason::incompleteTransfer:
+        return localizedText(QStringLiteral("Файл передан не полностью"),
+                             QStringLiteral("The file transfer is incomplete"));
+    case Reason::transferInProgress:
+        return localizedText(QStringLiteral("Дождитесь завершения текущего копирования"),
+                             QStringLiteral("Wait for the current transfer to finish"));
+    case Reason::invalidName:
+        return localizedText(QStringLiteral("Введите корректное имя без символа /"),
+                             QStringLiteral("Enter a valid name without the / character"));
+    case Reason::itemExists:
+        return itemAlreadyExistsText();
+    case Reason::notAFolder:
+        return localizedText(
+            QStringLiteral("«%1» больше не папка на устройстве").arg(itemName),
+            QStringLiteral("“%1” is no longer a folder on the device").arg(itemName));
+    case Reason::unsupportedAndroid:
+        return localizedText(QStringLiteral("Для работы с устройством нужен Android 7.0 или новее"),
+                             QStringLiteral("The device needs Android 7.0 or newer"));
+    case Reason::connectionLost:
+        return localizedText(
+            QStringLiteral("Связь с устройством прервалась, ответ получен не полностью"),
+            QStringLiteral(
+                "The connection to the device broke off before its answer was complete"));
     case Reason::answerTooLong:
-        return localizedText(
-            QStringLiteral("Устройство прислало больше данных, чем может содержать ответ, и "
-                           "команда была остановлена."),
-            QStringLiteral("The device sent more than the answer can hold, so the command was "
-                           "stopped."));
+        return ADBRunLimitError(ADBRunLimitError::Reason::outputTooLarge).description();
     case Reason::noAnswer:
-        return localizedText(
-            QStringLiteral("Устройство не отвечает. Разблокируйте его или переподключите кабель "
-                           "и повторите попытку."),
-            QStringLiteral("The device does not answer. Unlock it or reconnect the cable and try "
-                           "again."));
+        return ADBRunLimitError(ADBRunLimitError::Reason::timedOut).description();
     case Reason::adbServerOutdated:
-        return localizedText(
-            QStringLiteral("Другая программа держит запущенным старый сервер ADB. Закройте "
-                           "программы, которые используют ADB (например, Android Studio), и "
-                           "повторите попытку."),
-            QStringLiteral("Another program keeps an older ADB server running. Quit the "
-                           "programs that use ADB (for example Android Studio) and try again."));
+        return ADBServerError(ADBServerError::Reason::outdated).description();
     case Reason::adbPortTaken:
-        return localizedText(
-            QStringLiteral("Порт ADB занят другой программой. Закройте её или задайте другой "
-                           "порт в переменной ANDROID_ADB_SERVER_PORT."),
-            QStringLiteral("Another program is using the ADB port. Quit it, or choose another "
-                           "port with the ANDROID_ADB_SERVER_PORT variable."));
+        return ADBServerError(ADBServerError::Reason::portTaken).description();
     case Reason::pairingCodeRejected:
         return localizedText(
             QStringLiteral("Телефон не принял код сопряжения. Проверьте шесть цифр или "
@@ -193,8 +218,13 @@ QString DeviceRepositoryError::description() const {
     case Case::connectionFailed:
     case Case::commandFailed: {
         // The app's words, where it has some for the reason, come before adb's.
-        const QString ownText = reasonDescription(reason_);
-        return ownText.isEmpty() ? message_ : ownText;
+        if (const QString ownText = reasonDescription(reason_, itemName_); !ownText.isEmpty()) {
+            return ownText;
+        }
+        if (!message_.trimmed().isEmpty()) {
+            return message_;
+        }
+        return unexplainedFailureDescription();
     }
     case Case::insufficientDeviceStorage:
         return localizedText(
@@ -208,14 +238,12 @@ QString DeviceRepositoryError::description() const {
         return message.arg(required(), available());
     }
     case Case::adbNotFound:
-        return localizedText(QStringLiteral("Встроенный ADB недоступен."),
-                             QStringLiteral("The bundled ADB is unavailable."));
+        return ADBLaunchError::executableMissing().description();
     case Case::noDevice:
         return localizedText(QStringLiteral("Устройство не найдено"),
                              QStringLiteral("Device not found"));
     case Case::itemAlreadyExists:
-        return localizedText(QStringLiteral("Объект с таким именем уже существует"),
-                             QStringLiteral("An item with this name already exists"));
+        return itemAlreadyExistsText();
     }
     return {};
 }
@@ -255,6 +283,10 @@ const char* reasonCategory(DeviceRepositoryError::Reason reason) {
         return "invalid_file_name";
     case Reason::itemExists:
         return "item_exists";
+    case Reason::notAFolder:
+        return "not_a_folder";
+    case Reason::unsupportedAndroid:
+        return "android_unsupported";
     case Reason::noSpace:
         return "storage_full";
     case Reason::permissionDenied:
@@ -343,5 +375,6 @@ DiagnosticFields DeviceRepositoryError::diagnosticFields() const {
 
 bool DeviceRepositoryError::operator==(const DeviceRepositoryError& other) const {
     return case_ == other.case_ && reason_ == other.reason_ && message_ == other.message_ &&
-           required_ == other.required_ && available_ == other.available_;
+           itemName_ == other.itemName_ && required_ == other.required_ &&
+           available_ == other.available_;
 }

@@ -1,10 +1,12 @@
-// The error of every device operation. Its description is computed when read, so it follows
-// the interface language current at that moment; its reason is a code the program reads.
+// The error of every device operation. It carries a reason code, set where the failure is
+// recognised, and plain data: adb's or the phone's own words, or the name of an item. Its
+// description is computed from them when read, in the interface language of that moment.
 #pragma once
 
 #include "diagnostics/DiagnosableError.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <exception>
@@ -24,10 +26,18 @@ public:
     // Why a command or a connection failed, set where the failure is recognised.
     enum class Reason {
         other,
+        // A copy whose size differs from its source's, or whose size cannot be checked.
         incompleteTransfer,
+        // A drag-out asked for a copy while another transfer runs.
         transferInProgress,
+        // A new name that is empty, "." or "..", or holds a "/".
         invalidName,
+        // The phone refused to create an item where another one stands.
         itemExists,
+        // A folder to copy that is no longer a folder on the device; names the item.
+        notAFolder,
+        // A device before Android 7: without the shell protocol nothing it answers is reliable.
+        unsupportedAndroid,
         noSpace,
         permissionDenied,
         unauthorized,
@@ -64,20 +74,27 @@ public:
         noAnswer,
     };
 
-    // The reason adb's own words give ("error: device unauthorized." → unauthorized).
-    static Reason reasonOfADBOutput(const QString& output);
+    // The reason adb's own words give ("error: device unauthorized." → unauthorized), read
+    // without the names and addresses among the run's `arguments`.
+    static Reason reasonOfADBOutput(const QString& output, const QStringList& arguments = {});
     // The reason of a failed `adb pair`, whose words mean something else than elsewhere: a
     // protocol fault (or no words at all) is the phone's refusal, a timeout an unreachable
     // phone.
-    static Reason reasonOfPairingOutput(const QString& output);
+    static Reason reasonOfPairingOutput(const QString& output, const QStringList& arguments = {});
 
-    // A failure of adb itself, described by its reason in the current language.
-    static DeviceRepositoryError connectionFailed(Reason reason);
-    // These two take their reason from `message`, adb's own words.
-    static DeviceRepositoryError connectionFailed(const QString& message);
-    static DeviceRepositoryError commandFailed(const QString& message);
-    static DeviceRepositoryError connectionFailed(Reason reason, const QString& message);
-    static DeviceRepositoryError commandFailed(Reason reason, const QString& message);
+    // A failure the app recognised itself, or one whose reason adb's `output` gave: the output
+    // is shown only for reasons the app has no words of its own for.
+    static DeviceRepositoryError connectionFailed(Reason reason, const QString& output = {});
+    static DeviceRepositoryError commandFailed(Reason reason, const QString& output = {});
+    // A failure about one item, whose name the description shows.
+    static DeviceRepositoryError commandFailedOnItem(Reason reason, const QString& itemName);
+    // These two take their reason from `output`, adb's or the phone's own words. The names and
+    // addresses among the run's `arguments` are left out of that reading, so that a file
+    // called "invalid port.txt" does not turn into an address error.
+    static DeviceRepositoryError connectionFailedWithOutput(const QString& output,
+                                                            const QStringList& arguments = {});
+    static DeviceRepositoryError commandFailedWithOutput(const QString& output,
+                                                         const QStringList& arguments = {});
     static DeviceRepositoryError insufficientDeviceStorage(qint64 required, qint64 available);
     static DeviceRepositoryError insufficientMacStorage(qint64 required, qint64 available);
     static DeviceRepositoryError adbNotFound();
@@ -87,14 +104,16 @@ public:
     Case errorCase() const { return case_; }
     // The reason of connectionFailed and commandFailed; other for the other cases.
     Reason reason() const { return reason_; }
-    // The payload of connectionFailed and commandFailed; empty for the other cases. For the
-    // reasons of pairing and switching to Wi-Fi it holds adb's words, not the description.
+    // adb's or the phone's words for connectionFailed and commandFailed, as they came; empty
+    // for the other cases and for failures the app recognised itself.
     const QString& message() const { return message_; }
+    // The item a failure is about (notAFolder); empty for the others.
+    const QString& itemName() const { return itemName_; }
     // The payload of the two storage cases; 0 for the other cases.
     qint64 required() const { return required_; }
     qint64 available() const { return available_; }
 
-    QString description() const;
+    QString description() const override;
     // The case name only: messages may carry paths, and what() ends up in logs.
     const char* what() const noexcept override;
 
@@ -106,12 +125,13 @@ public:
     bool operator==(const DeviceRepositoryError& other) const;
 
 private:
-    DeviceRepositoryError(Case errorCase, Reason reason, QString message, qint64 required,
-                          qint64 available);
+    DeviceRepositoryError(Case errorCase, Reason reason, QString message = {}, qint64 required = 0,
+                          qint64 available = 0);
 
     Case case_;
     Reason reason_;
     QString message_;
+    QString itemName_;
     qint64 required_;
     qint64 available_;
 };

@@ -1,17 +1,20 @@
 #include "device/model/ErrorDescription.h"
 
-#include "device/model/DeviceRepositoryError.h"
+#include "diagnostics/DiagnosableError.h"
 #include "interface/AppLanguageManager.h"
 
 QString errorDescription(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
-    } catch (const DeviceRepositoryError& deviceError) {
-        return deviceError.description();
-    } catch (const std::exception& other) {
-        return QString::fromLocal8Bit(other.what());
+    } catch (const DiagnosableError& described) {
+        return described.description();
     } catch (...) {
-        return localizedText(QStringLiteral("Операция не выполнена"),
-                             QStringLiteral("The operation failed"));
+        // Another error's what() is no sentence for the user, nor in the user's language.
+        return unexplainedFailureDescription();
     }
+}
+
+QString unexplainedFailureDescription() {
+    return localizedText(QStringLiteral("Операция не выполнена"),
+                         QStringLiteral("The operation failed"));
 }

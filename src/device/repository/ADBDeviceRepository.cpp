@@ -7,18 +7,6 @@
 #include "device/commands/TextDecoding.h"
 #include "device/model/DevicePath.h"
 #include "device/model/DeviceRepositoryError.h"
-#include "interface/AppLanguageManager.h"
-
-namespace {
-
-// Before Android 7 adb reports status 0 for every command and mixes its error text into the
-// output, so nothing this repository reads could be trusted.
-QString unsupportedAndroidMessage() {
-    return localizedText(QStringLiteral("Для работы с устройством нужен Android 7.0 или новее"),
-                         QStringLiteral("The device needs Android 7.0 or newer"));
-}
-
-} // namespace
 
 ADBDeviceRepository::ADBDeviceRepository(ADBCommandRunning& runner, Clock& clock,
                                          QString owedCleanupsFile)
@@ -34,30 +22,36 @@ Task<DeviceShell> ADBDeviceRepository::shellFor(AndroidDevice device) {
         for (const QString& feature : features) {
             hasShellProtocol = hasShellProtocol || feature.trimmed() == QLatin1String("shell_v2");
         }
+        // Before Android 7 adb reports status 0 for every command and mixes its error text
+        // into the output, so nothing this repository reads could be trusted.
         if (!hasShellProtocol) {
-            throw DeviceRepositoryError::commandFailed(unsupportedAndroidMessage());
+            throw DeviceRepositoryError::commandFailed(
+                DeviceRepositoryError::Reason::unsupportedAndroid);
         }
         checkedDevices_.insert(device.id);
     }
     co_return DeviceShell(runner_, device);
 }
 
-Task<void> ADBDeviceRepository::upload(QUrl localURL, QString remoteFolder, QString name,
-                                       AndroidDevice device, std::optional<qint64> expectedBytes,
-                                       TransferProgressHandler progress) {
+Task<TransferOutcome> ADBDeviceRepository::upload(QUrl localURL, QString remoteFolder, QString name,
+                                                  AndroidDevice device,
+                                                  std::optional<qint64> expectedBytes,
+                                                  TransferProgressHandler progress) {
     co_await shellFor(device);
-    co_await transfers_.upload(std::move(localURL), std::move(remoteFolder), std::move(name),
-                               std::move(device), expectedBytes, std::move(progress));
+    co_return co_await transfers_.upload(std::move(localURL), std::move(remoteFolder),
+                                         std::move(name), std::move(device), expectedBytes,
+                                         std::move(progress));
 }
 
-Task<void> ADBDeviceRepository::download(DeviceFile file, DownloadDestination destination,
-                                         QString name, AndroidDevice device,
-                                         std::optional<qint64> expectedBytes,
-                                         TransferProgressHandler progress) {
+Task<TransferOutcome> ADBDeviceRepository::download(DeviceFile file,
+                                                    DownloadDestination destination, QString name,
+                                                    AndroidDevice device,
+                                                    std::optional<qint64> expectedBytes,
+                                                    TransferProgressHandler progress) {
     co_await shellFor(device);
     const QString finalPath = destination.kind() == DownloadDestination::Kind::item
                                   ? destination.url().toLocalFile()
                                   : appendingPathComponent(destination.url().toLocalFile(), name);
-    co_await transfers_.download(std::move(file), finalPath, std::move(device), expectedBytes,
-                                 std::move(progress));
+    co_return co_await transfers_.download(std::move(file), finalPath, std::move(device),
+                                           expectedBytes, std::move(progress));
 }

@@ -38,12 +38,14 @@ public:
     Task<void> deleteItem(DeviceFile file, AndroidDevice device) override;
     Task<void> renameItem(DeviceFile file, QString newName, AndroidDevice device) override;
 
-    Task<void> upload(QUrl localURL, QString remoteFolder, QString name, AndroidDevice device,
-                      std::optional<qint64> expectedBytes,
-                      TransferProgressHandler progress) override;
-    Task<void> download(DeviceFile file, DownloadDestination destination, QString name,
-                        AndroidDevice device, std::optional<qint64> expectedBytes,
-                        TransferProgressHandler progress) override;
+    Task<TransferOutcome> upload(QUrl localURL, QString remoteFolder, QString name,
+                                 AndroidDevice device, std::optional<qint64> expectedBytes,
+                                 TransferProgressHandler progress) override;
+    Task<TransferOutcome> download(DeviceFile file, DownloadDestination destination, QString name,
+                                   AndroidDevice device, std::optional<qint64> expectedBytes,
+                                   TransferProgressHandler progress) override;
+    // Whether folder transfers prove each copy equal to its source by digest.
+    void setVerifiesCopies(bool verifies) { transfers_.setVerifiesCopies(verifies); }
 
 private:
     using Result = ADBCommandResult;

@@ -27,7 +27,7 @@ Task<AndroidDevice> ADBDeviceRepository::connect(QString host, QString port) {
         co_return AndroidDevice{target, host, AndroidDevice::State::connected,
                                 ConnectionMethod::wifi};
     }
-    throw DeviceRepositoryError::connectionFailed(output.trimmed());
+    throw DeviceRepositoryError::connectionFailedWithOutput(output.trimmed(), result.arguments);
 }
 
 Task<void> ADBDeviceRepository::disconnect(AndroidDevice device) {

@@ -64,8 +64,7 @@ Task<QList<DeviceFile>> ADBDeviceRepository::listFiles(QString path, AndroidDevi
     const std::optional<QList<DeviceFile>> files =
         co_await OffMainThread<std::optional<QList<DeviceFile>>>(read);
     if (!files) {
-        throw DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::connectionLost,
-                                                   cutAnswerMessage());
+        throw DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::connectionLost);
     }
     co_return *files;
 }
@@ -141,8 +140,7 @@ Task<QByteArray> ADBDeviceRepository::readFilePrefix(DeviceFile file, qint64 max
     }
     // The file could not be read, or the connection broke off: only the shell can tell.
     co_await shell.runChecked(DeviceCommands::readableFile(file.path));
-    throw DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::connectionLost,
-                                               cutAnswerMessage());
+    throw DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::connectionLost);
 }
 
 Task<void> ADBDeviceRepository::createFolder(QString name, QString parentPath,
@@ -158,6 +156,10 @@ Task<void> ADBDeviceRepository::deleteItem(DeviceFile file, AndroidDevice device
 }
 
 Task<void> ADBDeviceRepository::renameItem(DeviceFile file, QString newName, AndroidDevice device) {
+    // A "/" would move the item into another folder rather than rename it.
+    if (!isValidName(newName)) {
+        throw DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::invalidName);
+    }
     const DeviceShell shell = co_await shellFor(device);
     const QString newPath = appendingPathComponent(deletingLastPathComponent(file.path), newName);
     if (answersYes(co_await shell.runWhole(DeviceCommands::itemExists(newPath), questionLimits))) {

@@ -37,7 +37,7 @@ Task<void> ADBDeviceRepository::pair(QString host, QString port, QString code) {
     }
     const QString words = result.status == 0 ? output.trimmed() : commandFailureMessage(result);
     throw DeviceRepositoryError::connectionFailed(
-        DeviceRepositoryError::reasonOfPairingOutput(words), words);
+        DeviceRepositoryError::reasonOfPairingOutput(words, result.arguments), words);
 }
 
 Task<AndroidDevice> ADBDeviceRepository::switchToWiFi(AndroidDevice device, QString port) {

@@ -21,7 +21,6 @@ Task<ADBCommandResult> DeviceADBRunner::run(QStringList arguments,
         throw DeviceRepositoryError::commandFailed(
             error.reason() == ADBRunLimitError::Reason::outputTooLarge
                 ? DeviceRepositoryError::Reason::answerTooLong
-                : DeviceRepositoryError::Reason::noAnswer,
-            QString());
+                : DeviceRepositoryError::Reason::noAnswer);
     }
 }

@@ -8,6 +8,7 @@
 #include "device/model/DeviceFile.h"
 #include "device/model/DeviceInfo.h"
 #include "device/model/DownloadDestination.h"
+#include "device/model/TransferOutcome.h"
 #include "device/model/TransferProgress.h"
 
 #include <QByteArray>
@@ -57,12 +58,14 @@ public:
 
     // Copies a local file or folder to remoteFolder/name. What was there is replaced only once
     // the copy is complete. expectedBytes, when given, is the caller's total of the transfer.
-    virtual Task<void> upload(QUrl localURL, QString remoteFolder, QString name,
-                              AndroidDevice device, std::optional<qint64> expectedBytes,
-                              TransferProgressHandler progress) = 0;
+    // The outcome names the items of a folder that were left alone, and why.
+    virtual Task<TransferOutcome> upload(QUrl localURL, QString remoteFolder, QString name,
+                                         AndroidDevice device, std::optional<qint64> expectedBytes,
+                                         TransferProgressHandler progress) = 0;
     // Copies a device file or folder to the computer, replacing what is there only once the
     // copy is complete.
-    virtual Task<void> download(DeviceFile file, DownloadDestination destination, QString name,
-                                AndroidDevice device, std::optional<qint64> expectedBytes,
-                                TransferProgressHandler progress) = 0;
+    virtual Task<TransferOutcome> download(DeviceFile file, DownloadDestination destination,
+                                           QString name, AndroidDevice device,
+                                           std::optional<qint64> expectedBytes,
+                                           TransferProgressHandler progress) = 0;
 };

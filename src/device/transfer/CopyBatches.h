@@ -9,6 +9,7 @@
 #include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct BatchFile {
     // The local path or device path adb copies from.
@@ -17,6 +18,10 @@ struct BatchFile {
     qint64 size = 0;
     // Where the file belongs, on the receiving side.
     QString destinationFolder;
+    // The source's modification time in seconds since 1970, when the receiver sets it itself.
+    std::optional<double> modifiedAt;
+    // Relative to the transferred folder, for reports.
+    QString relativePath;
 };
 
 struct CopyBatch {

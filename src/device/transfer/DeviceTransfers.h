@@ -10,12 +10,13 @@
 #include "device/commands/StatLineParser.h"
 #include "device/model/AndroidDevice.h"
 #include "device/model/DeviceFile.h"
+#include "device/model/TransferOutcome.h"
 #include "device/model/TransferProgress.h"
+#include "device/transfer/CopyVerification.h"
 #include "device/transfer/DeviceShell.h"
 #include "device/transfer/OwedCleanups.h"
 #include "device/transfer/TransferPollers.h"
 
-#include <QHash>
 #include <QString>
 #include <QUrl>
 
@@ -34,34 +35,46 @@ public:
     DeviceTransfers& operator=(const DeviceTransfers&) = delete;
 
     // The local file or folder at localURL becomes remoteFolder/name.
-    Task<void> upload(QUrl localURL, QString remoteFolder, QString name, AndroidDevice device,
-                      std::optional<qint64> expectedBytes, TransferProgressHandler progress);
+    Task<TransferOutcome> upload(QUrl localURL, QString remoteFolder, QString name,
+                                 AndroidDevice device, std::optional<qint64> expectedBytes,
+                                 TransferProgressHandler progress);
     // The device file or folder becomes the local item at finalPath.
-    Task<void> download(DeviceFile file, QString finalPath, AndroidDevice device,
-                        std::optional<qint64> expectedBytes, TransferProgressHandler progress);
+    Task<TransferOutcome> download(DeviceFile file, QString finalPath, AndroidDevice device,
+                                   std::optional<qint64> expectedBytes,
+                                   TransferProgressHandler progress);
     // Runs the clean-ups owed to the device, if any; never fails.
     Task<void> settleOwedCleanups(AndroidDevice device);
+    // Whether folder transfers prove each copy equal to its source by digest.
+    void setVerifiesCopies(bool verifies) { verifiesCopies_ = verifies; }
 
 private:
     using Progress = std::shared_ptr<MonotonicProgress>;
-    using ExistingItems = QHash<QString, RemoteDirectoryEntry>;
 
-    Task<void> uploadFile(QString localPath, QString remoteFolder, QString name, DeviceShell shell,
-                          std::optional<qint64> expectedBytes, Progress progress);
-    Task<void> uploadFolder(QString localPath, QString remoteFolder, QString name,
-                            DeviceShell shell, std::optional<qint64> expectedBytes,
-                            Progress progress);
+    Task<TransferOutcome> uploadFile(QString localPath, QString remoteFolder, QString name,
+                                     DeviceShell shell, std::optional<qint64> expectedBytes,
+                                     Progress progress);
+    Task<TransferOutcome> uploadFolder(QString localPath, QString remoteFolder, QString name,
+                                       DeviceShell shell, std::optional<qint64> expectedBytes,
+                                       Progress progress);
     Task<void> uploadBatch(DeviceShell shell, const CopyBatch& batch, QString batchFolder,
-                           const ExistingItems& existing, QString root, qint64 done, qint64 total,
-                           Progress progress);
-    Task<void> placeBatch(DeviceShell shell, const CopyBatch& batch, QString batchFolder,
-                          const ExistingItems& existing, QString root);
-    Task<void> downloadFile(DeviceFile file, QString finalPath, DeviceShell shell,
-                            std::optional<qint64> expectedBytes, Progress progress);
-    Task<void> downloadFolder(DeviceFile file, QString finalPath, DeviceShell shell,
-                              std::optional<qint64> expectedBytes, Progress progress);
+                           qint64 done, qint64 total, Progress progress,
+                           const std::optional<DigestTool>& digestTool, TransferOutcome& outcome);
+    Task<TransferOutcome> downloadFile(DeviceFile file, QString finalPath, DeviceShell shell,
+                                       std::optional<qint64> expectedBytes, Progress progress);
+    Task<TransferOutcome> downloadFolder(DeviceFile file, QString finalPath, DeviceShell shell,
+                                         std::optional<qint64> expectedBytes, Progress progress);
     Task<void> downloadBatch(DeviceShell shell, const CopyBatch& batch, QString batchFolder,
-                             qint64 done, qint64 total, Progress progress);
+                             qint64 done, qint64 total, Progress progress,
+                             const std::optional<DigestTool>& digestTool, TransferOutcome& outcome);
+    // The tool to verify a folder's copies with, when verification is asked for and there is
+    // something to copy; the outcome notes a device without one.
+    Task<std::optional<DigestTool>> digestToolFor(DeviceShell shell, bool copies,
+                                                  TransferOutcome& outcome);
+    // The batch's files whose copies in batchFolder equal their sources; a copy that differs is
+    // made once more, and one that differs again is left out and reported.
+    Task<CopyBatch> verifiedPart(DeviceShell shell, DigestTool tool, CopyBatch batch,
+                                 QString batchFolder, Direction direction,
+                                 TransferOutcome& outcome);
     // Best effort: tidying is no reason to refuse a transfer.
     Task<void> removeRemoteLeftovers(DeviceShell shell, QString folder);
 
@@ -70,6 +83,7 @@ private:
     ADBCommandRunning& runner_;
     Clock& clock_;
     OwedCleanups owed_;
+    bool verifiesCopies_ = false;
     // Lives as long as the transfers; pollers hold it weakly.
     std::shared_ptr<const bool> lifetime_;
 };

@@ -9,14 +9,16 @@
 #include "device/model/DevicePath.h"
 #include "device/model/DeviceRepositoryError.h"
 #include "device/transfer/ADBTransferProgressParser.h"
+#include "device/transfer/AlreadyThere.h"
 #include "device/transfer/CopyBatches.h"
 #include "device/transfer/CopyStep.h"
+#include "device/transfer/CopyVerification.h"
 #include "device/transfer/ItemsInProgress.h"
+#include "device/transfer/LeftOutFolders.h"
 #include "device/transfer/LocalFileError.h"
 #include "device/transfer/LocalItems.h"
 #include "device/transfer/MonotonicProgress.h"
 #include "device/transfer/RemoteItems.h"
-#include "device/transfer/TransferMessages.h"
 #include "device/transfer/TransferNames.h"
 
 #include <QFileInfo>
@@ -25,7 +27,8 @@ namespace {
 
 void verifyLocalCopy(const QString& path, qint64 expectedSize) {
     if (localFileSize(QUrl::fromLocalFile(path)) != expectedSize) {
-        throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
+        throw DeviceRepositoryError::commandFailed(
+            DeviceRepositoryError::Reason::incompleteTransfer);
     }
 }
 
@@ -41,6 +44,48 @@ Task<void> removeLocalTemporaryItem(QString path) {
     co_return;
 }
 
+// A tree whose links lead to files, as those files.
+struct FollowedTree {
+    QList<RemoteDirectoryEntry> entries;
+    QList<NotCopiedItem> notCopied;
+};
+
+// A link on the phone is copied as the file it leads to, with that file's size and time. A link
+// to a folder is not followed: it could lead anywhere, even above itself; one that leads to no
+// file (gone, or a device) is left out too, as adb would read a device without end.
+Task<FollowedTree> followingFileLinks(DeviceShell shell, QString root, RemoteItem tree) {
+    QStringList linkPaths;
+    for (const RemoteDirectoryEntry& entry : tree.entries) {
+        if (tree.links.contains(entry.relativePath)) {
+            linkPaths.append(entry.path);
+        }
+    }
+    QHash<QString, RemoteTarget> targets;
+    if (!linkPaths.isEmpty()) {
+        targets = co_await remoteLinkTargets(shell, root, linkPaths);
+    }
+    FollowedTree followed;
+    for (RemoteDirectoryEntry entry : tree.entries) {
+        if (tree.links.contains(entry.relativePath)) {
+            const auto target = targets.constFind(entry.path);
+            if (target == targets.constEnd() || target->kind == RemoteTarget::Kind::other) {
+                followed.notCopied.append(
+                    {entry.relativePath, NotCopiedItem::Reason::linkToNoFile});
+                continue;
+            }
+            if (target->kind == RemoteTarget::Kind::folder) {
+                followed.notCopied.append(
+                    {entry.relativePath, NotCopiedItem::Reason::linkToFolder});
+                continue;
+            }
+            entry.size = target->size;
+            entry.modifiedAt = target->modifiedAt;
+        }
+        followed.entries.append(entry);
+    }
+    co_return followed;
+}
+
 Task<qint64> localFolderBytes(QString folder) {
     const QUrl url = QUrl::fromLocalFile(folder);
     const std::function<std::optional<qint64>()> measure = [url] { return localItemSize(url); };
@@ -50,8 +95,10 @@ Task<qint64> localFolderBytes(QString folder) {
 
 } // namespace
 
-Task<void> DeviceTransfers::downloadFile(DeviceFile file, QString finalPath, DeviceShell shell,
-                                         std::optional<qint64> expectedBytes, Progress progress) {
+Task<TransferOutcome> DeviceTransfers::downloadFile(DeviceFile file, QString finalPath,
+                                                    DeviceShell shell,
+                                                    std::optional<qint64> expectedBytes,
+                                                    Progress progress) {
     const QString identifier = newTransferIdentifier();
     const QString parent = deletingLastPathComponent(finalPath);
     removeLocalLeftovers(parent);
@@ -59,13 +106,17 @@ Task<void> DeviceTransfers::downloadFile(DeviceFile file, QString finalPath, Dev
     const ItemInProgress copying(QString(), workFolder);
     const QString deviceName = lastPathComponent(file.path);
 
-    std::optional<qint64> expectedSize = expectedBytes;
-    if (!expectedSize) {
-        // Without a size the copy simply runs without a poller.
-        if (const qint64 usage = co_await remoteDiskUsage(shell, file.path); usage > 0) {
-            expectedSize = usage;
-        }
+    // A link is copied as the file it leads to. What cannot be examined is left to the pull,
+    // which says why it fails.
+    const std::optional<RemoteTarget> target = co_await remoteTarget(shell, file.path);
+    if (target && target->kind != RemoteTarget::Kind::file) {
+        const auto reason = target->kind == RemoteTarget::Kind::folder
+                                ? NotCopiedItem::Reason::linkToFolder
+                                : NotCopiedItem::Reason::linkToNoFile;
+        co_return TransferOutcome{.notCopied = {{file.name, reason}}};
     }
+    // Without a size the copy simply runs without a poller.
+    const std::optional<qint64> expectedSize = target ? target->size : expectedBytes;
 
     auto parser = std::make_shared<ADBTransferProgressParser>(MonotonicProgress::handler(progress));
     const DeviceShell::OutputHandler feedParser = [parser](const QString& text) {
@@ -77,6 +128,8 @@ Task<void> DeviceTransfers::downloadFile(DeviceFile file, QString finalPath, Dev
         removeLocalItem(workFolder);
         throw;
     }
+    TransferOutcome outcome = TransferOutcome::oneCopied();
+    const std::optional<DigestTool> digestTool = co_await digestToolFor(shell, true, outcome);
     std::optional<TaskHandle<void>> poller;
     if (expectedSize.value_or(0) >= 1) {
         poller = startSingleDownloadPoller(pollerContext(progress), workFolder, *expectedSize);
@@ -89,27 +142,50 @@ Task<void> DeviceTransfers::downloadFile(DeviceFile file, QString finalPath, Dev
         // A pull that ends early but says it succeeded must not replace anything. The device
         // is asked again: the listing the caller holds may be older than the file. A check
         // that cannot be made fails the copy.
-        const std::optional<qint64> deviceSize = co_await remoteFileSize(shell, file.path);
-        if (!deviceSize) {
-            throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
+        const std::optional<RemoteTarget> copied = co_await remoteTarget(shell, file.path);
+        if (!copied || copied->kind != RemoteTarget::Kind::file) {
+            throw DeviceRepositoryError::commandFailed(
+                DeviceRepositoryError::Reason::incompleteTransfer);
         }
-        verifyLocalCopy(copy, *deviceSize);
+        verifyLocalCopy(copy, copied->size);
+        if (digestTool) {
+            const StepWork pullAgain = [&]() -> Task<void> {
+                checkStatus(co_await shell.pull(sources, workFolder));
+            };
+            const CopyPair pair{copy, file.path};
+            const bool proven = co_await isProvenCopy(shell, *digestTool, pair, pullAgain);
+            if (!proven) {
+                outcome = {};
+                outcome.notCopied.append({file.name, NotCopiedItem::Reason::verificationFailed});
+                removeLocalItem(workFolder);
+                co_return;
+            }
+            outcome.verified = 1;
+        }
+        if (copied->modifiedAt) {
+            setLocalModificationTime(copy, *copied->modifiedAt);
+        }
         replaceLocalItem(copy, finalPath, appendingPathComponent(parent, backupName(identifier)));
         removeLocalItem(workFolder);
     };
     const StepWork discard = [&]() -> Task<void> { co_await removeLocalTemporaryItem(workFolder); };
     co_await runCopyStep(std::move(poller), work, discard);
     progress->report({1.0, file.name});
+    co_return outcome;
 }
 
-Task<void> DeviceTransfers::downloadFolder(DeviceFile file, QString finalPath, DeviceShell shell,
-                                           std::optional<qint64> expectedBytes, Progress progress) {
+Task<TransferOutcome> DeviceTransfers::downloadFolder(DeviceFile file, QString finalPath,
+                                                      DeviceShell shell,
+                                                      std::optional<qint64> expectedBytes,
+                                                      Progress progress) {
     const QString parent = deletingLastPathComponent(finalPath);
     removeLocalLeftovers(parent);
-    QList<RemoteDirectoryEntry> entries = co_await listRemoteTree(shell, file.path);
-    entries.removeIf([](const RemoteDirectoryEntry& entry) {
+    RemoteItem tree = co_await listRemoteTree(shell, file.path);
+    tree.entries.removeIf([](const RemoteDirectoryEntry& entry) {
         return leavesTheDestination(entry.relativePath) || liesInTemporaryItem(entry.relativePath);
     });
+    FollowedTree followed = co_await followingFileLinks(shell, file.path, std::move(tree));
+    const QList<RemoteDirectoryEntry>& entries = followed.entries;
     qint64 total = 0;
     if (expectedBytes) {
         total = *expectedBytes;
@@ -129,43 +205,81 @@ Task<void> DeviceTransfers::downloadFolder(DeviceFile file, QString finalPath, D
     const QString staging = appendingPathComponent(root, stagingName(identifier));
     const ItemInProgress building(QString(), root);
     const ItemInProgress gathering(QString(), staging);
+    const bool makesRoot = replacesItem || !localItemExists(root);
     createLocalFolder(root);
     removeLocalLeftovers(root);
 
+    // An item of the other kind in an item's place deep in the tree stays as it is: the user
+    // chose only the top folder.
+    TransferOutcome outcome{.notCopied = std::move(followed.notCopied)};
     std::exception_ptr failure;
     try {
-        for (const RemoteDirectoryEntry& entry : entries) {
-            if (entry.isDirectory) {
-                createLocalFolder(appendingPathComponent(root, entry.relativePath));
-            }
+        LeftOutFolders leftOut;
+        // Folders this transfer makes take the phone's times once their files are in.
+        QList<std::pair<QString, double>> madeFolders;
+        if (makesRoot && file.modifiedAt) {
+            madeFolders.append({root, file.modifiedAt->toMSecsSinceEpoch() / 1000.0});
         }
         QList<BatchFile> copies;
         qint64 done = 0;
         for (const RemoteDirectoryEntry& entry : entries) {
-            if (entry.isDirectory) {
+            if (leftOut.covers(entry.relativePath)) {
                 continue;
             }
             const QString destination = appendingPathComponent(root, entry.relativePath);
+            const QFileInfo present(destination);
+            const bool isPresent = localItemExists(destination);
+            const bool isLocalFolder = present.isDir() && !present.isSymLink();
+            if (entry.isDirectory) {
+                if (isPresent && !isLocalFolder) {
+                    outcome.notCopied.append(
+                        {entry.relativePath, NotCopiedItem::Reason::fileInTheWay});
+                    leftOut.add(entry.relativePath);
+                } else if (!isPresent) {
+                    createLocalFolder(destination);
+                    if (entry.modifiedAt) {
+                        madeFolders.append({destination, *entry.modifiedAt});
+                    }
+                }
+                continue;
+            }
             const QString fileName = lastPathComponent(destination);
-            if (localFileSize(QUrl::fromLocalFile(destination)) == entry.size) {
+            if (isLocalFolder) {
+                outcome.notCopied.append(
+                    {entry.relativePath, NotCopiedItem::Reason::folderInTheWay});
                 done += entry.size;
+                continue;
+            }
+            if (present.isFile() && isAlreadyThere(entry.size, entry.modifiedAt, present.size(),
+                                                   modificationSeconds(present))) {
+                done += entry.size;
+                ++outcome.alreadyThere;
                 progress->report({folderFraction(done, total), fileName});
                 continue;
             }
             copies.append(BatchFile{entry.path, fileName, entry.size,
-                                    deletingLastPathComponent(destination)});
+                                    deletingLastPathComponent(destination), entry.modifiedAt,
+                                    entry.relativePath});
         }
+        outcome.copied = copies.size();
         const QList<CopyBatch> batches = copyBatches(copies);
+        const std::optional<DigestTool> digestTool =
+            co_await digestToolFor(shell, !batches.isEmpty(), outcome);
         for (qsizetype index = 0; index < batches.size(); ++index) {
             checkCancelled();
             const CopyBatch& batch = batches.at(index);
             const QString batchFolder = appendingPathComponent(staging, QString::number(index + 1));
             createLocalFolder(batchFolder);
-            co_await downloadBatch(shell, batch, batchFolder, done, total, progress);
+            co_await downloadBatch(shell, batch, batchFolder, done, total, progress, digestTool,
+                                   outcome);
             done += batch.bytes;
             progress->report({folderFraction(done, total), batch.files.last().name});
         }
         removeLocalItem(staging);
+        // Deepest first; setting a folder's time leaves its parent's as it is.
+        for (auto made = madeFolders.crbegin(); made != madeFolders.crend(); ++made) {
+            setLocalModificationTime(made->first, made->second);
+        }
         if (replacesItem) {
             replaceLocalItem(root, finalPath,
                              appendingPathComponent(parent, backupName(identifier)));
@@ -178,11 +292,14 @@ Task<void> DeviceTransfers::downloadFolder(DeviceFile file, QString finalPath, D
         std::rethrow_exception(failure);
     }
     progress->report({1.0, file.name});
+    co_return outcome;
 }
 
 Task<void> DeviceTransfers::downloadBatch(DeviceShell shell, const CopyBatch& batch,
                                           QString batchFolder, qint64 done, qint64 total,
-                                          Progress progress) {
+                                          Progress progress,
+                                          const std::optional<DigestTool>& digestTool,
+                                          TransferOutcome& outcome) {
     QStringList sources;
     QStringList names;
     for (const BatchFile& file : batch.files) {
@@ -208,7 +325,18 @@ Task<void> DeviceTransfers::downloadBatch(DeviceShell shell, const CopyBatch& ba
         for (const BatchFile& file : batch.files) {
             verifyLocalCopy(appendingPathComponent(batchFolder, file.name), file.size);
         }
-        for (const BatchFile& file : batch.files) {
+        CopyBatch placing = batch;
+        if (digestTool) {
+            placing = co_await verifiedPart(shell, *digestTool, batch, batchFolder,
+                                            Direction::download, outcome);
+        }
+        for (const BatchFile& file : placing.files) {
+            if (file.modifiedAt) {
+                setLocalModificationTime(appendingPathComponent(batchFolder, file.name),
+                                         *file.modifiedAt);
+            }
+        }
+        for (const BatchFile& file : placing.files) {
             const QString identifier = newTransferIdentifier();
             replaceLocalItem(
                 appendingPathComponent(batchFolder, file.name),

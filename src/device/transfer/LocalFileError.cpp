@@ -35,3 +35,15 @@ const char* LocalFileError::what() const noexcept {
     }
     return "LocalFileError";
 }
+
+QString LocalFileError::diagnosticCategory() const {
+    switch (operation_) {
+    case Operation::createFolder:
+        return QStringLiteral("local_folder_not_created");
+    case Operation::move:
+        return QStringLiteral("local_move_failed");
+    case Operation::remove:
+        return QStringLiteral("local_remove_failed");
+    }
+    return QStringLiteral("unknown");
+}

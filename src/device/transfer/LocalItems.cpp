@@ -11,7 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,7 +69,7 @@ QList<LocalDirectoryEntry> listLocalTree(const QUrl& url) {
             continue;
         }
         entries.append({QUrl::fromLocalFile(path), path.mid(prefix.size()), isFolder,
-                        isFolder ? 0 : info.size()});
+                        isFolder ? 0 : info.size(), modificationSeconds(info)});
     }
     sortFoldersFirst(
         entries, [](const LocalDirectoryEntry& entry) { return entry.relativePath; },
@@ -92,12 +96,25 @@ std::optional<qint64> localItemSize(const QUrl& url) {
     return total;
 }
 
+double modificationSeconds(const QFileInfo& info) {
+    return static_cast<double>(info.lastModified().toMSecsSinceEpoch()) / 1000.0;
+}
+
 std::optional<qint64> localFileSize(const QUrl& url) {
     const QFileInfo info(url.toLocalFile());
     if (!info.isFile()) {
         return std::nullopt;
     }
     return info.size();
+}
+
+void setLocalModificationTime(const QString& path, double seconds) {
+    const double whole = std::floor(seconds);
+    const timespec times[2] = {
+        {0, UTIME_OMIT},
+        {static_cast<time_t>(whole), static_cast<long>((seconds - whole) * 1e9)},
+    };
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 bool localItemExists(const QString& path) {

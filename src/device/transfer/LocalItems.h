@@ -2,6 +2,7 @@
 // while the previous item waits under a backup name.
 #pragma once
 
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -16,6 +17,8 @@ struct LocalDirectoryEntry {
     bool isDirectory = false;
     // 0 for folders.
     qint64 size = 0;
+    // Seconds since 1970.
+    double modifiedAt = 0;
 
     bool operator==(const LocalDirectoryEntry&) const = default;
 };
@@ -26,12 +29,18 @@ QList<LocalDirectoryEntry> listLocalTree(const QUrl& url);
 
 // A file's size, or the sum of the files below a folder; absent when the item cannot be read.
 std::optional<qint64> localItemSize(const QUrl& url);
+// An item's modification time in seconds since 1970.
+double modificationSeconds(const QFileInfo& info);
 // The size of a regular file; absent for anything else.
 std::optional<qint64> localFileSize(const QUrl& url);
 
 // Moves `source` to `final`. An item already at `final` waits at `backup` and is removed only
 // after the move succeeded, or moved back when it failed. Throws LocalFileError.
 void replaceLocalItem(const QString& source, const QString& final, const QString& backup);
+
+// Gives the file or folder this modification time, in seconds since 1970; best effort, since
+// the copy itself is whole without it.
+void setLocalModificationTime(const QString& path, double seconds);
 
 // True when something, even a dangling link, is at the path.
 bool localItemExists(const QString& path);

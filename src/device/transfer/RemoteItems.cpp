@@ -10,7 +10,6 @@
 #include "device/model/DeviceRepositoryError.h"
 #include "device/transfer/ItemsInProgress.h"
 #include "device/transfer/OwedCleanups.h"
-#include "device/transfer/TransferMessages.h"
 #include "device/transfer/TransferNames.h"
 
 #include <QRegularExpression>
@@ -45,6 +44,15 @@ Task<bool> runOwed(DeviceShell shell, OwedCleanup cleanup) {
     }
 }
 
+RemoteTarget::Kind targetKind(const QString& typeWord) {
+    // toybox says "regular empty file" for a file of no bytes.
+    if (typeWord.startsWith(QLatin1String("regular"))) {
+        return RemoteTarget::Kind::file;
+    }
+    return typeWord == QLatin1String("directory") ? RemoteTarget::Kind::folder
+                                                  : RemoteTarget::Kind::other;
+}
+
 } // namespace
 
 Task<std::optional<qint64>> remoteFileSize(DeviceShell shell, QString path) {
@@ -60,18 +68,21 @@ Task<QList<qint64>> remoteFileSizes(DeviceShell shell, QString folder, QStringLi
     const ADBCommandResult result =
         co_await shell.run(DeviceCommands::withEndMarker(DeviceCommands::fileSizes(folder, names)));
     if (result.status != 0) {
-        throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
+        throw DeviceRepositoryError::commandFailed(
+            DeviceRepositoryError::Reason::incompleteTransfer);
     }
     QList<qint64> sizes;
     for (const QString& line : answerLines(wholeAnswer(result))) {
         const auto size = parseDecimalInteger(line.trimmed());
         if (!size) {
-            throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
+            throw DeviceRepositoryError::commandFailed(
+                DeviceRepositoryError::Reason::incompleteTransfer);
         }
         sizes.append(*size);
     }
     if (sizes.size() != names.size()) {
-        throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
+        throw DeviceRepositoryError::commandFailed(
+            DeviceRepositoryError::Reason::incompleteTransfer);
     }
     co_return sizes;
 }
@@ -113,10 +124,13 @@ Task<RemoteItem> inspectRemoteItem(DeviceShell shell, QString root) {
     } else if (answer == DeviceCommands::nothingAnswer() && records.records.isEmpty()) {
         item.kind = RemoteItem::Kind::nothing;
     } else {
-        throw DeviceRepositoryError::commandFailed(cutAnswerMessage());
+        throw DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::connectionLost);
     }
     for (const StatRecord& record : records.records) {
         if (auto entry = treeEntryOf(record, root)) {
+            if (record.typeWord == QLatin1String("symbolic link")) {
+                item.links.insert(entry->relativePath);
+            }
             item.entries.append(*entry);
         }
     }
@@ -126,12 +140,51 @@ Task<RemoteItem> inspectRemoteItem(DeviceShell shell, QString root) {
     co_return item;
 }
 
-Task<QList<RemoteDirectoryEntry>> listRemoteTree(DeviceShell shell, QString root) {
+Task<RemoteItem> listRemoteTree(DeviceShell shell, QString root) {
     RemoteItem item = co_await inspectRemoteItem(shell, root);
     if (item.kind != RemoteItem::Kind::folder) {
-        throw DeviceRepositoryError::commandFailed(notAFolderMessage(lastPathComponent(root)));
+        throw DeviceRepositoryError::commandFailedOnItem(DeviceRepositoryError::Reason::notAFolder,
+                                                         lastPathComponent(root));
     }
-    co_return item.entries;
+    co_return item;
+}
+
+Task<QHash<QString, RemoteTarget>> remoteLinkTargets(DeviceShell shell, QString root,
+                                                     QStringList paths) {
+    const qsizetype fixedLength = DeviceCommands::linkTargets({}).size();
+    QHash<QString, RemoteTarget> targets;
+    for (const QStringList& group : DeviceCommands::batchesWithin(paths, fixedLength)) {
+        const QString text =
+            decodedUTF8Lossy(co_await shell.runWhole(DeviceCommands::linkTargets(group)));
+        const StatRecords records = parseStatRecords(text, root);
+        if (!records.rest.isEmpty()) {
+            throw DeviceRepositoryError::commandFailed(
+                DeviceRepositoryError::Reason::connectionLost);
+        }
+        for (const StatRecord& record : records.records) {
+            const auto size = parseDecimalInteger(record.size);
+            if (size && group.contains(record.path)) {
+                targets.insert(record.path, {targetKind(record.typeWord), *size,
+                                             parseDecimalNumber(record.modifiedAt)});
+            }
+        }
+    }
+    co_return targets;
+}
+
+Task<std::optional<RemoteTarget>> remoteTarget(DeviceShell shell, QString path) {
+    const ADBCommandResult result =
+        co_await shell.run(DeviceCommands::withEndMarker(DeviceCommands::fileStatus(path)));
+    if (result.status != 0) {
+        co_return std::nullopt;
+    }
+    const QString answer = decodedUTF8Lossy(wholeAnswer(result));
+    const QStringList fields = answer.trimmed().split(QLatin1Char('|'));
+    const auto size = parseDecimalInteger(fields.value(0));
+    if (fields.size() != 3 || !size) {
+        throw DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::connectionLost);
+    }
+    co_return RemoteTarget{targetKind(fields.at(1)), *size, parseDecimalNumber(fields.at(2))};
 }
 
 QStringList leftoversAmong(const QList<RemoteDirectoryEntry>& entries, const QString& deviceID,
@@ -158,7 +211,7 @@ Task<QStringList> remoteLeftoversIn(DeviceShell shell, QString folder) {
     const std::optional<double> now = takeDeviceNow(text);
     const StatRecords records = parseStatRecords(text, folder);
     if (!records.rest.isEmpty()) {
-        throw DeviceRepositoryError::commandFailed(cutAnswerMessage());
+        throw DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::connectionLost);
     }
     QList<RemoteDirectoryEntry> entries;
     for (const StatRecord& record : records.records) {

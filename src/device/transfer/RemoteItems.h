@@ -7,7 +7,9 @@
 #include "device/commands/StatLineParser.h"
 #include "device/transfer/DeviceShell.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -33,10 +35,28 @@ struct RemoteItem {
     std::optional<double> deviceNow;
     // Folders first, then by relative path.
     QList<RemoteDirectoryEntry> entries;
+    // The relative paths of the entries that are symbolic links (listed as files of their own
+    // size).
+    QSet<QString> links;
 };
 Task<RemoteItem> inspectRemoteItem(DeviceShell shell, QString root);
 // The tree below a folder; anything but a folder there fails.
-Task<QList<RemoteDirectoryEntry>> listRemoteTree(DeviceShell shell, QString root);
+Task<RemoteItem> listRemoteTree(DeviceShell shell, QString root);
+
+// What a device path leads to, links followed.
+struct RemoteTarget {
+    enum class Kind { file, folder, other };
+    Kind kind = Kind::other;
+    qint64 size = 0;
+    // Seconds since 1970; absent when unreadable.
+    std::optional<double> modifiedAt;
+};
+// The targets of the links among the paths below root, by path; links that lead nowhere are
+// absent. A cut answer fails.
+Task<QHash<QString, RemoteTarget>> remoteLinkTargets(DeviceShell shell, QString root,
+                                                     QStringList paths);
+// What the path leads to; absent when nothing readable is there. A cut answer fails.
+Task<std::optional<RemoteTarget>> remoteTarget(DeviceShell shell, QString path);
 
 // Leftovers of earlier transfers of this app: removable temporary items that no transfer of
 // this process uses and that nobody has written to for a while (another window of the app may

@@ -10,13 +10,15 @@
 #include "device/model/DevicePath.h"
 #include "device/model/DeviceRepositoryError.h"
 #include "device/transfer/ADBTransferProgressParser.h"
+#include "device/transfer/AlreadyThere.h"
 #include "device/transfer/CopyBatches.h"
 #include "device/transfer/CopyStep.h"
+#include "device/transfer/CopyVerification.h"
 #include "device/transfer/ItemsInProgress.h"
+#include "device/transfer/LeftOutFolders.h"
 #include "device/transfer/LocalItems.h"
 #include "device/transfer/MonotonicProgress.h"
 #include "device/transfer/RemoteItems.h"
-#include "device/transfer/TransferMessages.h"
 #include "device/transfer/TransferNames.h"
 
 #include <QHash>
@@ -28,8 +30,23 @@ namespace {
 Task<void> verifyRemoteCopy(DeviceShell shell, QString path, qint64 expectedSize) {
     const std::optional<qint64> copied = co_await remoteFileSize(shell, path);
     if (copied != expectedSize) {
-        throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
+        throw DeviceRepositoryError::commandFailed(
+            DeviceRepositoryError::Reason::incompleteTransfer);
     }
+}
+
+// A rename over a file replaces it in one step, so the previous file stays until the new one is
+// complete.
+Task<void> placeBatch(DeviceShell shell, const CopyBatch& batch, QString batchFolder) {
+    QList<std::pair<QString, QStringList>> renamed;
+    for (const auto& [folder, files] : filesByFolder(batch)) {
+        QStringList names;
+        for (const BatchFile& file : files) {
+            names.append(file.name);
+        }
+        renamed.append({folder, names});
+    }
+    co_await fresh(shell.runWhole(DeviceCommands::moveIntoFolders(batchFolder, renamed)));
 }
 
 } // namespace
@@ -46,9 +63,10 @@ Task<void> DeviceTransfers::removeRemoteLeftovers(DeviceShell shell, QString fol
     co_await removeTemporaryItems(shell, owed_, folder, leftovers);
 }
 
-Task<void> DeviceTransfers::uploadFile(QString localPath, QString remoteFolder, QString name,
-                                       DeviceShell shell, std::optional<qint64> expectedBytes,
-                                       Progress progress) {
+Task<TransferOutcome> DeviceTransfers::uploadFile(QString localPath, QString remoteFolder,
+                                                  QString name, DeviceShell shell,
+                                                  std::optional<qint64> expectedBytes,
+                                                  Progress progress) {
     co_await removeRemoteLeftovers(shell, remoteFolder);
     const QString identifier = newTransferIdentifier();
     const QString final = appendingPathComponent(remoteFolder, name);
@@ -63,6 +81,8 @@ Task<void> DeviceTransfers::uploadFile(QString localPath, QString remoteFolder, 
     const DeviceShell::OutputHandler feedParser = [parser](const QString& text) {
         parser->feed(text);
     };
+    TransferOutcome outcome = TransferOutcome::oneCopied();
+    const std::optional<DigestTool> digestTool = co_await digestToolFor(shell, true, outcome);
     std::optional<TaskHandle<void>> poller;
     if (expectedSize >= 1) {
         poller = startSingleUploadPoller(pollerContext(progress), shell, temporary, expectedSize);
@@ -75,6 +95,21 @@ Task<void> DeviceTransfers::uploadFile(QString localPath, QString remoteFolder, 
         // A push that ends early but says it succeeded must not replace anything.
         if (const auto localSize = localFileSize(localURL)) {
             co_await verifyRemoteCopy(shell, temporary, *localSize);
+        }
+        if (digestTool) {
+            const StepWork pushAgain = [&]() -> Task<void> {
+                checkStatus(co_await shell.push(sources, temporary));
+            };
+            const CopyPair pair{localPath, temporary};
+            const bool proven = co_await isProvenCopy(shell, *digestTool, pair, pushAgain);
+            if (!proven) {
+                outcome = {};
+                outcome.notCopied.append({name, NotCopiedItem::Reason::verificationFailed});
+                const QStringList copy{temporary};
+                co_await removeTemporaryItems(shell, owed_, remoteFolder, copy);
+                co_return;
+            }
+            outcome.verified = 1;
         }
         swapping = true;
         co_await swapIntoPlace(shell, temporary, final, backup);
@@ -91,11 +126,13 @@ Task<void> DeviceTransfers::uploadFile(QString localPath, QString remoteFolder, 
         }
     };
     co_await runCopyStep(std::move(poller), work, discard);
+    co_return outcome;
 }
 
-Task<void> DeviceTransfers::uploadFolder(QString localPath, QString remoteFolder, QString name,
-                                         DeviceShell shell, std::optional<qint64> expectedBytes,
-                                         Progress progress) {
+Task<TransferOutcome> DeviceTransfers::uploadFolder(QString localPath, QString remoteFolder,
+                                                    QString name, DeviceShell shell,
+                                                    std::optional<qint64> expectedBytes,
+                                                    Progress progress) {
     const QString deviceID = shell.device().id;
     const QString target = appendingPathComponent(remoteFolder, name);
     const QList<LocalDirectoryEntry> entries = listLocalTree(QUrl::fromLocalFile(localPath));
@@ -123,7 +160,7 @@ Task<void> DeviceTransfers::uploadFolder(QString localPath, QString remoteFolder
     const ItemInProgress gathering(deviceID, staging);
     const QStringList stagingItem{staging};
 
-    // What a previous, interrupted run already copied is kept when its size matches.
+    // What a previous, interrupted run already copied is kept when its size and time match.
     QHash<QString, RemoteDirectoryEntry> existing;
     for (const RemoteDirectoryEntry& entry : present.entries) {
         if (!liesInTemporaryItem(entry.relativePath)) {
@@ -134,26 +171,46 @@ Task<void> DeviceTransfers::uploadFolder(QString localPath, QString remoteFolder
     if (present.kind != RemoteItem::Kind::folder) {
         folders.append(root);
     }
+    // An item of the other kind in an item's place deep in the tree stays as it is: the user
+    // chose only the top folder, and the phone has no Trash.
+    TransferOutcome outcome;
+    LeftOutFolders leftOut;
     QList<BatchFile> copies;
     qint64 done = 0;
     for (const LocalDirectoryEntry& entry : entries) {
+        if (leftOut.covers(entry.relativePath)) {
+            continue;
+        }
         const QString destination = appendingPathComponent(root, entry.relativePath);
         const auto found = existing.constFind(entry.relativePath);
+        const bool isPresent = found != existing.constEnd();
         if (entry.isDirectory) {
-            if (found == existing.constEnd() || !found->isDirectory) {
+            if (isPresent && !found->isDirectory) {
+                outcome.notCopied.append({entry.relativePath, NotCopiedItem::Reason::fileInTheWay});
+                leftOut.add(entry.relativePath);
+            } else if (!isPresent) {
                 folders.append(destination);
             }
             continue;
         }
         const QString fileName = lastPathComponent(entry.relativePath);
-        if (found != existing.constEnd() && !found->isDirectory && found->size == entry.size) {
+        if (isPresent && found->isDirectory) {
+            outcome.notCopied.append({entry.relativePath, NotCopiedItem::Reason::folderInTheWay});
             done += entry.size;
+            continue;
+        }
+        if (isPresent &&
+            isAlreadyThere(entry.size, entry.modifiedAt, found->size, found->modifiedAt)) {
+            done += entry.size;
+            ++outcome.alreadyThere;
             progress->report({folderFraction(done, total), fileName});
             continue;
         }
         copies.append(BatchFile{entry.url.toLocalFile(), fileName, entry.size,
-                                deletingLastPathComponent(destination)});
+                                deletingLastPathComponent(destination), std::nullopt,
+                                entry.relativePath});
     }
+    outcome.copied = copies.size();
     const QList<CopyBatch> batches = copyBatches(copies);
     for (qsizetype index = 0; index < batches.size(); ++index) {
         folders.append(appendingPathComponent(staging, QString::number(index + 1)));
@@ -165,11 +222,14 @@ Task<void> DeviceTransfers::uploadFolder(QString localPath, QString remoteFolder
             checkCancelled();
             co_await shell.runWhole(DeviceCommands::createFolders(group));
         }
+        const std::optional<DigestTool> digestTool =
+            co_await digestToolFor(shell, !batches.isEmpty(), outcome);
         for (qsizetype index = 0; index < batches.size(); ++index) {
             checkCancelled();
             const CopyBatch& batch = batches.at(index);
             const QString batchFolder = appendingPathComponent(staging, QString::number(index + 1));
-            co_await uploadBatch(shell, batch, batchFolder, existing, root, done, total, progress);
+            co_await uploadBatch(shell, batch, batchFolder, done, total, progress, digestTool,
+                                 outcome);
             done += batch.bytes;
             progress->report({folderFraction(done, total), batch.files.last().name});
         }
@@ -194,13 +254,14 @@ Task<void> DeviceTransfers::uploadFolder(QString localPath, QString remoteFolder
     }
     co_await requestMediaScan(shell, target);
     progress->report({1.0, lastPathComponent(localPath)});
+    co_return outcome;
 }
 
 Task<void> DeviceTransfers::uploadBatch(DeviceShell shell, const CopyBatch& batch,
-                                        QString batchFolder,
-                                        const QHash<QString, RemoteDirectoryEntry>& existing,
-                                        QString root, qint64 done, qint64 total,
-                                        Progress progress) {
+                                        QString batchFolder, qint64 done, qint64 total,
+                                        Progress progress,
+                                        const std::optional<DigestTool>& digestTool,
+                                        TransferOutcome& outcome) {
     QStringList sources;
     QStringList names;
     for (const BatchFile& file : batch.files) {
@@ -228,59 +289,21 @@ Task<void> DeviceTransfers::uploadBatch(DeviceShell shell, const CopyBatch& batc
         const QList<qint64> sizes = co_await remoteFileSizes(shell, batchFolder, names);
         for (qsizetype index = 0; index < sizes.size(); ++index) {
             if (sizes.at(index) != batch.files.at(index).size) {
-                throw DeviceRepositoryError::commandFailed(incompleteTransferMessage());
+                throw DeviceRepositoryError::commandFailed(
+                    DeviceRepositoryError::Reason::incompleteTransfer);
             }
         }
-        co_await placeBatch(shell, batch, batchFolder, existing, root);
+        if (digestTool) {
+            const CopyBatch verified = co_await verifiedPart(shell, *digestTool, batch, batchFolder,
+                                                             Direction::upload, outcome);
+            if (!verified.files.isEmpty()) {
+                co_await placeBatch(shell, verified, batchFolder);
+            }
+        } else {
+            co_await placeBatch(shell, batch, batchFolder);
+        }
     };
     // The staging folder goes as a whole when the transfer fails.
     const StepWork discard = []() -> Task<void> { co_return; };
     co_await runCopyStep(std::move(poller), work, discard);
-}
-
-Task<void> DeviceTransfers::placeBatch(DeviceShell shell, const CopyBatch& batch,
-                                       QString batchFolder,
-                                       const QHash<QString, RemoteDirectoryEntry>& existing,
-                                       QString root) {
-    // A rename over a file replaces it in one step, so the previous file stays until the new
-    // one is complete. A folder in a file's place needs the swap with a backup.
-    QList<std::pair<QString, QStringList>> renamed;
-    QList<BatchFile> swapped;
-    for (const auto& [folder, files] : filesByFolder(batch)) {
-        const QString relativeFolder = folder == root ? QString() : folder.mid(root.size() + 1);
-        QStringList names;
-        for (const BatchFile& file : files) {
-            const QString relativePath = relativeFolder.isEmpty()
-                                             ? file.name
-                                             : relativeFolder + QLatin1Char('/') + file.name;
-            const auto found = existing.constFind(relativePath);
-            if (found != existing.constEnd() && found->isDirectory) {
-                swapped.append(file);
-            } else {
-                names.append(file.name);
-            }
-        }
-        if (!names.isEmpty()) {
-            renamed.append({folder, names});
-        }
-    }
-    if (!renamed.isEmpty()) {
-        co_await fresh(shell.runWhole(DeviceCommands::moveIntoFolders(batchFolder, renamed)));
-    }
-    for (const BatchFile& file : swapped) {
-        const QString temporary = appendingPathComponent(batchFolder, file.name);
-        const QString final = appendingPathComponent(file.destinationFolder, file.name);
-        const QString backup =
-            appendingPathComponent(file.destinationFolder, backupName(newTransferIdentifier()));
-        std::exception_ptr failure;
-        try {
-            co_await swapIntoPlace(shell, temporary, final, backup);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            co_await settleSwap(shell, owed_, file.destinationFolder, temporary, final, backup);
-            std::rethrow_exception(failure);
-        }
-    }
 }

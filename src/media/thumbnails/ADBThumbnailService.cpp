@@ -34,8 +34,29 @@ ADBThumbnailService::ADBThumbnailService(DeviceRepository& repository, Thumbnail
     spawn(prepareCopies(copies_));
 }
 
+// A cancelled request answers "none" wherever it was waiting; callers never see the cancellation.
 Task<std::optional<QImage>> ADBThumbnailService::thumbnail(DeviceFile file, AndroidDevice device,
                                                            int maxPixelSize) {
+    try {
+        co_return co_await cachedOrNewThumbnail(std::move(file), std::move(device), maxPixelSize);
+    } catch (const CancelledError&) {
+        co_return std::nullopt;
+    }
+}
+
+Task<std::optional<PhotoDetails>>
+ADBThumbnailService::photoDetails(DeviceFile file, AndroidDevice device, int maxPixelSize,
+                                  int fallbackMaxPixelSize, bool exactSizeOnly) {
+    try {
+        co_return co_await cachedOrNewDetails(std::move(file), std::move(device), maxPixelSize,
+                                              fallbackMaxPixelSize, exactSizeOnly);
+    } catch (const CancelledError&) {
+        co_return std::nullopt;
+    }
+}
+
+Task<std::optional<QImage>>
+ADBThumbnailService::cachedOrNewThumbnail(DeviceFile file, AndroidDevice device, int maxPixelSize) {
     const std::optional<PhotoFormat> format = formatOf(file);
     if (!format) {
         co_return std::nullopt;
@@ -49,13 +70,13 @@ Task<std::optional<QImage>> ADBThumbnailService::thumbnail(DeviceFile file, Andr
     if (!generated) {
         co_return std::nullopt;
     }
-    co_await store(*generated, imageKey, metadataKey(file, device));
+    co_await fresh(store(*generated, imageKey, metadataKey(file, device)));
     co_return generated->image;
 }
 
 Task<std::optional<PhotoDetails>>
-ADBThumbnailService::photoDetails(DeviceFile file, AndroidDevice device, int maxPixelSize,
-                                  int fallbackMaxPixelSize, bool exactSizeOnly) {
+ADBThumbnailService::cachedOrNewDetails(DeviceFile file, AndroidDevice device, int maxPixelSize,
+                                        int fallbackMaxPixelSize, bool exactSizeOnly) {
     const std::optional<PhotoFormat> format = formatOf(file);
     if (!format) {
         co_return std::nullopt;
@@ -83,7 +104,7 @@ ADBThumbnailService::photoDetails(DeviceFile file, AndroidDevice device, int max
     if (!generated) {
         co_return std::nullopt;
     }
-    co_await store(*generated, imageKey, detailsKey);
+    co_await fresh(store(*generated, imageKey, detailsKey));
     co_return PhotoDetails{generated->image, generated->metadata};
 }
 

@@ -43,6 +43,11 @@ public:
                                                    bool exactSizeOnly);
 
 private:
+    Task<std::optional<QImage>> cachedOrNewThumbnail(DeviceFile file, AndroidDevice device,
+                                                     int maxPixelSize);
+    Task<std::optional<PhotoDetails>> cachedOrNewDetails(DeviceFile file, AndroidDevice device,
+                                                         int maxPixelSize, int fallbackMaxPixelSize,
+                                                         bool exactSizeOnly);
     Task<std::optional<GeneratedThumbnail>> load(DeviceFile file, AndroidDevice device,
                                                  PhotoFormat format, int size);
     Task<std::optional<GeneratedThumbnail>> generate(DeviceFile file, AndroidDevice device,
@@ -55,6 +60,7 @@ private:
     Task<std::optional<Head>> readHead(DeviceFile file, AndroidDevice device, PhotoFormat format);
     Task<std::optional<GeneratedThumbnail>> generateFromCopy(DeviceFile file, AndroidDevice device,
                                                              PhotoFormat format, int size);
+    // Awaited through fresh(): a cancelled caller never leaves an image without its metadata.
     Task<void> store(const GeneratedThumbnail& generated, QString imageKey, QString metadataKey);
 
     DeviceRepository& repository_;
