@@ -413,10 +413,7 @@ TEST_F(ADBRepositoryTransfers, aCopyTheComputerCannotPutInPlaceIsDescribedInBoth
         }
         co_return;
     };
-    runner.answer = [](const QStringList& arguments) {
-        return succeeded(shellCommandOf(arguments).startsWith("du") ? "4\t/sdcard/DCIM/a.jpg\n"
-                                                                    : "3\n");
-    };
+    runner.answer = [](const QStringList&) { return succeeded("3|regular file|1683626400\n"); };
     const auto failure = failureOf(
         repository.download(file, DownloadDestination::directory(QUrl::fromLocalFile(destination)),
                             name, phone, std::nullopt, {}));

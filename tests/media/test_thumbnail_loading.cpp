@@ -507,14 +507,17 @@ TEST_F(ThumbnailServiceTest, aRequestCancelledWhileTheCacheAnswersGivesNoneInste
     ASSERT_TRUE(blockingWait(service.thumbnail(photo, device, 160)));
     ASSERT_TRUE(blockingWait(service.photoDetails(photo, device, 160, 160, true)));
 
-    // Each request is cancelled while its first cache read runs on a worker thread.
-    const auto thumbnail = spawn(service.thumbnail(photo, device, 160));
+    // A new run knows only the disk, so each request waits for a worker thread to read it, and
+    // is cancelled there.
+    ThumbnailCache diskOnly{caches.filePath("Thumbnails"), 512'000'000, clock};
+    ADBThumbnailService nextRun(repository, diskOnly, settings, caches.filePath("Copies"));
+    const auto thumbnail = spawn(nextRun.thumbnail(photo, device, 160));
     thumbnail.cancel();
     std::optional<QImage> image = QImage(1, 1, QImage::Format_RGB32);
     EXPECT_NO_THROW(image = blockingWait(thumbnail));
     EXPECT_EQ(image, std::nullopt);
 
-    const auto details = spawn(service.photoDetails(photo, device, 160, 160, true));
+    const auto details = spawn(nextRun.photoDetails(photo, device, 160, 160, true));
     details.cancel();
     std::optional<PhotoDetails> answer;
     EXPECT_NO_THROW(answer = blockingWait(details));
