@@ -57,8 +57,8 @@ QString fileSizes(const QString& folder, const QStringList& names);
 QString folderFileSizes(const QString& folder);
 QString itemDiskUsage(const QString& path);
 // The device's clock, then, when root is a folder, one stat record per item below it (a linked
-// root is followed; items that vanish meanwhile are left out) and the word for a folder; otherwise the word for another item or for
-// nothing.
+// root is followed; items that vanish meanwhile are left out) and the word for a folder; otherwise
+// the word for another item or for nothing.
 QString tree(const QString& root);
 // The device's clock, then this app's temporary items directly inside the folder (none when
 // it is missing).
