@@ -22,7 +22,7 @@ Item {
     // pressed while it fades out reach the list; not when another alert has the keyboard.
     function returnKeysToList(closing) {
         const popups = [newFolderAlert, renameAlert, deleteAlert, disconnectedAlert, errorAlert,
-                        conflictAlert, progressSheet]
+                        conflictAlert, progressSheet, accountSheet]
         if (!popups.some(popup => popup !== closing && popup.visible && popup.activeFocus))
             alerts.browser.focusList()
     }
@@ -198,4 +198,17 @@ Item {
         }
     }
     FlagBinding { popup: progressSheet; shown: !!progressSheet.transfer }
+
+    AppSheet {
+        id: accountSheet
+        objectName: "transferAccountSheet"
+        readonly property var account: alerts.viewModel.transferAccount
+
+        contentItem: TransferAccountView {
+            focus: true
+            account: accountSheet.account || ({})
+            onClose: alerts.viewModel.closeTransferAccount()
+        }
+    }
+    FlagBinding { popup: accountSheet; shown: !!accountSheet.account && !progressSheet.transfer }
 }

@@ -11,10 +11,12 @@ FileBrowserViewModel::FileBrowserViewModel(Services services, QObject* parent)
     : QObject(parent), services_(services), files_(new FileListModel(this)),
       currentPath_(internalStoragePath), locations_{internalStorageLocation()},
       favoriteLocations_(services_.favorites.locations()) {
-    // The locations' titles are read in the interface language when QML reads them.
+    // The locations' titles and the transfer account are read in the interface language when
+    // QML reads them.
     connect(&AppLanguageManager::shared(), &AppLanguageManager::currentChanged, this, [this] {
         emit locationsChanged();
         emit favoriteLocationsChanged();
+        emit transferAccountChanged();
     });
     services_.thumbnails.watchEnabled(this, [this] { emit thumbnailsEnabledChanged(); });
 }

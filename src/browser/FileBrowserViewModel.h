@@ -18,6 +18,7 @@
 #include "browser/LoadableValue.h"
 #include "browser/PhotoInspectorServices.h"
 #include "browser/Selection.h"
+#include "browser/TransferAccount.h"
 #include "browser/TransferMeter.h"
 #include "browser/TransferNames.h"
 #include "browser/TransferPanels.h"
@@ -94,6 +95,8 @@ class FileBrowserViewModel : public QObject {
         bool isLoadingPhotoPreview READ isLoadingPhotoPreview NOTIFY isLoadingPhotoPreviewChanged)
     // The running transfer's progress; undefined when none runs.
     Q_PROPERTY(QVariant transferState READ transferStateValue NOTIFY transferStateChanged)
+    // The account of the transfer that just ended, until the user closes it; undefined otherwise.
+    Q_PROPERTY(QVariant transferAccount READ transferAccountValue NOTIFY transferAccountChanged)
     // The open name-conflict question ({id, names}); undefined when none is open.
     Q_PROPERTY(QVariant transferConflictState READ transferConflictStateValue NOTIFY
                    transferConflictStateChanged)
@@ -194,6 +197,8 @@ public:
     bool isLoadingPhotoPreview() const { return photoPreview_.isLoading(); }
     const std::optional<FileTransferState>& transferState() const { return transferState_; }
     QVariant transferStateValue() const;
+    const std::optional<TransferOutcome>& transferAccount() const { return transferAccount_; }
+    QVariant transferAccountValue() const;
     const std::optional<TransferConflictState>& transferConflictState() const {
         return transferConflictState_;
     }
@@ -264,6 +269,7 @@ public:
     Q_INVOKABLE void cancelTransfer();
     // Continue after the device came back.
     Q_INVOKABLE void resumeTransfer();
+    Q_INVOKABLE void closeTransferAccount();
     // The copy of one dragged item that a drop target asked for at `url`; all items of the
     // drag share one transfer, one question and `sessionID`.
     Task<void> download(DeviceFile file, QUrl url, QUuid sessionID, QList<DeviceFile> files);
@@ -316,6 +322,7 @@ signals:
     void photoPreviewImageChanged();
     void isLoadingPhotoPreviewChanged();
     void transferStateChanged();
+    void transferAccountChanged();
     void transferConflictStateChanged();
     // A drag's name question opened while the user is in another application.
     void activationRequested();
@@ -442,6 +449,9 @@ private:
     std::optional<TaskHandle<void>> listingTask_;
     TransferPanels* transferPanels_ = nullptr;
     std::optional<FileTransferState> transferState_;
+    // What the items of the running transfer have done so far.
+    TransferOutcome transferOutcome_;
+    std::optional<TransferOutcome> transferAccount_;
     std::optional<TransferConflictState> transferConflictState_;
     std::optional<PendingTransfer> pendingTransfer_;
     std::optional<TaskHandle<void>> transferTask_;

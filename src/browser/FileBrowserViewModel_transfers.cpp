@@ -50,6 +50,15 @@ QVariant FileBrowserViewModel::transferConflictStateValue() const {
         {QStringLiteral("names"), transferConflictState_->names}};
 }
 
+QVariant FileBrowserViewModel::transferAccountValue() const {
+    return transferAccount_ ? QVariant(transferAccountVariant(*transferAccount_)) : QVariant();
+}
+
+void FileBrowserViewModel::closeTransferAccount() {
+    assign(transferAccount_, std::optional<TransferOutcome>(),
+           &FileBrowserViewModel::transferAccountChanged);
+}
+
 void FileBrowserViewModel::setTransferState(std::optional<FileTransferState> state) {
     assign(transferState_, std::move(state), &FileBrowserViewModel::transferStateChanged);
 }
@@ -166,6 +175,8 @@ void FileBrowserViewModel::startUpload(QList<UploadItem> items) {
     if (!device_ || items.isEmpty()) {
         return;
     }
+    closeTransferAccount();
+    transferOutcome_ = TransferOutcome();
     setTransferState(
         FileTransferState::started(FileTransferState::Direction::upload, int(items.size())));
     DiagnosticLogger::shared().log(DiagnosticEvent::transferStarted,
@@ -180,6 +191,8 @@ void FileBrowserViewModel::startDownload(QList<DownloadItem> items, QUrl folder)
     if (!device_ || items.isEmpty()) {
         return;
     }
+    closeTransferAccount();
+    transferOutcome_ = TransferOutcome();
     setTransferState(
         FileTransferState::started(FileTransferState::Direction::download, int(items.size())));
     DiagnosticLogger::shared().log(DiagnosticEvent::transferStarted,
@@ -255,8 +268,9 @@ Task<void> FileBrowserViewModel::runUpload(QList<UploadItem> items, AndroidDevic
                            sizes](int index, TransferProgressHandler progress) -> Task<void> {
         const UploadItem& item = items.at(index);
         // The folder is read as each item starts: the user may have moved on.
-        co_await services_.repository.upload(item.url, currentPath_, item.name, device,
-                                             sizes.at(index), progress);
+        const TransferOutcome outcome = co_await services_.repository.upload(
+            item.url, currentPath_, item.name, device, sizes.at(index), progress);
+        addItemOutcome(transferOutcome_, outcome, item.name);
     };
     if (!co_await copyEachItem(names, sizes, copy, operation, device)) {
         co_return;
@@ -322,8 +336,9 @@ Task<void> FileBrowserViewModel::runDownload(QList<DownloadItem> items, QUrl fol
     const ItemCopy copy = [this, items, destination, device,
                            sizes](int index, TransferProgressHandler progress) -> Task<void> {
         const DownloadItem& item = items.at(index);
-        co_await services_.repository.download(item.file, destination, item.name, device,
-                                               sizes.at(index), progress);
+        const TransferOutcome outcome = co_await services_.repository.download(
+            item.file, destination, item.name, device, sizes.at(index), progress);
+        addItemOutcome(transferOutcome_, outcome, item.name);
     };
     if (!co_await copyEachItem(names, sizes, copy, operation, device)) {
         co_return;
@@ -567,7 +582,10 @@ void FileBrowserViewModel::finishTransfer(TransferEnd end) {
             {{QStringLiteral("direction"), directionName(state.direction)},
              {QStringLiteral("fraction"), QString::asprintf("%.3f", state.fractionCompleted)},
              {QStringLiteral("item_count"), QString::number(state.totalItemCount)},
+             {QStringLiteral("not_copied_count"),
+              QString::number(transferOutcome_.notCopied.size())},
              {QStringLiteral("outcome"), outcomeName},
+             {QStringLiteral("skipped_count"), QString::number(transferOutcome_.alreadyThere)},
              {QStringLiteral("transfer_id"), transferID(state)}});
         services_.statistics.track(AnalyticsEvent::transferFinished(
             analyticsDirection(state.direction), state.totalItemCount, outcome));
@@ -575,5 +593,9 @@ void FileBrowserViewModel::finishTransfer(TransferEnd end) {
     resumeRecoveryWaiters(false);
     transferTask_.reset();
     transferMeter_.pause();
+    if (end == TransferEnd::allCopied && needsAccount(transferOutcome_)) {
+        assign(transferAccount_, std::optional<TransferOutcome>(transferOutcome_),
+               &FileBrowserViewModel::transferAccountChanged);
+    }
     setTransferState(std::nullopt);
 }

@@ -32,6 +32,16 @@ QStringList matching(const QStringList& lines, const QString& prefix) {
     return found;
 }
 
+TransferOutcome outcomeOf(qsizetype copied, qsizetype alreadyThere,
+                          QList<NotCopiedItem> notCopied = {}, qsizetype verified = 0) {
+    TransferOutcome outcome;
+    outcome.copied = copied;
+    outcome.alreadyThere = alreadyThere;
+    outcome.notCopied = std::move(notCopied);
+    outcome.verified = verified;
+    return outcome;
+}
+
 class TransferTest : public BrowserTest {
 protected:
     TransferTest() { attach(); }
@@ -186,6 +196,86 @@ TEST_F(TransferTest, downloadReplacesOrRenamesWhatTheComputerFolderHolds) {
     EXPECT_EQ(repository.downloads,
               (QStringList{computer.filePath("notes.txt"), computer.filePath("notes(2).txt")}));
     EXPECT_EQ(log.events("transfer.finished").size(), 2);
+}
+
+TEST_F(TransferTest, aTransferThatSkippedOrRefusedItemsLeavesAnAccountUntilClosed) {
+    AppLanguageManager::shared().setCurrent(AppLanguage::english);
+    using Reason = NotCopiedItem::Reason;
+    struct Case {
+        const char* name;
+        TransferOutcome folder;
+        TransferOutcome file;
+        // Empty: the sheet closes as before.
+        QString summary;
+        QStringList notCopied;
+        QString counts;
+    };
+    const QList<Case> cases{
+        {"all copied",
+         outcomeOf(1203, 0),
+         TransferOutcome::oneCopied(),
+         {},
+         {},
+         "not_copied_count=0"},
+        {"some already there",
+         outcomeOf(1203, 36),
+         TransferOutcome::oneCopied(),
+         "Copied 1,204 · already there 36",
+         {},
+         "not_copied_count=0 outcome=completed skipped_count=36"},
+        {"one not copied in the folder, the file refused",
+         outcomeOf(2, 0, {{"2023/link", Reason::linkToFolder}}),
+         outcomeOf(0, 0, {{"notes.txt", Reason::fileInTheWay}}),
+         "Copied 2 · not copied 2",
+         {"“DCIM/2023/link” was not copied: it is a link to a folder",
+          "“notes.txt” was not copied: a file of that name is in its place"},
+         "not_copied_count=2 outcome=completed skipped_count=0"},
+        {"verified",
+         outcomeOf(3, 0, {}, 3),
+         outcomeOf(0, 1),
+         "Copied 3 · already there 1 · verified 3",
+         {},
+         "skipped_count=1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        repository.outcomes = {{"download /sdcard/DCIM", c.folder},
+                               {"download /sdcard/notes.txt", c.file}};
+        viewModel.download({entry("DCIM"), entry("notes.txt")}, folderURL());
+        settle();
+        EXPECT_FALSE(viewModel.transferState());
+        EXPECT_EQ(finishedOutcome(), "completed");
+        EXPECT_TRUE(log.events("transfer.finished").last().contains(c.counts));
+        if (c.summary.isEmpty()) {
+            EXPECT_FALSE(viewModel.transferAccount());
+            EXPECT_FALSE(viewModel.transferAccountValue().isValid());
+            continue;
+        }
+        const QVariantMap account = viewModel.transferAccountValue().toMap();
+        EXPECT_EQ(account.value("summary").toString(), c.summary);
+        EXPECT_EQ(account.value("notCopied").toStringList(), c.notCopied);
+
+        QSignalSpy changed(&viewModel, &FileBrowserViewModel::transferAccountChanged);
+        viewModel.closeTransferAccount();
+        EXPECT_FALSE(viewModel.transferAccount());
+        EXPECT_EQ(changed.size(), 1);
+    }
+
+    // The counts follow the interface language's grouping; a new transfer clears an open account.
+    AppLanguageManager::shared().setCurrent(AppLanguage::russian);
+    repository.outcomes = {
+        {"download /sdcard/DCIM", outcomeOf(1203, 36)},
+        {"download /sdcard/notes.txt", outcomeOf(0, 0, {{"notes.txt", Reason::linkToNoFile}})}};
+    viewModel.download({entry("DCIM"), entry("notes.txt")}, folderURL());
+    settle();
+    EXPECT_EQ(viewModel.transferAccountValue().toMap().value("summary").toString(),
+              "Скопировано 1 203 · уже были 36 · не скопировано 1");
+    repository.outcomes.clear();
+    viewModel.download({entry("notes.txt")}, folderURL());
+    EXPECT_FALSE(viewModel.transferAccount());
+    settle();
+    EXPECT_FALSE(viewModel.transferAccount());
+    AppLanguageManager::shared().setCurrent(AppLanguage::english);
 }
 
 TEST_F(TransferTest, progressSpeedAndRemainingTimeCountFromTheMeasurementStart) {

@@ -15,6 +15,7 @@
 #include "platform/FreshPreferences.h"
 
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -47,6 +48,16 @@ Window {
 
 const AndroidDevice phone{"R58M123", "Pixel 7", AndroidDevice::State::connected,
                           ConnectionMethod::usb};
+
+TransferOutcome outcomeOf(qsizetype copied, qsizetype alreadyThere,
+                          QList<NotCopiedItem> notCopied = {}, qsizetype verified = 0) {
+    TransferOutcome outcome;
+    outcome.copied = copied;
+    outcome.alreadyThere = alreadyThere;
+    outcome.notCopied = std::move(notCopied);
+    outcome.verified = verified;
+    return outcome;
+}
 
 class BrowserWindow : public testing::Test {
 protected:
@@ -313,3 +324,36 @@ TEST_F(BrowserWindow, emptyFolderShowsItsState) {
 }
 
 } // namespace
+
+TEST_F(BrowserWindow, aTransferThatRefusedItemsShowsItsAccountUntilClosed) {
+    using Reason = NotCopiedItem::Reason;
+    repository_.outcomes = {
+        {"download /sdcard/DCIM",
+         outcomeOf(1203, 36, {{"2023/Screenshots", Reason::linkToFolder}})},
+        {"download /sdcard/holiday.jpg", outcomeOf(0, 0, {{"holiday.jpg", Reason::fileInTheWay}})}};
+    show();
+    click("DCIM");
+    click("holiday.jpg", Qt::ControlModifier);
+    QTemporaryDir computer;
+    viewModel_.download(viewModel_.selectedFiles(), QUrl::fromLocalFile(computer.path()));
+    settle();
+    ASSERT_TRUE(views_.waitFor("transferAccountSummary"));
+    EXPECT_EQ(views_.text("transferAccountSummary"),
+              "Copied 1,203 · already there 36 · not copied 2");
+    EXPECT_EQ(views_.textsHolding("“DCIM/2023/Screenshots” was not copied").size(), 1);
+    EXPECT_EQ(views_.textsHolding("“holiday.jpg” was not copied").size(), 1);
+    views_.saveScreenshots("browser", "transfer-account");
+
+    // Escape closes the account as the button does.
+    views_.key(Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(viewModel_.transferAccount());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return views_.find("transferAccountSummary") == nullptr; }));
+
+    viewModel_.download(viewModel_.selectedFiles(), QUrl::fromLocalFile(computer.path()));
+    settle();
+    ASSERT_TRUE(views_.waitFor("transferAccountCloseButton"));
+    views_.click("transferAccountCloseButton");
+    settle();
+    EXPECT_FALSE(viewModel_.transferAccount());
+}

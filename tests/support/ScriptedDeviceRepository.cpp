@@ -139,8 +139,9 @@ Task<TransferOutcome> ScriptedDeviceRepository::upload(QUrl, QString remoteFolde
                                                        AndroidDevice, std::optional<qint64>,
                                                        TransferProgressHandler progressHandler) {
     progress = std::move(progressHandler);
-    co_await enter(QStringLiteral("upload ") + appendingPathComponent(remoteFolder, name));
-    co_return TransferOutcome::oneCopied();
+    const QString call = QStringLiteral("upload ") + appendingPathComponent(remoteFolder, name);
+    co_await enter(call);
+    co_return outcomes.value(call, TransferOutcome::oneCopied());
 }
 
 Task<TransferOutcome> ScriptedDeviceRepository::download(DeviceFile file,
@@ -152,6 +153,7 @@ Task<TransferOutcome> ScriptedDeviceRepository::download(DeviceFile file,
     downloads.append(destination.kind() == DownloadDestination::Kind::item
                          ? destination.url().toLocalFile()
                          : destination.url().toLocalFile() + QLatin1Char('/') + name);
-    co_await enter(QStringLiteral("download ") + file.path);
-    co_return TransferOutcome::oneCopied();
+    const QString call = QStringLiteral("download ") + file.path;
+    co_await enter(call);
+    co_return outcomes.value(call, TransferOutcome::oneCopied());
 }

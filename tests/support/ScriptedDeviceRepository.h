@@ -28,6 +28,8 @@ public:
     QStringList downloads;
     // Every call as "operation argument", in order.
     QStringList calls;
+    // The answer of the upload or download "operation argument"; one file copied when absent.
+    QHash<QString, TransferOutcome> outcomes;
     // Calls whose "operation argument" is held until the test opens the gate.
     Gates gates;
 
