@@ -14,6 +14,7 @@
 #include "diagnostics/DiagnosticLogger.h"
 #include "interface/AppLanguageManager.h"
 #include "platform/AppBundle.h"
+#include "settings/CopyVerificationSetting.h"
 #include "settings/UpdateChecker.h"
 #include "settings/UpdateDialogModel.h"
 #include "statistics/AppAnalytics.h"
@@ -50,6 +51,10 @@ int main(int argc, char* argv[]) {
     MessageBoxOlderADBServerQuestion serverQuestion;
     CurrentADBServerRunner runner(processes, serverQuestion);
     ADBDeviceRepository repository(runner);
+    CopyVerificationSetting& copyVerification = CopyVerificationSetting::shared();
+    repository.setVerifiesCopies(copyVerification.isEnabled());
+    QObject::connect(&copyVerification, &CopyVerificationSetting::isEnabledChanged,
+                     [&repository](bool enabled) { repository.setVerifiesCopies(enabled); });
     AppViewModel viewModel(repository, std::make_shared<ADBIntegrityChecker>(AppBundle::main()));
 
     QQmlApplicationEngine engine;

@@ -110,6 +110,21 @@ AppSheet {
                 }
                 Divider {}
                 SettingsRow {
+                    objectName: "verifyCopiesRow"
+                    width: parent.width
+                    symbol: "checkmark.shield"
+                    title: Language.text("Проверять копии", "Verify copies")
+                    subtitle: Language.text("Сверять контрольную сумму каждого файла после копирования",
+                                            "Compare each file's checksum after it is copied")
+
+                    ToggleSwitch {
+                        objectName: "verifyCopiesSwitch"
+                        checked: sheet.model.verifiesCopies
+                        onToggled: sheet.model.verifiesCopies = checked
+                    }
+                }
+                Divider {}
+                SettingsRow {
                     width: parent.width
                     symbol: "arrow.triangle.2.circlepath"
                     title: Language.text("Обновления", "Updates")

@@ -9,6 +9,7 @@
 #include "media/cache/ThumbnailSettingsManager.h"
 #include "platform/AppVersion.h"
 #include "platform/Formatting.h"
+#include "settings/CopyVerificationSetting.h"
 #include "settings/DiagnosticExportPanel.h"
 #include "settings/ProductWebsite.h"
 #include "settings/UpdateChecker.h"
@@ -28,7 +29,8 @@ constexpr std::array cacheLimits{ThumbnailCacheLimit::small, ThumbnailCacheLimit
 SettingsViewModel::SettingsViewModel(QObject* parent)
     : QObject(parent), languages_(AppLanguageManager::shared()), themes_(AppThemeManager::shared()),
       thumbnailSettings_(ThumbnailSettingsManager::shared()),
-      thumbnailCache_(ThumbnailCache::shared()), analytics_(AppAnalytics::shared()),
+      thumbnailCache_(ThumbnailCache::shared()),
+      copyVerification_(CopyVerificationSetting::shared()), analytics_(AppAnalytics::shared()),
       updates_(applicationUpdateChecker()), exportPanel_(new DiagnosticExportPanel(this)) {
     connect(&languages_, &AppLanguageManager::currentChanged, this,
             &SettingsViewModel::languageChanged);
@@ -44,6 +46,8 @@ SettingsViewModel::SettingsViewModel(QObject* parent)
             &SettingsViewModel::cacheLimitChanged);
     connect(&thumbnailCache_, &ThumbnailCache::diskUsageBytesChanged, this,
             &SettingsViewModel::diskUsageChanged);
+    connect(&copyVerification_, &CopyVerificationSetting::isEnabledChanged, this,
+            &SettingsViewModel::verifiesCopiesChanged);
     connect(&analytics_, &AppAnalytics::consentChanged, this,
             &SettingsViewModel::statisticsEnabledChanged);
     connect(&updates_, &UpdateChecker::isCheckingChanged, this,
@@ -107,6 +111,14 @@ QStringList SettingsViewModel::cacheLimitLabels() const {
 
 QString SettingsViewModel::diskUsage() const {
     return formatByteCount(thumbnailCache_.diskUsageBytes());
+}
+
+bool SettingsViewModel::verifiesCopies() const {
+    return copyVerification_.isEnabled();
+}
+
+void SettingsViewModel::setVerifiesCopies(bool verifies) {
+    copyVerification_.setEnabled(verifies);
 }
 
 bool SettingsViewModel::statisticsEnabled() const {

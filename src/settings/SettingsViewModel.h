@@ -17,6 +17,7 @@
 class AppAnalytics;
 class AppLanguageManager;
 class AppThemeManager;
+class CopyVerificationSetting;
 class DiagnosticExportPanel;
 class ThumbnailCache;
 class ThumbnailSettingsManager;
@@ -36,6 +37,8 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(QStringList cacheLimitLabels READ cacheLimitLabels CONSTANT)
     // The cache's disk usage in the system's file-size style.
     Q_PROPERTY(QString diskUsage READ diskUsage NOTIFY diskUsageChanged)
+    Q_PROPERTY(bool verifiesCopies READ verifiesCopies WRITE setVerifiesCopies NOTIFY
+                   verifiesCopiesChanged)
     Q_PROPERTY(bool statisticsEnabled READ statisticsEnabled WRITE setStatisticsEnabled NOTIFY
                    statisticsEnabledChanged)
     Q_PROPERTY(QString installedVersion READ installedVersion CONSTANT)
@@ -60,6 +63,8 @@ public:
     void setCacheLimitIndex(int index);
     QStringList cacheLimitLabels() const;
     QString diskUsage() const;
+    bool verifiesCopies() const;
+    void setVerifiesCopies(bool verifies);
     bool statisticsEnabled() const;
     void setStatisticsEnabled(bool enabled);
     QString installedVersion() const;
@@ -84,6 +89,7 @@ signals:
     void thumbnailsEnabledChanged();
     void cacheLimitChanged();
     void diskUsageChanged();
+    void verifiesCopiesChanged();
     void statisticsEnabledChanged();
     void checkingChanged();
     void exportingChanged();
@@ -97,6 +103,7 @@ private:
     AppThemeManager& themes_;
     ThumbnailSettingsManager& thumbnailSettings_;
     ThumbnailCache& thumbnailCache_;
+    CopyVerificationSetting& copyVerification_;
     AppAnalytics& analytics_;
     UpdateChecker& updates_;
     DiagnosticExportPanel* exportPanel_;

@@ -9,6 +9,7 @@
 #include "media/cache/ThumbnailCache.h"
 #include "media/cache/ThumbnailSettingsManager.h"
 #include "platform/Formatting.h"
+#include "settings/CopyVerificationSetting.h"
 #include "statistics/AppAnalytics.h"
 
 #include <QApplication>
@@ -111,6 +112,26 @@ TEST_F(SettingsSheet, eachControlWritesItsPreferenceIntoItsOwnerAndTheStore) {
     ASSERT_TRUE(views_.waitFor("settingsSheet"));
     EXPECT_EQ(views_.find("menuPickerValue")->property("text"), "256 MB");
     views_.saveScreenshots("settings", "settings");
+}
+
+TEST_F(SettingsSheet, verifyCopiesIsOffByDefaultAndItsSwitchIsStoredAndReadBack) {
+    EXPECT_FALSE(CopyVerificationSetting().isEnabled());
+    CopyVerificationSetting& verification = CopyVerificationSetting::shared();
+    verification.setEnabled(false);
+    openSettings();
+    EXPECT_EQ(views_.find("verifyCopiesSwitch")->property("checked"), false);
+
+    views_.click("verifyCopiesSwitch");
+    EXPECT_TRUE(verification.isEnabled());
+    EXPECT_EQ(preferences_.store().boolean("verifiesCopies"), true);
+    // A fresh reader of the same store, as the next start of the application sees it.
+    EXPECT_TRUE(CopyVerificationSetting().isEnabled());
+    EXPECT_EQ(views_.find("verifyCopiesSwitch")->property("checked"), true);
+    views_.saveScreenshots("settings", "settings-verify-copies");
+
+    views_.click("verifyCopiesSwitch");
+    EXPECT_FALSE(verification.isEnabled());
+    EXPECT_FALSE(CopyVerificationSetting().isEnabled());
 }
 
 TEST_F(SettingsSheet, statisticsSwitchSetsTheConsentAndOnlyAGrantedOneReportsSettings) {
