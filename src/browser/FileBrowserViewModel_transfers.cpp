@@ -10,6 +10,7 @@
 #include "device/repository/DeviceRepository.h"
 #include "device/transfer/LocalItems.h"
 #include "diagnostics/DiagnosticLogger.h"
+#include "settings/CopyVerificationSetting.h"
 #include "statistics/UsageStatistics.h"
 
 #include <QFileInfo>
@@ -593,6 +594,10 @@ void FileBrowserViewModel::finishTransfer(TransferEnd end) {
     resumeRecoveryWaiters(false);
     transferTask_.reset();
     transferMeter_.pause();
+    if (transferOutcome_.verificationUnavailable || transferOutcome_.verified > 0) {
+        CopyVerificationSetting::shared().setUnavailableOnPhone(
+            transferOutcome_.verificationUnavailable);
+    }
     if (end == TransferEnd::allCopied && needsAccount(transferOutcome_)) {
         assign(transferAccount_, std::optional<TransferOutcome>(transferOutcome_),
                &FileBrowserViewModel::transferAccountChanged);

@@ -22,3 +22,10 @@ void CopyVerificationSetting::setEnabled(bool enabled) {
         emit isEnabledChanged(enabled);
     }
 }
+
+void CopyVerificationSetting::setUnavailableOnPhone(bool unavailable) {
+    if (unavailable != isUnavailableOnPhone_) {
+        isUnavailableOnPhone_ = unavailable;
+        emit isUnavailableOnPhoneChanged();
+    }
+}

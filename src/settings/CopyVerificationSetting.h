@@ -16,9 +16,16 @@ public:
     bool isEnabled() const { return isEnabled_; }
     void setEnabled(bool enabled);
 
+    // The phone of the last verified transfer has none of the digest tools. Not stored: it
+    // belongs to that phone, not to the user's choice.
+    bool isUnavailableOnPhone() const { return isUnavailableOnPhone_; }
+    void setUnavailableOnPhone(bool unavailable);
+
 signals:
     void isEnabledChanged(bool enabled);
+    void isUnavailableOnPhoneChanged();
 
 private:
     bool isEnabled_;
+    bool isUnavailableOnPhone_ = false;
 };

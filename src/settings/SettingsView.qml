@@ -114,8 +114,11 @@ AppSheet {
                     width: parent.width
                     symbol: "checkmark.shield"
                     title: Language.text("Проверять копии", "Verify copies")
-                    subtitle: Language.text("Сверять контрольную сумму каждого файла после копирования",
-                                            "Compare each file's checksum after it is copied")
+                    subtitle: sheet.model.verificationUnavailable
+                              ? Language.text("Недоступно на этом телефоне: в нём нет sha256sum, sha1sum и md5sum",
+                                              "Not available on this phone: it has no sha256sum, sha1sum or md5sum")
+                              : Language.text("Сверять контрольную сумму каждого файла после копирования",
+                                              "Compare each file's checksum after it is copied")
 
                     ToggleSwitch {
                         objectName: "verifyCopiesSwitch"

@@ -48,6 +48,8 @@ SettingsViewModel::SettingsViewModel(QObject* parent)
             &SettingsViewModel::diskUsageChanged);
     connect(&copyVerification_, &CopyVerificationSetting::isEnabledChanged, this,
             &SettingsViewModel::verifiesCopiesChanged);
+    connect(&copyVerification_, &CopyVerificationSetting::isUnavailableOnPhoneChanged, this,
+            &SettingsViewModel::verificationUnavailableChanged);
     connect(&analytics_, &AppAnalytics::consentChanged, this,
             &SettingsViewModel::statisticsEnabledChanged);
     connect(&updates_, &UpdateChecker::isCheckingChanged, this,
@@ -111,6 +113,10 @@ QStringList SettingsViewModel::cacheLimitLabels() const {
 
 QString SettingsViewModel::diskUsage() const {
     return formatByteCount(thumbnailCache_.diskUsageBytes());
+}
+
+bool SettingsViewModel::verificationUnavailable() const {
+    return copyVerification_.isUnavailableOnPhone();
 }
 
 bool SettingsViewModel::verifiesCopies() const {

@@ -39,6 +39,8 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(QString diskUsage READ diskUsage NOTIFY diskUsageChanged)
     Q_PROPERTY(bool verifiesCopies READ verifiesCopies WRITE setVerifiesCopies NOTIFY
                    verifiesCopiesChanged)
+    Q_PROPERTY(bool verificationUnavailable READ verificationUnavailable NOTIFY
+                   verificationUnavailableChanged)
     Q_PROPERTY(bool statisticsEnabled READ statisticsEnabled WRITE setStatisticsEnabled NOTIFY
                    statisticsEnabledChanged)
     Q_PROPERTY(QString installedVersion READ installedVersion CONSTANT)
@@ -64,6 +66,7 @@ public:
     QStringList cacheLimitLabels() const;
     QString diskUsage() const;
     bool verifiesCopies() const;
+    bool verificationUnavailable() const;
     void setVerifiesCopies(bool verifies);
     bool statisticsEnabled() const;
     void setStatisticsEnabled(bool enabled);
@@ -90,6 +93,7 @@ signals:
     void cacheLimitChanged();
     void diskUsageChanged();
     void verifiesCopiesChanged();
+    void verificationUnavailableChanged();
     void statisticsEnabledChanged();
     void checkingChanged();
     void exportingChanged();

@@ -5,6 +5,7 @@
 #include "async/CancelledError.h"
 #include "browser/TransferNames.h"
 #include "interface/AppLanguageManager.h"
+#include "settings/CopyVerificationSetting.h"
 
 #include <QDir>
 #include <QFile>
@@ -276,6 +277,30 @@ TEST_F(TransferTest, aTransferThatSkippedOrRefusedItemsLeavesAnAccountUntilClose
     settle();
     EXPECT_FALSE(viewModel.transferAccount());
     AppLanguageManager::shared().setCurrent(AppLanguage::english);
+}
+
+// The settings sheet learns from the last verified transfer whether its phone has a digest tool.
+TEST_F(TransferTest, aPhoneWithoutADigestToolMarksVerificationUnavailableUntilOneVerifies) {
+    CopyVerificationSetting& verification = CopyVerificationSetting::shared();
+    TransferOutcome unverifiable = outcomeOf(1, 0);
+    unverifiable.verificationUnavailable = true;
+    const struct {
+        const char* name;
+        TransferOutcome outcome;
+        bool unavailable;
+    } steps[] = {
+        {"no digest tool", unverifiable, true},
+        {"not verified at all", outcomeOf(1, 0), true},
+        {"verified", outcomeOf(1, 0, {}, 1), false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        repository.outcomes = {{"download /sdcard/notes.txt", step.outcome}};
+        viewModel.download({entry("notes.txt")}, folderURL());
+        settle();
+        EXPECT_EQ(verification.isUnavailableOnPhone(), step.unavailable);
+        viewModel.closeTransferAccount();
+    }
 }
 
 TEST_F(TransferTest, progressSpeedAndRemainingTimeCountFromTheMeasurementStart) {

@@ -134,6 +134,31 @@ TEST_F(SettingsSheet, verifyCopiesIsOffByDefaultAndItsSwitchIsStoredAndReadBack)
     EXPECT_FALSE(CopyVerificationSetting().isEnabled());
 }
 
+TEST_F(SettingsSheet, verifyCopiesSaysWhenThePhoneHasNoDigestTool) {
+    CopyVerificationSetting& verification = CopyVerificationSetting::shared();
+    verification.setUnavailableOnPhone(true);
+    openSettings();
+    const struct {
+        AppLanguage language;
+        const char* subtitle;
+    } cases[] = {
+        {AppLanguage::english,
+         "Not available on this phone: it has no sha256sum, sha1sum or md5sum"},
+        {AppLanguage::russian,
+         "Недоступно на этом телефоне: в нём нет sha256sum, sha1sum и md5sum"},
+    };
+    for (const auto& c : cases) {
+        AppLanguageManager::shared().setCurrent(c.language);
+        EXPECT_EQ(views_.find("verifyCopiesRow")->property("subtitle").toString(),
+                  QString::fromUtf8(c.subtitle));
+    }
+    views_.saveScreenshots("settings", "settings-verify-copies-unavailable");
+    AppLanguageManager::shared().setCurrent(AppLanguage::english);
+    verification.setUnavailableOnPhone(false);
+    EXPECT_EQ(views_.find("verifyCopiesRow")->property("subtitle").toString(),
+              "Compare each file's checksum after it is copied");
+}
+
 TEST_F(SettingsSheet, statisticsSwitchSetsTheConsentAndOnlyAGrantedOneReportsSettings) {
     AppAnalytics::shared().setConsent(AnalyticsConsent::undecided);
     openSettings();
