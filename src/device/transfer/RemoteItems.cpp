@@ -10,7 +10,7 @@
 #include "device/model/DeviceRepositoryError.h"
 #include "device/transfer/ItemsInProgress.h"
 #include "device/transfer/OwedCleanups.h"
-#include "device/transfer/TransferNames.h"
+#include "device/transfer/TemporaryNames.h"
 
 #include <QRegularExpression>
 
