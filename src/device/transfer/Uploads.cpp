@@ -86,7 +86,7 @@ Task<TransferOutcome> DeviceTransfers::uploadFile(QString localPath, QString rem
         std::optional<Check> check;
         if (const auto localSize = localFileSize(localURL)) {
             const QList<QByteArray> digests = co_await sourceDigests(digestTool, sources);
-            check = Check{name, *localSize, digests.value(0, "-")};
+            check = Check{name, *localSize, digests.value(0)};
         }
         const QString tool = digestTool ? digestTool->command : QString();
         const QString command =
