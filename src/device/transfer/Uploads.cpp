@@ -5,6 +5,7 @@
 #include "device/transfer/DeviceTransfers.h"
 
 #include "async/CancelledError.h"
+#include "async/OffMainThread.h"
 #include "device/commands/CommandStatus.h"
 #include "device/commands/DeviceCommands.h"
 #include "device/model/DevicePath.h"
@@ -137,7 +138,12 @@ Task<TransferOutcome> DeviceTransfers::uploadFolder(QString localPath, QString r
                                                     Progress progress) {
     const QString deviceID = shell.device().id;
     const QString target = appendingPathComponent(remoteFolder, name);
-    const QList<LocalDirectoryEntry> entries = listLocalTree(QUrl::fromLocalFile(localPath));
+    // Walking a large tree takes longer than a frame.
+    const std::function<QList<LocalDirectoryEntry>()> walk = [localPath] {
+        return listLocalTree(QUrl::fromLocalFile(localPath));
+    };
+    const QList<LocalDirectoryEntry> entries =
+        co_await OffMainThread<QList<LocalDirectoryEntry>>(walk);
     qint64 total = 0;
     if (expectedBytes) {
         total = *expectedBytes;
