@@ -4,6 +4,8 @@
 #include "PhoneIntegration.h"
 #include "async/BlockingWait.h"
 #include "device/model/DeviceRepositoryError.h"
+#include "interface/AppLanguageManager.h"
+#include "platform/FreshPreferences.h"
 
 #include <QFile>
 
@@ -124,6 +126,7 @@ TEST_F(PhoneReplacement, oneCommandChecksAndPlacesEachItemAndBatchWhateverTheNam
 }
 
 TEST_F(PhoneReplacement, aShortCopyKeepsThePreviousItemAndNamesIt) {
+    FreshPreferences preferences;
     struct Case {
         const char* transfer;
         bool isFolder;
@@ -165,9 +168,14 @@ TEST_F(PhoneReplacement, aShortCopyKeepsThePreviousItemAndNamesIt) {
         const auto failure = failureOf(repository->upload(
             QUrl::fromLocalFile(local), deviceFolder(), name, device, std::nullopt, {}));
         runner->beforeRun = {};
-        EXPECT_EQ(deviceError(failure),
-                  DeviceRepositoryError::commandFailedOnItem(
-                      DeviceRepositoryError::Reason::incompleteTransfer, reported));
+        const auto error = deviceError(failure);
+        EXPECT_EQ(error, DeviceRepositoryError::commandFailedOnItem(
+                             DeviceRepositoryError::Reason::incompleteTransfer, reported));
+        ASSERT_TRUE(error);
+        AppLanguageManager::shared().setCurrent(AppLanguage::english);
+        EXPECT_EQ(error->description(), "“" + reported + "” arrived incomplete");
+        AppLanguageManager::shared().setCurrent(AppLanguage::russian);
+        EXPECT_EQ(error->description(), "«" + reported + "» передан не полностью");
         EXPECT_EQ(readFile(cutItem), c.isFolder ? "previous b" : "previous");
         if (c.isFolder) {
             // One batch: nothing of it is placed once one copy fell short.
