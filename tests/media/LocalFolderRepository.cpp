@@ -100,6 +100,10 @@ Task<void> LocalFolderRepository::deleteItem(DeviceFile, AndroidDevice) {
 Task<void> LocalFolderRepository::renameItem(DeviceFile, QString, AndroidDevice) {
     notForThumbnails();
 }
+Task<SearchOutcome> LocalFolderRepository::search(QString, QString, bool, int, AndroidDevice,
+                                                  SearchResultsHandler) {
+    notForThumbnails();
+}
 Task<TransferOutcome> LocalFolderRepository::upload(QUrl, QString, QString, AndroidDevice,
                                                     std::optional<qint64>,
                                                     TransferProgressHandler) {

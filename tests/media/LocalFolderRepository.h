@@ -43,6 +43,8 @@ public:
     Task<void> createFolder(QString name, QString parentPath, AndroidDevice device) override;
     Task<void> deleteItem(DeviceFile file, AndroidDevice device) override;
     Task<void> renameItem(DeviceFile file, QString newName, AndroidDevice device) override;
+    Task<SearchOutcome> search(QString folder, QString pattern, bool includeHidden, int limit,
+                               AndroidDevice device, SearchResultsHandler found) override;
     Task<TransferOutcome> upload(QUrl localURL, QString remoteFolder, QString name,
                                  AndroidDevice device, std::optional<qint64> expectedBytes,
                                  TransferProgressHandler progress) override;

@@ -8,6 +8,7 @@
 #include "device/model/DeviceFile.h"
 #include "device/model/DeviceInfo.h"
 #include "device/model/DownloadDestination.h"
+#include "device/model/SearchOutcome.h"
 #include "device/model/TransferOutcome.h"
 #include "device/model/TransferProgress.h"
 
@@ -55,6 +56,14 @@ public:
     virtual Task<void> deleteItem(DeviceFile file, AndroidDevice device) = 0;
     // Within the same folder; itemAlreadyExists when the name is taken.
     virtual Task<void> renameItem(DeviceFile file, QString newName, AndroidDevice device) = 0;
+    // Files and folders in `folder` and below whose name matches `pattern`, case-insensitively:
+    // a text with no `*` or `?` matches anywhere in the name, one with them is a glob of the whole
+    // name. Each batch found is handed to `found` as it arrives. Hidden items, and everything
+    // below a hidden folder, only when includeHidden. Folders the phone refuses to read are
+    // skipped. At most `limit` items; the outcome says whether more exist.
+    virtual Task<SearchOutcome> search(QString folder, QString pattern, bool includeHidden,
+                                       int limit, AndroidDevice device,
+                                       SearchResultsHandler found) = 0;
 
     // Copies a local file or folder to remoteFolder/name. What was there is replaced only once
     // the copy is complete. expectedBytes, when given, is the caller's total of the transfer.
