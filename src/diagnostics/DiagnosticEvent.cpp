@@ -62,6 +62,10 @@ QString diagnosticEventName(DiagnosticEvent event) {
         return QStringLiteral("legacy_app.trash_failed");
     case DiagnosticEvent::legacyAppTrashed:
         return QStringLiteral("legacy_app.trashed");
+    case DiagnosticEvent::searchFailed:
+        return QStringLiteral("search.failed");
+    case DiagnosticEvent::searchFinished:
+        return QStringLiteral("search.finished");
     case DiagnosticEvent::sessionStarted:
         return QStringLiteral("session.started");
     case DiagnosticEvent::transferCancelRequested:

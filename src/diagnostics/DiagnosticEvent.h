@@ -35,6 +35,8 @@ enum class DiagnosticEvent {
     legacyAppKept,
     legacyAppTrashFailed,
     legacyAppTrashed,
+    searchFailed,
+    searchFinished,
     sessionStarted,
     transferCancelRequested,
     transferCancelled,
