@@ -249,35 +249,63 @@ TEST_F(PhoneSearchOnAndroid14, stopsAtTheLimitAndSaysWhetherMoreExist) {
     }
 }
 
-// A search streaming through a slow link: its first items arrive before the end, and once
-// it is cancelled nothing more arrives, the adb run is over and the phone's find has stopped.
-TEST_F(PhoneSearchOnAndroid14, cancellingMidStreamStopsTheRunAndHandsOverNothingMore) {
+struct StopCase {
+    const char* title;
+    int limit;
+    bool cancel;
+};
+
+// A search streaming through a slow link stops when cancelled, or at its limit, while the
+// phone has gone silent: the adb run is ended here rather than waited for, nothing is handed
+// over after the stop, and once the phone answers again its find is gone too.
+TEST_F(PhoneSearchOnAndroid14, stoppingMidStreamEndsTheRunAndHandsOverNothingMore) {
     const QString root = deviceFolder();
     QStringList names;
     for (int index = 0; index < 20000; ++index) {
         names.append(QStringLiteral("IMG_%1_with_a_long_name_for_a_slow_stream.jpg").arg(index));
     }
     createEmptyFiles(hostPath(root + "/Camera"), names);
-    phone->control("rate 50000");
-    Collected collected;
-    const qsizetype runsBefore = runner->calls.size();
-    const TaskHandle<SearchOutcome> search =
-        spawn(repository->search(root, "img", false, 100000, device, collected.handler()));
-    const bool streaming = runEventsUntil([&] { return !collected.batches.isEmpty(); });
-    search.cancel();
-    const qsizetype batchesAtCancel = collected.batches.size();
-    const bool ended = runEventsUntil([&] { return search.isFinished(); });
-    phone->control("rate off");
-    ASSERT_TRUE(streaming);
-    ASSERT_TRUE(ended);
-    EXPECT_THROW(search.finishedResult(), CancelledError);
-    EXPECT_LT(collected.all().size(), names.size());
-    runEventsUntil([] { return false; }, 1000);
-    EXPECT_EQ(collected.batches.size(), batchesAtCancel);
-    EXPECT_GT(runner->calls.size(), runsBefore);
-    const auto processes = phone->shell("ps -A -o ARGS");
-    EXPECT_FALSE(processes.standardOutput.contains("-iname"))
-        << processes.standardOutput.toStdString();
+    const StopCase cases[] = {{"cancelled", 100000, true}, {"past the limit", 10, false}};
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        phone->control("link 1000 50000");
+        Collected collected;
+        bool silenced = false;
+        const auto handler = [&](QList<DeviceFile> batch) {
+            collected.batches.append(std::move(batch));
+            if (!silenced) {
+                phone->control("silent on");
+                silenced = true;
+            }
+        };
+        const TaskHandle<SearchOutcome> search =
+            spawn(repository->search(root, "img", false, c.limit, device, handler));
+        const bool streaming = runEventsUntil([&] { return silenced; });
+        if (c.cancel) {
+            search.cancel();
+        }
+        const qsizetype batchesAtStop = collected.batches.size();
+        const bool ended = runEventsUntil([&] { return search.isFinished(); });
+        phone->control("silent off");
+        phone->control("link off");
+        ASSERT_TRUE(streaming);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(collected.batches.size(), batchesAtStop);
+        if (c.cancel) {
+            EXPECT_THROW(search.finishedResult(), CancelledError);
+            EXPECT_LT(collected.all().size(), names.size());
+        } else {
+            EXPECT_EQ(search.finishedResult(), (SearchOutcome{10, true}));
+            EXPECT_EQ(collected.all().size(), 10);
+        }
+        const QDeadlineTimer deadline(20000);
+        QString processes;
+        do {
+            processes = QString::fromUtf8(phone->shell("ps -A -o ARGS").standardOutput);
+            ASSERT_TRUE(processes.contains("ps -A -o ARGS"));
+        } while (processes.contains("-iname") && !deadline.hasExpired());
+        EXPECT_FALSE(processes.contains("-iname")) << processes.toStdString();
+    }
 }
 
 // A connection cut while the items stream in fails the search, wherever the cut falls.
