@@ -442,6 +442,18 @@ TEST_F(BrowserWindow, searchFieldShowsResultsWithTheirFoldersAndEscapeReturnsToT
     EXPECT_EQ(views_.text("emptyFolderText"), "Nothing found");
     views_.saveScreenshots("browser", "search-nothing-found");
 
+    for (int index = 0; index < SearchSession::resultLimit; ++index) {
+        repository_.addFile("/sdcard/Download", QString("scan-%1.pdf").arg(index), index);
+    }
+    views_.key(Qt::Key_A, Qt::ControlModifier);
+    views_.type("scan");
+    clock_.advance(SearchSession::typingPause);
+    settle();
+    EXPECT_EQ(viewModel_.files().size(), SearchSession::resultLimit);
+    EXPECT_EQ(views_.text("searchStatusText"),
+              "Showing the first 5,000 results; more exist — narrow the search");
+    views_.saveScreenshots("browser", "search-more-exist");
+
     views_.key(Qt::Key_Escape);
     settle();
     EXPECT_EQ(viewModel_.searchText(), "");
