@@ -1,18 +1,20 @@
 #include "browser/FileListModel.h"
 
 #include <algorithm>
+#include <vector>
 
 FileListModel::FileListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 int FileListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(files_.size());
+    return parent.isValid() ? 0 : int(files_.size() - gapSize_);
 }
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
         return {};
     }
-    const DeviceFile& file = files_.at(index.row());
+    const int row = index.row();
+    const DeviceFile& file = files_.at(row < gapStart_ ? row : row + gapSize_);
     switch (role) {
     case nameRole:
         return file.name;
@@ -56,30 +58,34 @@ void FileListModel::insertInOrder(QList<DeviceFile> entries, const FileOrder& or
         return;
     }
     std::stable_sort(entries.begin(), entries.end(), order);
-    // Entries that go to the same place form one run of rows; each run's place is found
-    // before anything moves, and the last run goes in first so the others' places hold.
-    struct Run {
-        qsizetype row;
-        qsizetype first;
-        qsizetype count;
-    };
-    QList<Run> runs;
+    // Each entry's place among the rows as they are, found before anything moves.
+    std::vector<qsizetype> places(entries.size());
     for (qsizetype entry = 0; entry < entries.size(); ++entry) {
-        const qsizetype row =
-            std::upper_bound(files_.cbegin(), files_.cend(), entries.at(entry), order) -
-            files_.cbegin();
-        if (!runs.isEmpty() && runs.last().row == row) {
-            ++runs.last().count;
-        } else {
-            runs.append({row, entry, 1});
-        }
+        places[entry] = std::upper_bound(files_.cbegin(), files_.cend(), entries.at(entry), order) -
+                        files_.cbegin();
     }
-    for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
-        beginInsertRows({}, int(run->row), int(run->row + run->count - 1));
-        files_.insert(run->row, run->count, DeviceFile());
-        std::move(entries.begin() + run->first, entries.begin() + run->first + run->count,
-                  files_.begin() + run->row);
+    // Entries with the same place go in as one run of rows, the last run first. The unused
+    // slots at the end form a gap that moves to each run's place, so every row moves once
+    // however many runs there are, and the rows read around the gap are whole after each run.
+    gapStart_ = files_.size();
+    gapSize_ = entries.size();
+    files_.resize(files_.size() + gapSize_);
+    for (qsizetype end = entries.size(); end > 0;) {
+        const qsizetype row = places[end - 1];
+        qsizetype first = end - 1;
+        while (first > 0 && places[first - 1] == row) {
+            --first;
+        }
+        const qsizetype count = end - first;
+        beginInsertRows({}, int(row), int(row + count - 1));
+        std::move_backward(files_.begin() + row, files_.begin() + gapStart_,
+                           files_.begin() + gapStart_ + gapSize_);
+        std::move(entries.begin() + first, entries.begin() + end,
+                  files_.begin() + row + gapSize_ - count);
+        gapStart_ = row;
+        gapSize_ -= count;
         endInsertRows();
+        end = first;
     }
     indexRows();
 }

@@ -56,6 +56,9 @@ private:
     QVariant resultFolder(const QString& path) const;
 
     QList<DeviceFile> files_;
+    // While entries are inserted: unused slots of files_ that rows skip.
+    qsizetype gapStart_ = 0;
+    qsizetype gapSize_ = 0;
     QString resultRoot_;
     QHash<QString, int> rows_;
     QSet<QString> selected_;

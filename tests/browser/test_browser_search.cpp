@@ -223,17 +223,45 @@ TEST(SearchResultRows, arriveInBatchesAsInsertedRowsInTheOrderShown) {
     const QList<QList<DeviceFile>> batches{
         {entryNamed("file 1", false, 20, day.addDays(1)), entryNamed("a", true),
          entryNamed("zeta", false, 5, day.addDays(-1))},
-        {entryNamed("file 3", false, 40), entryNamed("c", true), entryNamed("Alpha", false, 0)},
+        {entryNamed("file 3", false, 40), entryNamed("c", true), entryNamed("Alpha", false, 0),
+         entryNamed("file 4", false, 45)},
     };
     for (const SortOrder order :
          {SortOrder{SortField::name, true}, SortOrder{SortField::name, false},
           SortOrder{SortField::size, true}, SortOrder{SortField::modified, false}}) {
         FileListModel model;
         QAbstractItemModelTester tester(&model,
-                                        QAbstractItemModelTester::FailureReportingMode::Warning);
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
         model.setFiles(sortedFiles(shown, order), "/sdcard");
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        // What a view reads after each run of rows: every row whole and in order.
+        QStringList readAfterRuns;
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] {
+            QList<DeviceFile> rows;
+            for (int row = 0; row < model.rowCount(); ++row) {
+                const QModelIndex cell = model.index(row);
+                rows.append(
+                    {cell.data(FileListModel::nameRole).toString(),
+                     cell.data(FileListModel::pathRole).toString(),
+                     cell.data(FileListModel::isDirectoryRole).toBool(),
+                     cell.data(FileListModel::sizeRole).value<qint64>(),
+                     cell.data(FileListModel::modifiedAtRole).isValid()
+                         ? std::optional(cell.data(FileListModel::modifiedAtRole).toDateTime())
+                         : std::nullopt});
+            }
+            QStringList names;
+            for (const DeviceFile& file : rows) {
+                names.append(file.name);
+            }
+            QStringList ordered;
+            for (const DeviceFile& file : sortedFiles(rows, order)) {
+                ordered.append(file.name);
+            }
+            EXPECT_FALSE(names.contains(QString())) << names.join(", ").toStdString();
+            EXPECT_EQ(names, ordered);
+            readAfterRuns.append(names.join(", "));
+        });
         QList<DeviceFile> all = shown;
         for (const QList<DeviceFile>& batch : batches) {
             model.insertInOrder(batch, FileOrder(order));
@@ -257,7 +285,8 @@ TEST(SearchResultRows, arriveInBatchesAsInsertedRowsInTheOrderShown) {
         for (const QList<QVariant>& signal : inserted) {
             insertedRows += signal.at(2).toInt() - signal.at(1).toInt() + 1;
         }
-        EXPECT_EQ(insertedRows, 6);
+        EXPECT_EQ(insertedRows, 7);
+        EXPECT_GT(readAfterRuns.size(), 2) << "several runs, read between them";
         EXPECT_EQ(model.data(model.index(0), FileListModel::resultFolderRole).toString(), "x");
     }
 }
