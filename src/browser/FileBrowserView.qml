@@ -39,6 +39,10 @@ Item {
     function focusList() {
         listArea.forceActiveFocus()
     }
+    // The menu's Find and Go to Folder.
+    function focusSearch() {
+        toolbar.focusSearch()
+    }
     function beginPathEntry() {
         pathField.beginEditing()
     }
@@ -692,17 +696,6 @@ Item {
             fileList.contentY = browser.folderContentY
         }
     }
-    Shortcut {
-        sequence: StandardKey.Find
-        enabled: browser.visible
-        onActivated: toolbar.focusSearch()
-    }
-    Shortcut {
-        sequence: "Ctrl+L"
-        enabled: browser.visible
-        onActivated: browser.beginPathEntry()
-    }
-
     FileBrowserAlerts {
         browser: browser
         viewModel: browser.viewModel

@@ -391,7 +391,7 @@ TEST_F(BrowserWindow, pathBarOpensATypedFolderAndExplainsOneItCannotOpen) {
     settle();
     EXPECT_EQ(selected(), QStringList{"voice-note.m4a"});
 
-    views_.key(Qt::Key_L, Qt::ControlModifier);
+    views_.click("currentPath");
     ASSERT_TRUE(views_.waitFor("pathField"));
     views_.type("/sdcard/DCIM/Camera/");
     views_.saveScreenshots("browser", "path-editing");
@@ -417,7 +417,7 @@ TEST_F(BrowserWindow, searchFieldShowsResultsWithTheirFoldersAndEscapeReturnsToT
     const qreal folderScroll = views_.find("fileList")->property("contentY").toReal();
     ASSERT_GT(folderScroll, 0);
 
-    views_.key(Qt::Key_F, Qt::ControlModifier);
+    views_.click("searchField");
     views_.type("holi");
     EXPECT_TRUE(rowNames().contains("voice-note.m4a"))
         << "the folder stays until the typing pauses";
