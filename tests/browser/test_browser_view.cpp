@@ -421,8 +421,15 @@ TEST_F(BrowserWindow, searchFieldShowsResultsWithTheirFoldersAndEscapeReturnsToT
     views_.type("holi");
     EXPECT_TRUE(rowNames().contains("voice-note.m4a"))
         << "the folder stays until the typing pauses";
+    repository_.gates.close("search /sdcard holi");
     clock_.advance(SearchSession::typingPause);
     settle();
+    EXPECT_TRUE(views_.find("searchSpinner"));
+    EXPECT_EQ(views_.text("searchStatusText"), "Searching… 0 found");
+    views_.saveScreenshots("browser", "search-running");
+    repository_.gates.open("search /sdcard holi");
+    settle();
+    EXPECT_EQ(views_.find("searchSpinner"), nullptr);
     QStringList results = rowNames();
     results.sort();
     EXPECT_EQ(results, QStringList({"holiday-2.jpg", "holiday.jpg"}));
