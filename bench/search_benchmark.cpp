@@ -1,9 +1,12 @@
 // Times searches of the simulated phone's whole storage (the demo phone plus a tree of 100,000
 // files) through ADBDeviceRepository against the same find through plain `adb shell`: the time
-// to the first result and to the last, medians of three turns taken in alternating order.
+// to the first result and to the last, medians of three turns taken in alternating order, and
+// our command alone through plain adb.
 #include "BenchPhone.h"
 #include "SamplePhone.h"
 #include "async/BlockingWait.h"
+#include "device/commands/DeviceCommands.h"
+#include "device/model/SearchPattern.h"
 #include "device/repository/ADBDeviceRepository.h"
 
 #include <QDir>
@@ -70,15 +73,14 @@ Timing searchThroughRepository(ADBDeviceRepository& repository, const AndroidDev
     return timing;
 }
 
-// The bare find, names only, as one would type it.
-Timing searchThroughPlainAdb(const DeviceSimulatorFixture& phone, const QString& findPattern) {
+// A shell command through plain adb; found counts its lines.
+Timing runThroughPlainAdb(const DeviceSimulatorFixture& phone, const QString& command) {
     QProcess adb;
     QElapsedTimer clock;
     Timing timing;
     clock.start();
-    adb.start(phone.adbPath(), {QStringLiteral("-s"), phone.serial(), QStringLiteral("shell"),
-                                QStringLiteral("find /sdcard -iname '") + findPattern +
-                                    QStringLiteral("' 2>/dev/null")});
+    adb.start(phone.adbPath(),
+              {QStringLiteral("-s"), phone.serial(), QStringLiteral("shell"), command});
     QByteArray output;
     while (adb.state() != QProcess::NotRunning || adb.bytesAvailable() > 0) {
         adb.waitForReadyRead(100);
@@ -118,10 +120,11 @@ int main(int argc, char** argv) {
             {"text in a few names", QStringLiteral("album"), QStringLiteral("*album*")},
             {"Cyrillic text (all names sent)", QStringLiteral("дач"), QStringLiteral("*дач*")},
         };
-        std::printf("| search | found | first, Pavrel | first, adb | all, Pavrel | all, adb | "
-                    "ratio of all |\n|---|---:|---:|---:|---:|---:|---:|\n");
+        std::printf(
+            "| search | found | first, Pavrel | first, adb | all, Pavrel | all, adb | "
+            "ratio of all | our command alone |\n|---|---:|---:|---:|---:|---:|---:|---:|\n");
         for (const Case& c : cases) {
-            std::vector<double> oursFirst, oursAll, theirsFirst, theirsAll;
+            std::vector<double> oursFirst, oursAll, theirsFirst, theirsAll, commandAll;
             qsizetype ourCount = 0;
             qsizetype theirCount = 0;
             for (int round = 0; round < rounds; ++round) {
@@ -132,17 +135,26 @@ int main(int argc, char** argv) {
                         oursAll.push_back(t.all);
                         ourCount = t.found;
                     } else {
-                        const Timing t = searchThroughPlainAdb(bench.phone, c.findPattern);
+                        const Timing t = runThroughPlainAdb(
+                            bench.phone, QStringLiteral("find /sdcard -iname '") + c.findPattern +
+                                             QStringLiteral("' 2>/dev/null"));
                         theirsFirst.push_back(t.first);
                         theirsAll.push_back(t.all);
                         theirCount = t.found;
                     }
                 }
+                // Our command alone, its records left unread: the phone's and adb's part.
+                commandAll.push_back(
+                    runThroughPlainAdb(bench.phone, DeviceCommands::search(
+                                                        QStringLiteral("/sdcard"), c.pattern,
+                                                        SearchPattern(c.pattern).isGlob(), false))
+                        .all);
             }
-            std::printf("| %s | %lld (adb %lld) | %.2f s | %.2f s | %.2f s | %.2f s | %.2f |\n",
-                        c.title, qlonglong(ourCount), qlonglong(theirCount), median(oursFirst),
-                        median(theirsFirst), median(oursAll), median(theirsAll),
-                        median(oursAll) / median(theirsAll));
+            std::printf(
+                "| %s | %lld (adb %lld) | %.2f s | %.2f s | %.2f s | %.2f s | %.2f | %.2f s |\n",
+                c.title, qlonglong(ourCount), qlonglong(theirCount), median(oursFirst),
+                median(theirsFirst), median(oursAll), median(theirsAll),
+                median(oursAll) / median(theirsAll), median(commandAll));
             std::fflush(stdout);
         }
     } catch (const std::exception& error) {

@@ -58,8 +58,8 @@ QString statRecordsOfFound(const QString& findArguments,
 }
 
 // The first items of a search come out once find has found this many, or has ended; a phone
-// starts a process in about 8 ms, so 100,000 items cost some 3 s of stats.
-constexpr int searchPathsPerStat = 256;
+// starts a process in about 8 ms, so the stats of 100,000 items cost about 1.5 s more.
+constexpr int searchPathsPerStat = 1024;
 
 // A name pattern of find that matches at least what `pattern` matches (see SearchPattern):
 // `[` and `\` stand for themselves, and characters beyond ASCII, and `?`, which a phone's find
