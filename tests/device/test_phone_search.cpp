@@ -1,5 +1,6 @@
 // Searching by name below a folder, end to end on the simulated phone with the real adb: what
 // matches, what is passed over, the limit, cancelling, and a connection cut mid-stream.
+#include "DiagnosticLogWatch.h"
 #include "PhoneIntegration.h"
 #include "async/BlockingWait.h"
 #include "async/CancelledError.h"
@@ -223,7 +224,7 @@ struct LimitCase {
     bool moreExist;
 };
 
-// 60 matches among other files.
+// 60 matches among other files; the counts in the diagnostic log.
 TEST_F(PhoneSearchOnAndroid14, stopsAtTheLimitAndSaysWhetherMoreExist) {
     const QString root = deviceFolder();
     QStringList matching;
@@ -236,6 +237,7 @@ TEST_F(PhoneSearchOnAndroid14, stopsAtTheLimitAndSaysWhetherMoreExist) {
     createEmptyFiles(hostPath(root + "/b/c"), matching.mid(30));
     const LimitCase cases[] = {
         {0, 0, true}, {1, 1, true}, {59, 59, true}, {60, 60, false}, {1000, 60, false}};
+    const DiagnosticLogWatch log;
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.limit);
         Collected collected;
@@ -246,6 +248,18 @@ TEST_F(PhoneSearchOnAndroid14, stopsAtTheLimitAndSaysWhetherMoreExist) {
         for (const DeviceFile& file : collected.all()) {
             EXPECT_TRUE(file.name.startsWith("match-")) << file.name.toStdString();
         }
+    }
+    // Counts go to the diagnostic log, never the searched text.
+    const QStringList events = log.events("search.");
+    ASSERT_EQ(events.size(), std::size(cases));
+    for (qsizetype index = 0; index < events.size(); ++index) {
+        const LimitCase& c = cases[index];
+        EXPECT_TRUE(events.at(index).startsWith("search.finished "));
+        EXPECT_TRUE(events.at(index).contains(QStringLiteral("found=%1 more_exist=%2")
+                                                  .arg(c.found)
+                                                  .arg(c.moreExist ? "true" : "false")));
+        EXPECT_FALSE(events.at(index).contains("match", Qt::CaseInsensitive))
+            << events.at(index).toStdString();
     }
 }
 

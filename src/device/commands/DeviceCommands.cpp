@@ -40,17 +40,26 @@ QString statSurvivorsScript() {
 // find's -exec … {} + of toybox before 0.7.6 (Android 7 and 8) made one command of a large
 // folder and failed with E2BIG. An entry that vanishes while listing is left out: find's
 // complaint about it is dropped, and so are those that end with one of `passedComplaints`
-// (a `case` pattern); any other complaint fails the pipeline (pipefail must be on).
+// (a `case` pattern); any other complaint fails the pipeline (pipefail must be on). With
+// `pathsPerStat`, a stat takes at most that many paths, so that its records come out before
+// find has found as many as fit in one command.
 QString statRecordsOfFound(const QString& findArguments,
-                           const QString& passedComplaints = QString()) {
+                           const QString& passedComplaints = QString(), int pathsPerStat = 0) {
+    const QString batching =
+        pathsPerStat > 0 ? QStringLiteral("-n ") + QString::number(pathsPerStat) + QLatin1Char(' ')
+                         : QString();
     return QStringLiteral("{ { find ") + findArguments +
            QStringLiteral(" -print0 2>&1 >&3 3>&- || :; } | while IFS= read -r line; do "
                           "case $line in *': No such file or directory'") +
            passedComplaints +
-           QStringLiteral(") ;; *) echo \"$line\" >&2; exit 1;; esac; done; } 3>&1 | xargs -0 "
-                          "sh -c ") +
-           quote(statSurvivorsScript()) + QLatin1Char(' ') + quote(statRecordFormat());
+           QStringLiteral(") ;; *) echo \"$line\" >&2; exit 1;; esac; done; } 3>&1 | xargs -0 ") +
+           batching + QStringLiteral("sh -c ") + quote(statSurvivorsScript()) + QLatin1Char(' ') +
+           quote(statRecordFormat());
 }
+
+// The first items of a search come out once find has found this many, or has ended; a phone
+// starts a process in about 8 ms, so the stats of 100,000 items cost about 1.5 s more.
+constexpr int searchPathsPerStat = 1024;
 
 // A name pattern of find that matches at least what `pattern` matches (see SearchPattern):
 // `[` and `\` stand for themselves, and characters beyond ASCII, and `?`, which a phone's find
@@ -147,7 +156,7 @@ QString search(const QString& folder, const QString& pattern, bool isGlob, bool 
            statRecordsOfFound(QStringLiteral(". ") + hiddenPruned +
                                   QStringLiteral("-path './*' -iname ") +
                                   quote(findNamePattern(pattern, isGlob)),
-                              QStringLiteral("|*': Permission denied'"));
+                              QStringLiteral("|*': Permission denied'"), searchPathsPerStat);
 }
 
 QString diskUsage(const QStringList& paths) {
