@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <libheif/heif.h>
 
@@ -26,6 +28,31 @@ QImage quarteredPicture(QSize size) {
     painter.fillRect(halfWidth, halfHeight, size.width() - halfWidth, size.height() - halfHeight,
                      Qt::yellow);
     return image;
+}
+
+QImage grainyPicture(QSize size) {
+    QImage picture = quarteredPicture(size);
+    QRandomGenerator grain(3);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            line[x] ^= grain.bounded(64u) * 0x010101u;
+        }
+    }
+    return picture;
+}
+
+QByteArray plainJpeg(const QImage& picture) {
+    return jpegBytes(picture, 90);
+}
+
+QByteArray grainyCameraJpeg(QSize size) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("camera.jpg");
+    writeJpegWithExif(
+        path, grainyPicture(size),
+        [](Exiv2::ExifData& exif) { exif["Exif.Image.Make"] = "Testmaker"; }, 120);
+    return readFile(path);
 }
 
 void writeExif(const QString& path, const std::function<void(Exiv2::ExifData&)>& fill) {

@@ -18,6 +18,17 @@
 // A picture with a distinct colour in each quarter, so orientation and scaling show.
 QImage quarteredPicture(QSize size);
 
+// quarteredPicture with sensor-like grain, so that its JPEG weighs what a camera's does and the
+// first bytes of the file hold only its beginning.
+QImage grainyPicture(QSize size);
+
+// `picture` as a JPEG (quality 90) without metadata.
+QByteArray plainJpeg(const QImage& picture);
+
+// A grainy photo by "Testmaker" with an Exif thumbnail of long side 120, too small for the
+// sizes the views ask.
+QByteArray grainyCameraJpeg(QSize size);
+
 // Writes `picture` as a JPEG (quality 90) with the Exif data `fill` sets; with a JPEG
 // thumbnail in the Exif block of long side `thumbnailSide` unless 0.
 void writeJpegWithExif(const QString& path, const QImage& picture,

@@ -204,38 +204,6 @@ bool near(QRgb actual, QRgb expected) {
            std::abs(qBlue(actual) - qBlue(expected)) < 60;
 }
 
-// Sensor-like grain, so that a JPEG weighs what a camera's does and its first bytes hold only
-// its beginning.
-QImage grainy(QSize size) {
-    QImage picture = quarteredPicture(size);
-    QRandomGenerator grain(3);
-    for (int y = 0; y < picture.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
-            line[x] ^= grain.bounded(64u) * 0x010101u;
-        }
-    }
-    return picture;
-}
-
-QByteArray jpegOf(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 90);
-    return bytes;
-}
-
-// A grainy photo with an Exif thumbnail too small for any size asked here.
-QByteArray grainyCameraJpeg(QSize size) {
-    QTemporaryDir folder;
-    const QString path = folder.filePath("camera.jpg");
-    writeJpegWithExif(
-        path, grainy(size), [](Exiv2::ExifData& exif) { exif["Exif.Image.Make"] = "Testmaker"; },
-        120);
-    return readFile(path);
-}
-
 class ThumbnailServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -343,8 +311,8 @@ TEST_F(ThumbnailServiceTest, aJpegLargerThanItsFirstBytesWithTooSmallAThumbnailI
 }
 
 TEST_F(ThumbnailServiceTest, theInspectorTakesAMultiPicturePreviewAndReadsOnlyItsBytes) {
-    const QByteArray vga = jpegOf(grainy(QSize(640, 480)));
-    const QByteArray fullHD = jpegOf(grainy(QSize(1920, 1440)));
+    const QByteArray vga = plainJpeg(grainyPicture(QSize(640, 480)));
+    const QByteArray fullHD = plainJpeg(grainyPicture(QSize(1920, 1440)));
     struct Case {
         const char* name;
         std::vector<ListedPicture> pictures;
@@ -354,7 +322,7 @@ TEST_F(ThumbnailServiceTest, theInspectorTakesAMultiPicturePreviewAndReadsOnlyIt
     const std::vector<Case> cases{
         {"a VGA preview", {{0x010001, vga}}, 280, vga},
         {"the smaller class that reaches the size",
-         {{0x010002, fullHD}, {0x010001, vga}, {0, jpegOf(grainy(QSize(400, 300)))}},
+         {{0x010002, fullHD}, {0x010001, vga}, {0, plainJpeg(grainyPicture(QSize(400, 300)))}},
          280,
          vga},
         {"a Full HD preview for a larger size",
@@ -384,14 +352,14 @@ TEST_F(ThumbnailServiceTest, theInspectorTakesAMultiPicturePreviewAndReadsOnlyIt
 // A preview that is not what it claims, or an index that points where no preview can be, never
 // costs a second reading of any byte.
 TEST_F(ThumbnailServiceTest, aMultiPicturePreviewThatDoesNotServeLeadsToOneReadingOfTheRest) {
-    const QByteArray vga = jpegOf(grainy(QSize(640, 480)));
+    const QByteArray vga = plainJpeg(grainyPicture(QSize(640, 480)));
     struct Case {
         const char* name;
         std::vector<ListedPicture> pictures;
     };
     const std::vector<Case> cases{
-        {"another shape than the photo's", {{0x010001, jpegOf(grainy(QSize(640, 640)))}}},
-        {"smaller than its class says", {{0x010001, jpegOf(grainy(QSize(200, 150)))}}},
+        {"another shape than the photo's", {{0x010001, plainJpeg(grainyPicture(QSize(640, 640)))}}},
+        {"smaller than its class says", {{0x010001, plainJpeg(grainyPicture(QSize(200, 150)))}}},
         {"not a JPEG", {{0x010001, QByteArray(5000, 'x')}}},
         {"a gain map is no preview", {{0, vga}}},
         {"stated one byte past the end of the file",
@@ -417,7 +385,7 @@ TEST_F(ThumbnailServiceTest, aMultiPicturePreviewThatDoesNotServeLeadsToOneReadi
 
 // The index is read within its own segment and the head at hand; anything else is no preview.
 TEST(MultiPictureIndex, aDamagedIndexOrAShortHeadGivesNoPreview) {
-    const QByteArray preview = jpegOf(grainy(QSize(640, 480)));
+    const QByteArray preview = plainJpeg(grainyPicture(QSize(640, 480)));
     const QByteArray file =
         multiPictureJpeg(grainyCameraJpeg(QSize(800, 600)), {{0x010001, preview}});
     const qint64 at = file.indexOf(preview);
