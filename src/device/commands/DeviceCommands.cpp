@@ -178,6 +178,22 @@ QString filePrefix(qint64 maxBytes, const QString& path) {
            QStringLiteral(" count=1; fi; } 2>/dev/null && echo ") + endMarker();
 }
 
+QString fileRange(qint64 offset, qint64 maxBytes, const QString& path) {
+    constexpr qint64 block = 64 * 1024;
+    QStringList steps;
+    if (offset > 0) {
+        steps.append(QStringLiteral("dd bs=1 skip=%1 count=0").arg(offset));
+    }
+    if (maxBytes / block > 0) {
+        steps.append(QStringLiteral("dd bs=%1 count=%2").arg(block).arg(maxBytes / block));
+    }
+    if (maxBytes % block > 0) {
+        steps.append(QStringLiteral("dd bs=%1 count=1").arg(maxBytes % block));
+    }
+    return QStringLiteral("{ { ") + steps.join(QStringLiteral(" && ")) + QStringLiteral("; } <") +
+           quote(path) + QStringLiteral("; } 2>/dev/null && echo ") + endMarker();
+}
+
 QString readableFile(const QString& path) {
     return QStringLiteral("head -n 0 ") + quote(path);
 }

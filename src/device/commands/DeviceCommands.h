@@ -48,6 +48,10 @@ QString freeSpace(const QString& path);
 // The file's first maxBytes bytes followed by the end marker, for exec-out; with toybox before
 // 0.7.5 (Android 7 and 8), which has no `head -c`, through dd.
 QString filePrefix(qint64 maxBytes, const QString& path);
+// Up to maxBytes of the file from `offset` on, followed by the end marker, for exec-out. Only
+// dd's skip and count, which every toybox and busybox has: one open file passed to dd after dd,
+// the first moving to the offset, then whole blocks, then the rest.
+QString fileRange(qint64 offset, qint64 maxBytes, const QString& path);
 // Fails with the shell's words unless the file can be read.
 QString readableFile(const QString& path);
 // Creates the folders with their parents and fails unless each is a folder afterwards: toybox
