@@ -20,7 +20,7 @@
 #include "browser/Selection.h"
 #include "browser/TransferAccount.h"
 #include "browser/TransferMeter.h"
-#include "browser/TransferNames.h"
+#include "browser/NameConflicts.h"
 #include "browser/TransferPanels.h"
 #include "device/model/AndroidDevice.h"
 #include "device/model/DeviceInfo.h"

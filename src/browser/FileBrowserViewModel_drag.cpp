@@ -49,7 +49,7 @@ Task<void> FileBrowserViewModel::download(DeviceFile file, QUrl url, QUuid sessi
         }
         if (total) {
             try {
-                ensureMacSpace(*total, folder);
+                ensureComputerSpace(*total, folder);
             } catch (...) {
                 dragSessions_.cancel(sessionID);
                 setErrorMessage(errorDescription(std::current_exception()));

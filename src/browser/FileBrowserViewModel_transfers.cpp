@@ -312,7 +312,7 @@ Task<void> FileBrowserViewModel::runDownload(QList<DownloadItem> items, QUrl fol
     if (const std::optional<qint64> total = knownTotal(sizes)) {
         // A volume that does not answer, such as a lost network share, must not hold the window.
         std::function<bool()> check = [required = *total, folder] {
-            ensureMacSpace(required, folder);
+            ensureComputerSpace(required, folder);
             return true;
         };
         std::exception_ptr failure;
