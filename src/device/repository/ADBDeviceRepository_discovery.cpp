@@ -2,10 +2,10 @@
 #include "device/repository/ADBDeviceRepository.h"
 
 #include "device/commands/ADBArguments.h"
+#include "device/commands/ADBDevicesParser.h"
 #include "device/commands/CommandStatus.h"
 #include "device/commands/DeviceCommands.h"
 #include "device/commands/DeviceInfoParser.h"
-#include "device/commands/DeviceListingParser.h"
 #include "device/commands/TextDecoding.h"
 #include "device/model/DeviceRepositoryError.h"
 #include "platform/StrictUTF8.h"
@@ -13,7 +13,7 @@
 Task<QList<AndroidDevice>> ADBDeviceRepository::devices() {
     const Result result = co_await runner_.run(ADBArguments::deviceListing());
     checkStatus(result);
-    co_return parseDeviceListing(result.outputData);
+    co_return parseADBDevices(result.outputData);
 }
 
 Task<AndroidDevice> ADBDeviceRepository::connect(QString host, QString port) {
