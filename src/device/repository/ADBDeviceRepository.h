@@ -6,11 +6,10 @@
 #include "async/Clock.h"
 #include "device/repository/DeviceADBRunner.h"
 #include "device/repository/DeviceRepository.h"
+#include "device/repository/ShellProtocolRequirement.h"
 #include "device/transfer/DeviceShell.h"
 #include "device/transfer/DeviceTransfers.h"
 #include "device/transfer/OwedCleanups.h"
-
-#include <QSet>
 
 class ADBDeviceRepository : public DeviceRepository {
 public:
@@ -51,11 +50,11 @@ private:
     using Result = ADBCommandResult;
 
     // The device's shell, once the device is known to speak the shell protocol every answer
-    // here relies on (exit status, separate error stream); a device without it is refused.
+    // here relies on (exit status, separate error stream).
     Task<DeviceShell> shellFor(AndroidDevice device);
 
     DeviceADBRunner runner_;
     Clock& clock_;
     DeviceTransfers transfers_;
-    QSet<QString> checkedDevices_;
+    ShellProtocolRequirement shellProtocol_;
 };
