@@ -373,8 +373,17 @@ TEST_F(DragOut, oneItemIsCopiedIntoTheFileTheTargetNamesOnlyAfterTheDrop) {
     EXPECT_EQ(readFile(computer.filePath("notes.bin")), readFile(phoneFile("notes.bin")));
     EXPECT_EQ(browser->selectedFileIDs(), QSet<QString>{entry("notes.bin").path});
 
-    // The window takes clicks again after the drag.
-    EXPECT_TRUE(clickRow("left.txt"));
+    // The window takes clicks again after the drag, a moment after the drop: no event found
+    // tells when.
+    QQuickItem* other = row("left.txt");
+    ASSERT_TRUE(other);
+    const QPoint point = onScreen(other);
+    QProcess::execute("xdotool",
+                      {"mousemove", QString::number(point.x()), QString::number(point.y())});
+    QTest::qWait(300);
+    QProcess::execute("xdotool", {"click", "1"});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return browser->selectedFileIDs() == QSet<QString>{entry("left.txt").path}; }, 5000));
 }
 
 TEST_F(DragOut, aDraggedSelectionArrivesBesideTheNamedFileEvenWhenAskedEarly) {
