@@ -1,5 +1,6 @@
 #include "app/QuestionBox.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUuid>
@@ -19,6 +20,10 @@ Task<bool> QuestionBox::ask(QuestionBoxTexts texts) {
     box->setTextFormat(Qt::PlainText);
     box->setText(texts.text);
     box->setInformativeText(texts.informativeText);
+    // Qt 6.4 leaves the informative text's own label to guess its format.
+    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        informative->setTextFormat(Qt::PlainText);
+    }
     QPushButton* acceptButton = box->addButton(texts.acceptButton, QMessageBox::AcceptRole);
     QPushButton* rejectButton = box->addButton(texts.rejectButton, QMessageBox::RejectRole);
     box->setDefaultButton(acceptButton);
