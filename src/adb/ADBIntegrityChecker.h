@@ -37,15 +37,12 @@ public:
 
     ADBIntegrityResult verify() const override;
 
-    const QString& executablePath() const { return executablePath_; }
-    // Empty when the bundle has no digest resource.
-    const QString& checksumPath() const { return checksumPath_; }
-
 private:
     std::optional<ADBIntegrityFailure> verifyLibraries() const;
 
     QString executablePath_;
     QString librariesPath_;
+    // Empty when the bundle has no digest resource.
     QString checksumPath_;
     QString librariesChecksumPath_;
 };

@@ -2,11 +2,9 @@
 // translate it into their own errors.
 #pragma once
 
-#include "diagnostics/DiagnosableError.h"
+#include "adb/ADBReasonError.h"
 
-#include <exception>
-
-class ADBRunLimitError : public std::exception, public DiagnosableError {
+class ADBRunLimitError : public ADBReasonError {
 public:
     enum class Reason {
         // The command printed more than its limit: a phone that streams without end.
@@ -18,11 +16,10 @@ public:
     explicit ADBRunLimitError(Reason reason) : reason_(reason) {}
 
     Reason reason() const { return reason_; }
-    const char* what() const noexcept override;
-    // What the user can do about a phone that streams without end or stopped answering.
-    QString description() const override;
-    QString diagnosticCategory() const override;
 
 private:
+    // What the user can do about a phone that streams without end or stopped answering.
+    ADBReasonWords words() const override;
+
     Reason reason_;
 };

@@ -2,11 +2,9 @@
 // not help. The layers above translate it into their own errors.
 #pragma once
 
-#include "diagnostics/DiagnosableError.h"
+#include "adb/ADBReasonError.h"
 
-#include <exception>
-
-class ADBServerError : public std::exception, public DiagnosableError {
+class ADBServerError : public ADBReasonError {
 public:
     enum class Reason {
         // An older adb keeps answering after it was stopped: another program restarts it.
@@ -18,11 +16,10 @@ public:
     explicit ADBServerError(Reason reason) : reason_(reason) {}
 
     Reason reason() const { return reason_; }
-    const char* what() const noexcept override;
-    // What the user can do about the program that holds the port.
-    QString description() const override;
-    QString diagnosticCategory() const override;
 
 private:
+    // What the user can do about the program that holds the port.
+    ADBReasonWords words() const override;
+
     Reason reason_;
 };

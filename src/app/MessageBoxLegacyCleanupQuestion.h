@@ -1,12 +1,10 @@
-// The question about an old copy of the application as a modal message box over the window,
-// awaited without a nested event loop.
+// The question about an old copy of the application as a modal message box over the window.
 #pragma once
 
 #include "app/LegacyCopyCleanup.h"
-#include "async/OneShotWaiters.h"
+#include "app/QuestionBox.h"
 
 #include <QObject>
-#include <QPointer>
 
 class QWindow;
 
@@ -20,6 +18,5 @@ public:
     Task<LegacyCleanupChoice> askToRemoveLegacyCopy(const QString& oldCopyPath) override;
 
 private:
-    QPointer<QWindow> window_;
-    OneShotWaiters<LegacyCleanupChoice> answers_;
+    QuestionBox box_;
 };

@@ -1,25 +1,19 @@
 // The question about another program's older adb server as a modal message box over the
-// window, awaited without a nested event loop.
+// window.
 #pragma once
 
 #include "adb/OlderADBServerQuestion.h"
-#include "async/OneShotWaiters.h"
-
-#include <QObject>
-#include <QPointer>
+#include "app/QuestionBox.h"
 
 class QWindow;
 
-class MessageBoxOlderADBServerQuestion : public QObject, public OlderADBServerQuestion {
-    Q_OBJECT
-
+class MessageBoxOlderADBServerQuestion : public OlderADBServerQuestion {
 public:
     // The runner that asks exists before the window does.
-    void setWindow(QWindow* window);
+    void setWindow(QWindow* window) { box_.setWindow(window); }
 
     Task<OlderADBServerChoice> askToStopOlderServer() override;
 
 private:
-    QPointer<QWindow> window_;
-    OneShotWaiters<OlderADBServerChoice> answers_;
+    QuestionBox box_;
 };

@@ -2,12 +2,11 @@
 // its entries in the chosen order, the selection, the sidebar's locations and favourites,
 // the device card, the inspector's data, and the flags that open the browser's sheets and
 // alerts. One class; each concern lives in its own source file (FileBrowserViewModel_*.cpp),
-// and the state with rules of its own in a collaborator: the transfer meter, the drag
+// and the state with rules of its own in a collaborator: the transfer sheet, the drag
 // sessions, the inspector's loadable values and the list's keyboard rules.
 #pragma once
 
 #include "async/Clock.h"
-#include "async/OneShotWaiters.h"
 #include "async/Spawn.h"
 #include "browser/DragSessions.h"
 #include "browser/FavoriteLocationsStore.h"
@@ -16,14 +15,15 @@
 #include "browser/FileTransferState.h"
 #include "browser/ListKeyboard.h"
 #include "browser/LoadableValue.h"
+#include "browser/NameConflicts.h"
 #include "browser/PathEntryProblem.h"
 #include "browser/PhotoInspectorServices.h"
 #include "browser/SearchSession.h"
 #include "browser/Selection.h"
 #include "browser/TransferAccount.h"
 #include "browser/TransferMeter.h"
-#include "browser/TransferNames.h"
 #include "browser/TransferPanels.h"
+#include "browser/TransferSheet.h"
 #include "device/model/AndroidDevice.h"
 #include "device/model/DeviceInfo.h"
 #include "device/model/StorageLocation.h"
@@ -39,7 +39,6 @@
 
 #include <functional>
 #include <optional>
-#include <variant>
 
 class DeviceRepository;
 class UsageStatistics;
@@ -124,22 +123,7 @@ public:
     static constexpr int inspectorPhotoSize = 280;
 
     // Everything the browser works with besides its own state.
-    struct TransferConflictState {
-        QUuid id;
-        QStringList names;
-        bool operator==(const TransferConflictState&) const = default;
-    };
-    struct PendingUpload {
-        QList<QUrl> urls;
-    };
-    struct PendingDownload {
-        QList<DeviceFile> files;
-        QUrl folder;
-    };
-    struct PendingDrag {
-        QUuid sessionID;
-    };
-    using PendingTransfer = std::variant<PendingUpload, PendingDownload, PendingDrag>;
+    using TransferConflictState = ::TransferConflictState;
     using DragConflictResolution = ::DragConflictResolution;
     using DragTransferSession = ::DragTransferSession;
 
@@ -220,12 +204,14 @@ public:
     const std::optional<QImage>& photoPreviewImage() const { return photoPreview_.value(); }
     QImage photoPreviewImageValue() const { return photoPreview_.value().value_or(QImage()); }
     bool isLoadingPhotoPreview() const { return photoPreview_.isLoading(); }
-    const std::optional<FileTransferState>& transferState() const { return transferState_; }
+    const std::optional<FileTransferState>& transferState() const {
+        return transferSheet_.progress();
+    }
     QVariant transferStateValue() const;
     const std::optional<TransferOutcome>& transferAccount() const { return transferAccount_; }
     QVariant transferAccountValue() const;
     const std::optional<TransferConflictState>& transferConflictState() const {
-        return transferConflictState_;
+        return transferSheet_.question();
     }
     QVariant transferConflictStateValue() const;
     const std::optional<DragTransferSession>& dragTransferSession() const {
@@ -413,9 +399,6 @@ private:
 
     // Transfers.
     enum class TransferEnd { allCopied, interrupted };
-    void setTransferState(std::optional<FileTransferState> state);
-    void setTransferConflictState(std::optional<TransferConflictState> state);
-    void askAboutConflicts(PendingTransfer pending, QStringList names);
     Task<void> chooseUploadItems();
     Task<void> chooseDownloadFolder();
     void startUpload(QList<UploadItem> items);
@@ -435,17 +418,8 @@ private:
                                       AndroidDevice device);
     void failTransfer(const QString& operation, const std::exception_ptr& failure);
     void logCancelledWhilePreparing();
-    void beginTransferMeasurement();
-    void setCurrentItem(const QString& name, int index);
-    void updateTransferProgress(int itemIndex, const std::optional<QString>& fileName,
-                                const QList<std::optional<qint64>>& sizes, double fraction);
-    // The sheet's progress from each item's size and fraction, measured by the transfer meter.
-    void showProgress(const std::optional<QString>& fileName,
-                      const QList<std::optional<qint64>>& sizes,
-                      const QList<double>& itemFractions);
     Task<bool> shouldWaitForRecovery(std::exception_ptr error, AndroidDevice device);
     Task<bool> waitForTransferRecovery();
-    void resumeRecoveryWaiters(bool flag);
     void finishTransfer(TransferEnd end);
 
     // Drag sessions.
@@ -501,15 +475,12 @@ private:
     std::optional<TaskHandle<void>> connectionMonitor_;
     std::optional<TaskHandle<void>> listingTask_;
     TransferPanels* transferPanels_ = nullptr;
-    std::optional<FileTransferState> transferState_;
+    TransferSheet transferSheet_{services_.clock, [this] { emit transferStateChanged(); },
+                                 [this] { emit transferConflictStateChanged(); }};
     // What the items of the running transfer have done so far.
     TransferOutcome transferOutcome_;
     std::optional<TransferOutcome> transferAccount_;
-    std::optional<TransferConflictState> transferConflictState_;
-    std::optional<PendingTransfer> pendingTransfer_;
     std::optional<TaskHandle<void>> transferTask_;
-    TransferMeter transferMeter_{services_.clock};
-    OneShotWaiters<bool> transferRecoveryWaiters_;
     DragSessions dragSessions_;
     std::optional<DeviceInfo> lastLoggedDeviceInfo_;
     std::optional<bool> lastObservedConnectionState_;

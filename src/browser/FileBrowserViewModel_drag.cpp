@@ -49,7 +49,7 @@ Task<void> FileBrowserViewModel::download(DeviceFile file, QUrl url, QUuid sessi
         }
         if (total) {
             try {
-                ensureMacSpace(*total, folder);
+                ensureComputerSpace(*total, folder);
             } catch (...) {
                 dragSessions_.cancel(sessionID);
                 setErrorMessage(errorDescription(std::current_exception()));
@@ -65,7 +65,7 @@ Task<void> FileBrowserViewModel::download(DeviceFile file, QUrl url, QUuid sessi
     }
     std::optional<DragTransferSession>& current = dragSessions_.current();
     if (!current) {
-        if (transferState_) {
+        if (transferState()) {
             refuseWhileBusy();
         }
         DragTransferSession session{sessionID, files, {}, {}, {}, {}};
@@ -73,9 +73,8 @@ Task<void> FileBrowserViewModel::download(DeviceFile file, QUrl url, QUuid sessi
             session.sizes.append(item.isDirectory ? std::nullopt : item.size);
         }
         current = std::move(session);
-        setTransferState(
-            FileTransferState::started(FileTransferState::Direction::download, int(files.size())));
-        beginTransferMeasurement();
+        transferSheet_.start(FileTransferState::Direction::download, int(files.size()));
+        transferSheet_.beginCopying();
     }
     if (!dragSessions_.isCurrent(sessionID)) {
         refuseWhileBusy();
@@ -127,14 +126,12 @@ FileBrowserViewModel::resolveDragConflictIfNeeded(QUuid sessionID, QList<DeviceF
         }
         dragSessions_.setOtherNames(sessionID, names);
     }
-    const auto* pendingDrag =
-        pendingTransfer_ ? std::get_if<PendingDrag>(&*pendingTransfer_) : nullptr;
-    if (transferConflictState_ && !(pendingDrag && pendingDrag->sessionID == sessionID)) {
+    if (transferConflictState() && transferSheet_.questionedDrag() != sessionID) {
         refuseWhileBusy();
     }
     auto answer = dragSessions_.waitForAnswer(sessionID);
-    if (!transferConflictState_) {
-        askAboutConflicts(PendingDrag{sessionID}, conflicts);
+    if (!transferConflictState()) {
+        transferSheet_.ask(PendingDrag{sessionID}, conflicts);
         // The user is in the drop target; the question is ours.
         emit activationRequested();
     }
@@ -168,9 +165,7 @@ Task<void> FileBrowserViewModel::copyDragItem(QUuid sessionID, DeviceFile file, 
     if (!co_await waitForDragTurn(file.path, sessionID) || !isOurs()) {
         throw CancelledError();
     }
-    if (transferState_) {
-        setCurrentItem(file.name, index);
-    }
+    transferSheet_.setCurrentItem(file.name, index);
     TransferProgressHandler progress = [self, sessionID,
                                         path = file.path](const TransferProgress& report) {
         if (self) {
@@ -206,7 +201,7 @@ Task<bool> FileBrowserViewModel::waitForDragTurn(QString path, QUuid sessionID) 
 
 void FileBrowserViewModel::updateDragProgress(QUuid sessionID, const QString& path, double fraction,
                                               const std::optional<QString>& fileName) {
-    if (!dragSessions_.isCurrent(sessionID) || !transferState_) {
+    if (!dragSessions_.isCurrent(sessionID) || !transferState()) {
         return;
     }
     DragTransferSession& session = *dragSessions_.current();
@@ -215,7 +210,7 @@ void FileBrowserViewModel::updateDragProgress(QUuid sessionID, const QString& pa
     for (const DeviceFile& item : std::as_const(session.files)) {
         fractions.append(session.fractions.value(item.path, 0));
     }
-    showProgress(fileName, session.sizes, fractions);
+    transferSheet_.showProgress(fileName, session.sizes, fractions);
 }
 
 void FileBrowserViewModel::completeDragItem(QUuid sessionID, const QString& path) {

@@ -39,16 +39,17 @@ const QStringList FileBrowserViewModel::connectionLossPhrases{
     QStringLiteral("daemon not running"),  QStringLiteral("failed to start daemon")};
 
 QVariant FileBrowserViewModel::transferStateValue() const {
-    return transferState_ ? QVariant(transferState_->toVariant()) : QVariant();
+    const std::optional<FileTransferState>& state = transferSheet_.progress();
+    return state ? QVariant(state->toVariant()) : QVariant();
 }
 
 QVariant FileBrowserViewModel::transferConflictStateValue() const {
-    if (!transferConflictState_) {
+    const std::optional<TransferConflictState>& question = transferSheet_.question();
+    if (!question) {
         return {};
     }
-    return QVariantMap{
-        {QStringLiteral("id"), transferConflictState_->id.toString(QUuid::WithoutBraces)},
-        {QStringLiteral("names"), transferConflictState_->names}};
+    return QVariantMap{{QStringLiteral("id"), question->id.toString(QUuid::WithoutBraces)},
+                       {QStringLiteral("names"), question->names}};
 }
 
 QVariant FileBrowserViewModel::transferAccountValue() const {
@@ -58,20 +59,6 @@ QVariant FileBrowserViewModel::transferAccountValue() const {
 void FileBrowserViewModel::closeTransferAccount() {
     assign(transferAccount_, std::optional<TransferOutcome>(),
            &FileBrowserViewModel::transferAccountChanged);
-}
-
-void FileBrowserViewModel::setTransferState(std::optional<FileTransferState> state) {
-    assign(transferState_, std::move(state), &FileBrowserViewModel::transferStateChanged);
-}
-
-void FileBrowserViewModel::setTransferConflictState(std::optional<TransferConflictState> state) {
-    assign(transferConflictState_, std::move(state),
-           &FileBrowserViewModel::transferConflictStateChanged);
-}
-
-void FileBrowserViewModel::askAboutConflicts(PendingTransfer pending, QStringList names) {
-    pendingTransfer_ = std::move(pending);
-    setTransferConflictState(TransferConflictState{QUuid::createUuid(), std::move(names)});
 }
 
 void FileBrowserViewModel::showUploadPanel() {
@@ -92,21 +79,20 @@ void FileBrowserViewModel::upload(const QList<QUrl>& urls) {
     // Links dropped from a web browser name nothing on this computer to copy.
     const bool allLocal =
         std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
-    if (!allLocal || !requireConnectedDevice() || urls.isEmpty() || transferState_ ||
-        transferConflictState_) {
+    if (!allLocal || !requireConnectedDevice() || urls.isEmpty() || transferSheet_.isBusy()) {
         return;
     }
     QStringList conflicts = uploadConflicts(urls, files());
     if (!conflicts.isEmpty()) {
-        askAboutConflicts(PendingUpload{urls}, std::move(conflicts));
+        transferSheet_.ask(PendingUpload{urls}, std::move(conflicts));
         return;
     }
     startUpload(makeUploadItems(urls, {}, false));
 }
 
 void FileBrowserViewModel::showDownloadPanel() {
-    if (!requireConnectedDevice() || selection_.ids.isEmpty() || transferState_ ||
-        transferConflictState_ || !transferPanels_) {
+    if (!requireConnectedDevice() || selection_.ids.isEmpty() || transferSheet_.isBusy() ||
+        !transferPanels_) {
         return;
     }
     spawn(chooseDownloadFolder());
@@ -121,12 +107,12 @@ Task<void> FileBrowserViewModel::chooseDownloadFolder() {
 }
 
 void FileBrowserViewModel::download(const QList<DeviceFile>& items, const QUrl& folder) {
-    if (!requireConnectedDevice() || items.isEmpty() || transferState_ || transferConflictState_) {
+    if (!requireConnectedDevice() || items.isEmpty() || transferSheet_.isBusy()) {
         return;
     }
     QStringList conflicts = downloadConflicts(items, folder);
     if (!conflicts.isEmpty()) {
-        askAboutConflicts(PendingDownload{items, folder}, std::move(conflicts));
+        transferSheet_.ask(PendingDownload{items, folder}, std::move(conflicts));
         return;
     }
     startDownload(makeDownloadItems(items, {}, false), folder);
@@ -137,11 +123,11 @@ void FileBrowserViewModel::resolveTransferConflict(bool useAlternativeNames) {
         cancelTransferConflict();
         return;
     }
-    if (!pendingTransfer_) {
+    const std::optional<PendingTransfer> questioned = transferSheet_.takeQuestioned();
+    if (!questioned) {
         return;
     }
-    const PendingTransfer pending = *std::exchange(pendingTransfer_, std::nullopt);
-    setTransferConflictState(std::nullopt);
+    const PendingTransfer& pending = *questioned;
     if (const auto* upload = std::get_if<PendingUpload>(&pending)) {
         QSet<QString> names;
         for (const DeviceFile& entry : files()) {
@@ -160,8 +146,7 @@ void FileBrowserViewModel::resolveTransferConflict(bool useAlternativeNames) {
 }
 
 void FileBrowserViewModel::cancelTransferConflict() {
-    const std::optional<PendingTransfer> pending = std::exchange(pendingTransfer_, std::nullopt);
-    setTransferConflictState(std::nullopt);
+    const std::optional<PendingTransfer> pending = transferSheet_.takeQuestioned();
     if (pending) {
         DiagnosticLogger::shared().log(
             DiagnosticEvent::transferCancelled,
@@ -178,12 +163,11 @@ void FileBrowserViewModel::startUpload(QList<UploadItem> items) {
     }
     closeTransferAccount();
     transferOutcome_ = TransferOutcome();
-    setTransferState(
-        FileTransferState::started(FileTransferState::Direction::upload, int(items.size())));
+    transferSheet_.start(FileTransferState::Direction::upload, int(items.size()));
     DiagnosticLogger::shared().log(DiagnosticEvent::transferStarted,
                                    {{QStringLiteral("direction"), QStringLiteral("upload")},
                                     {QStringLiteral("item_count"), QString::number(items.size())},
-                                    {QStringLiteral("transfer_id"), transferID(*transferState_)}});
+                                    {QStringLiteral("transfer_id"), transferID(*transferState())}});
     transferTask_ =
         spawn(runTransfer(runUpload(std::move(items), *device_), QStringLiteral("upload")));
 }
@@ -194,12 +178,11 @@ void FileBrowserViewModel::startDownload(QList<DownloadItem> items, QUrl folder)
     }
     closeTransferAccount();
     transferOutcome_ = TransferOutcome();
-    setTransferState(
-        FileTransferState::started(FileTransferState::Direction::download, int(items.size())));
+    transferSheet_.start(FileTransferState::Direction::download, int(items.size()));
     DiagnosticLogger::shared().log(DiagnosticEvent::transferStarted,
                                    {{QStringLiteral("direction"), QStringLiteral("download")},
                                     {QStringLiteral("item_count"), QString::number(items.size())},
-                                    {QStringLiteral("transfer_id"), transferID(*transferState_)}});
+                                    {QStringLiteral("transfer_id"), transferID(*transferState())}});
     transferTask_ = spawn(runTransfer(runDownload(std::move(items), std::move(folder), *device_),
                                       QStringLiteral("download")));
 }
@@ -214,7 +197,7 @@ Task<void> FileBrowserViewModel::runTransfer(Task<void> steps, QString operation
     }
     // The steps end the transfer themselves where they can; whatever else leaves them (a
     // cancellation landing in any wait, a failure no step expected) ends it here.
-    if (self && failure && transferState_) {
+    if (self && failure && transferState()) {
         failTransfer(operation, failure);
     }
 }
@@ -312,7 +295,7 @@ Task<void> FileBrowserViewModel::runDownload(QList<DownloadItem> items, QUrl fol
     if (const std::optional<qint64> total = knownTotal(sizes)) {
         // A volume that does not answer, such as a lost network share, must not hold the window.
         std::function<bool()> check = [required = *total, folder] {
-            ensureMacSpace(required, folder);
+            ensureComputerSpace(required, folder);
             return true;
         };
         std::exception_ptr failure;
@@ -351,9 +334,9 @@ Task<bool> FileBrowserViewModel::copyEachItem(QStringList names, QList<std::opti
                                               ItemCopy copy, QString operation,
                                               AndroidDevice device) {
     Self self(this);
-    beginTransferMeasurement();
+    transferSheet_.beginCopying();
     for (int index = 0; index < names.size(); ++index) {
-        setCurrentItem(names.at(index), index);
+        transferSheet_.setCurrentItem(names.at(index), index);
         while (true) {
             if (isCurrentTaskCancelled()) {
                 finishTransfer(TransferEnd::interrupted);
@@ -362,8 +345,8 @@ Task<bool> FileBrowserViewModel::copyEachItem(QStringList names, QList<std::opti
             TransferProgressHandler progress = [self, index,
                                                 sizes](const TransferProgress& report) {
                 if (self) {
-                    self->updateTransferProgress(index, report.currentFileName, sizes,
-                                                 report.fractionCompleted);
+                    self->transferSheet_.showItemProgress(index, report.currentFileName, sizes,
+                                                          report.fractionCompleted);
                 }
             };
             std::exception_ptr failure;
@@ -419,7 +402,7 @@ Task<bool> FileBrowserViewModel::recoverFromItemFailure(std::exception_ptr failu
 void FileBrowserViewModel::failTransfer(const QString& operation,
                                         const std::exception_ptr& failure) {
     if (isCancellation(failure)) {
-        if (transferState_ && transferState_->isPreparing) {
+        if (transferState() && transferState()->isPreparing) {
             logCancelledWhilePreparing();
         } else {
             finishTransfer(TransferEnd::interrupted);
@@ -468,21 +451,7 @@ Task<bool> FileBrowserViewModel::shouldWaitForRecovery(std::exception_ptr error,
 
 Task<bool> FileBrowserViewModel::waitForTransferRecovery() {
     DiagnosticLogger::shared().log(DiagnosticEvent::transferWaitingForConnection);
-    if (transferState_) {
-        FileTransferState state = *transferState_;
-        state.isWaitingForConnection = true;
-        state.bytesPerSecond.reset();
-        state.estimatedTimeRemaining.reset();
-        setTransferState(state);
-    }
-    transferMeter_.pause();
-    co_return co_await transferRecoveryWaiters_.wait(QUuid::createUuid());
-}
-
-void FileBrowserViewModel::resumeRecoveryWaiters(bool flag) {
-    for (const QUuid& id : transferRecoveryWaiters_.ids()) {
-        transferRecoveryWaiters_.resume(id, flag);
-    }
+    co_return co_await transferSheet_.waitForPhone();
 }
 
 void FileBrowserViewModel::resumeTransfer() {
@@ -490,86 +459,27 @@ void FileBrowserViewModel::resumeTransfer() {
         return;
     }
     DiagnosticLogger::shared().log(DiagnosticEvent::transferResumeRequested);
-    if (transferState_) {
-        FileTransferState state = *transferState_;
-        state.isWaitingForConnection = false;
-        state.bytesPerSecond.reset();
-        state.estimatedTimeRemaining.reset();
-        setTransferState(state);
-    }
-    transferMeter_.start(transferState_ ? transferState_->fractionCompleted : 0);
-    resumeRecoveryWaiters(true);
+    transferSheet_.continueAfterWait();
 }
 
 void FileBrowserViewModel::cancelTransfer() {
-    if (!transferState_) {
+    if (!transferState()) {
         return;
     }
     DiagnosticLogger::shared().log(
         DiagnosticEvent::transferCancelRequested,
-        {{QStringLiteral("direction"), directionName(transferState_->direction)}});
-    FileTransferState state = *transferState_;
-    state.isCancelling = true;
-    setTransferState(state);
-    resumeRecoveryWaiters(false);
+        {{QStringLiteral("direction"), directionName(transferState()->direction)}});
+    transferSheet_.beginCancelling();
     if (transferTask_) {
         transferTask_->cancel();
     }
     dragSessions_.cancelCurrent();
 }
 
-void FileBrowserViewModel::beginTransferMeasurement() {
-    if (!transferState_) {
-        return;
-    }
-    transferMeter_.start(transferState_->fractionCompleted);
-    FileTransferState state = *transferState_;
-    state.isPreparing = false;
-    setTransferState(state);
-}
-
-void FileBrowserViewModel::setCurrentItem(const QString& name, int index) {
-    if (!transferState_) {
-        return;
-    }
-    FileTransferState state = *transferState_;
-    state.currentFileName = name;
-    state.currentItemIndex = index + 1;
-    setTransferState(state);
-}
-
-void FileBrowserViewModel::updateTransferProgress(int itemIndex,
-                                                  const std::optional<QString>& fileName,
-                                                  const QList<std::optional<qint64>>& sizes,
-                                                  double fraction) {
-    QList<double> fractions(sizes.size(), 0);
-    for (int index = 0; index < std::min(itemIndex, int(sizes.size())); ++index) {
-        fractions[index] = 1;
-    }
-    if (itemIndex >= 0 && itemIndex < sizes.size()) {
-        fractions[itemIndex] = fraction;
-    }
-    showProgress(fileName, sizes, fractions);
-}
-
-void FileBrowserViewModel::showProgress(const std::optional<QString>& fileName,
-                                        const QList<std::optional<qint64>>& sizes,
-                                        const QList<double>& itemFractions) {
-    if (!transferState_) {
-        return;
-    }
-    FileTransferState state = *transferState_;
-    if (fileName && !fileName->isEmpty()) {
-        state.currentFileName = *fileName;
-    }
-    transferMeter_.measure(state, sizes, itemFractions);
-    setTransferState(state);
-}
-
 void FileBrowserViewModel::finishTransfer(TransferEnd end) {
-    if (transferState_) {
+    if (transferState()) {
         // A copy that failed at its very end did not complete, however far its progress got.
-        const FileTransferState& state = *transferState_;
+        const FileTransferState& state = *transferState();
         const bool completed = end == TransferEnd::allCopied;
         const AnalyticsTransferOutcome outcome = completed ? AnalyticsTransferOutcome::completed
                                                  : state.isCancelling
@@ -591,9 +501,7 @@ void FileBrowserViewModel::finishTransfer(TransferEnd end) {
         services_.statistics.track(AnalyticsEvent::transferFinished(
             analyticsDirection(state.direction), state.totalItemCount, outcome));
     }
-    resumeRecoveryWaiters(false);
     transferTask_.reset();
-    transferMeter_.pause();
     if (transferOutcome_.verificationUnavailable || transferOutcome_.verified > 0) {
         CopyVerificationSetting::shared().setUnavailableOnPhone(
             transferOutcome_.verificationUnavailable);
@@ -602,5 +510,5 @@ void FileBrowserViewModel::finishTransfer(TransferEnd end) {
         assign(transferAccount_, std::optional<TransferOutcome>(transferOutcome_),
                &FileBrowserViewModel::transferAccountChanged);
     }
-    setTransferState(std::nullopt);
+    transferSheet_.close();
 }

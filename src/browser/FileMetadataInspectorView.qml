@@ -160,7 +160,7 @@ Rectangle {
                     height: 62
                     SymbolIcon {
                         anchors.centerIn: parent
-                        symbol: inspector.single ? FileTexts.symbolName(inspector.file.name, inspector.file.isDirectory)
+                        symbol: inspector.single ? EntryPresentation.symbolName(inspector.file.name, inspector.file.isDirectory)
                                                  : "square.stack.3d.up.fill"
                         size: 44
                         tint: inspector.single && inspector.file.isDirectory ? Theme.palette.accent : Theme.palette.textSecondary
@@ -209,12 +209,12 @@ Rectangle {
                 InspectorRow {
                     width: parent.width
                     label: Language.text("Изменён", "Modified")
-                    value: inspector.single ? FileTexts.modificationText(inspector.file.modifiedAt) : ""
+                    value: inspector.single ? EntryPresentation.modificationText(inspector.file.modifiedAt) : ""
                 }
                 InspectorRow {
                     width: parent.width
                     label: Language.text("Расположение", "Location")
-                    value: inspector.single ? FileTexts.parentPath(inspector.file.path) : ""
+                    value: inspector.single ? EntryPresentation.parentPath(inspector.file.path) : ""
                 }
                 InspectorRow {
                     width: parent.width

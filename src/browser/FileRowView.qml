@@ -86,7 +86,7 @@ Rectangle {
             width: 180 * row.interfaceScale
             horizontalAlignment: Text.AlignRight
             elide: Text.ElideRight
-            text: FileTexts.modificationText(row.modifiedAt)
+            text: EntryPresentation.modificationText(row.modifiedAt)
             font.pixelSize: 13 * row.interfaceScale
             color: Theme.palette.textSecondary
         }

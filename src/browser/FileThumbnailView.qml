@@ -36,7 +36,7 @@ Rectangle {
     SymbolIcon {
         visible: !picture.hasImage
         anchors.centerIn: parent
-        symbol: FileTexts.symbolName(thumbnail.name, thumbnail.isDirectory)
+        symbol: EntryPresentation.symbolName(thumbnail.name, thumbnail.isDirectory)
         size: 16 * thumbnail.interfaceScale
         tint: thumbnail.isDirectory ? Theme.palette.accent : Theme.palette.textSecondary
     }

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -56,6 +57,10 @@ Preferences& Preferences::standard() {
         return *standardOverride_;
     static Preferences store(standardSettings());
     return store;
+}
+
+Preferences* Preferences::replaceStandard(Preferences* store) {
+    return std::exchange(standardOverride_, store);
 }
 
 QString Preferences::standardFilePath() {

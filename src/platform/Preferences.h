@@ -19,8 +19,11 @@ public:
     Preferences& operator=(const Preferences&) = delete;
 
     // The user's standard store. Callers look it up at each use instead of keeping it,
-    // because tests put a fresh store in its place (FreshPreferences).
+    // because tests put a fresh store in its place.
     static Preferences& standard();
+    // Makes `store` the one standard() answers, until replaced again; nullptr gives the user's
+    // own store back. Returns the store it replaces.
+    static Preferences* replaceStandard(Preferences* store);
 
     // The location of the standard store's file on systems without a native store.
     static QString standardFilePath();
@@ -49,10 +52,8 @@ public:
     void remove(const QString& key);
 
 private:
-    friend class FreshPreferences;
     explicit Preferences(std::unique_ptr<QSettings> settings);
 
-    // Set by FreshPreferences while a test's store stands in for the user's.
     static Preferences* standardOverride_;
 
     // Writing the store has no failure path towards the user: a write that cannot reach

@@ -1,6 +1,5 @@
 #include "settings/AboutViewModel.h"
 
-#include "interface/AppLanguageManager.h"
 #include "platform/AppVersion.h"
 #include "settings/LicenseText.h"
 #include "settings/ProductWebsite.h"
@@ -59,10 +58,6 @@ QUrl AboutViewModel::sourceURL() const {
 
 QString AboutViewModel::websiteDomain() const {
     return productWebsiteDomain();
-}
-
-QUrl AboutViewModel::websiteHomePage() const {
-    return productWebsiteHomePage(AppLanguageManager::shared().current());
 }
 
 void AboutViewModel::openWebsite() {

@@ -47,8 +47,6 @@ public:
     QStringList licenseTextBlocks() const { return licenseTextBlocks_; }
     QString websiteDomain() const;
 
-    // The site's home page in the interface language now.
-    Q_INVOKABLE QUrl websiteHomePage() const;
     Q_INVOKABLE void openWebsite();
     Q_INVOKABLE void checkForUpdates();
 

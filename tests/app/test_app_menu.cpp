@@ -99,8 +99,9 @@ protected:
             return {};
         }
         views_.clickItem(menus.at(position));
+        openedCommand_ = commands.constFirst();
         QList<bool> enabled;
-        if (!views_.waitFor(commands.constFirst())) {
+        if (!views_.waitFor(openedCommand_)) {
             ADD_FAILURE() << "the menu did not open";
             return {};
         }
@@ -134,9 +135,10 @@ protected:
         }));
         return found;
     }
+    // Closes the menu that enabledIn opened.
     void closeMenu() {
         views_.key(Qt::Key_Escape);
-        QTest::qWait(200);
+        ASSERT_TRUE(waitUntilClosed(openedCommand_));
     }
 
     FreshPreferences preferences_;
@@ -146,6 +148,7 @@ protected:
     MockDeviceRepository repository_;
     AppViewModel viewModel_{repository_, std::make_shared<ADBIntegrityChecker>(bundle_->bundle())};
     QmlViewHarness views_;
+    QString openedCommand_;
 };
 
 TEST_F(AppWindow, menuTitlesFollowTheLanguageAndTheSheetCommandsNeedTheFocusedWindow) {
@@ -296,9 +299,13 @@ TEST_F(AppWindow, theBrowsersShortcutsActOnTheFileList) {
     // Nothing selected: F2 and Delete have nothing to act on.
     views_.key(Qt::Key_F2);
     views_.key(Qt::Key_Delete);
-    QTest::qWait(200);
+    // A shortcut pressed after them opens its sheet once theirs would have opened.
+    pressSettingsShortcut();
+    ASSERT_TRUE(views_.waitFor("settingsSheet"));
     EXPECT_EQ(views_.find("renameAlert"), nullptr);
     EXPECT_EQ(views_.find("deleteAlert"), nullptr);
+    views_.key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntilClosed("settingsSheet"));
 
     browser.selectAt(3, Qt::NoModifier);
     views_.key(Qt::Key_F2);

@@ -116,8 +116,12 @@ TEST_F(LaunchChores, undecidedConsentSendsNothingAndTheChecksStillRun) {
     clock_->advance(3s);
     turn();
     EXPECT_EQ(ran_, QStringList({"legacy", "update"}));
-    QTest::qWait(100);
-    EXPECT_TRUE(server_.requests().isEmpty());
+    // A consent given later sends this run's launch: only it arrives.
+    analytics.setConsent(AnalyticsConsent::granted);
+    server_.waitForRequests(3);
+    QStringList sent = sentEvents();
+    sent.sort();
+    EXPECT_EQ(sent, QStringList({"", "app_launched", "first_launch"}));
 }
 
 TEST_F(LaunchChores, aWaitCutShortStillRunsBothChecks) {

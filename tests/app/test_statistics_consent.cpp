@@ -12,6 +12,8 @@
 #include "platform/FreshPreferences.h"
 #include "statistics/AppAnalytics.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -68,6 +70,20 @@ protected:
         return QTest::qWaitFor([&] { return viewModel_->route() == route; }, 10000);
     }
     bool questionShown() const { return views_.find("statisticsConsentAlert") != nullptr; }
+    // The event names the statistics endpoint received, "" for a page view, in name order.
+    QStringList sentEvents() const {
+        QStringList names;
+        for (const RecordedHTTPRequest& request : server_.requests()) {
+            names.append(QJsonDocument::fromJson(request.body)
+                             .object()
+                             .value("payload")
+                             .toObject()
+                             .value("name")
+                             .toString());
+        }
+        names.sort();
+        return names;
+    }
     bool questionGone() const {
         return QTest::qWaitFor([&] { return !questionShown(); }, 3000);
     }
@@ -132,8 +148,11 @@ TEST_F(ConsentQuestion, dontSendIsStoredAndSendsNothing) {
     views_.click("declineStatisticsButton");
     EXPECT_TRUE(questionGone());
     EXPECT_EQ(preferences_.store().text("analyticsConsent"), "denied");
-    QTest::qWait(200);
-    EXPECT_TRUE(server_.requests().isEmpty());
+    // A consent given later sends this run's launch: only it arrives.
+    AppAnalytics::shared().setConsent(AnalyticsConsent::granted);
+    server_.waitForRequests(3);
+    EXPECT_EQ(sentEvents(), QStringList({"", "app_launched", "first_launch"}));
+    AppAnalytics::shared().setConsent(AnalyticsConsent::denied);
 }
 
 TEST_F(ConsentQuestion, privacyPolicyOpensThePageInTheInterfaceLanguageAndTheQuestionStays) {
@@ -148,8 +167,7 @@ TEST_F(ConsentQuestion, privacyPolicyOpensThePageInTheInterfaceLanguageAndTheQue
 
     EXPECT_EQ(pages_.urls(), QList<QUrl>({QUrl("https://pavrel.example/en/privacy.html"),
                                           QUrl("https://pavrel.example/ru/privacy.html")}));
-    QTest::qWait(300);
-    EXPECT_TRUE(questionShown());
+    EXPECT_TRUE(views_.isFullyOpen("statisticsConsentAlert"));
     EXPECT_FALSE(preferences_.store().contains("analyticsConsent"));
 }
 

@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSysInfo>
@@ -164,6 +165,26 @@ private:
     std::thread thread_;
 };
 
+// Whether a window has been told of the pointer at a point of the screen.
+class PointerSeen : public QObject {
+public:
+    PointerSeen(QWindow* window, QPoint point) : point_(point) { window->installEventFilter(this); }
+
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
+            const auto* pointer = static_cast<QSinglePointEvent*>(event);
+            seen = seen || pointer->globalPosition().toPoint() == point_;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPoint point_;
+};
+
 class DragOut : public PhonePerSuiteTest {
 protected:
     static void SetUpTestSuite() {
@@ -289,6 +310,26 @@ protected:
         return hover;
     }
 
+    // Moves the pointer onto the row, clicks once the window has seen it there, and waits
+    // until the click has selected the row.
+    bool clickRow(const QString& name) {
+        QQuickItem* item = row(name);
+        if (!item) {
+            return false;
+        }
+        const QPoint point = onScreen(item);
+        PointerSeen seen(views.window(), point);
+        QProcess::execute("xdotool",
+                          {"mousemove", QString::number(point.x()), QString::number(point.y())});
+        if (!QTest::qWaitFor([&] { return seen.seen; }, patience)) {
+            ADD_FAILURE() << "the window never saw the pointer at the row " << name.toStdString();
+            return false;
+        }
+        QProcess::execute("xdotool", {"click", "1"});
+        return QTest::qWaitFor(
+            [&] { return browser->selectedFileIDs() == QSet<QString>{entry(name).path}; }, 5000);
+    }
+
     void waitForTransferEnd() {
         ASSERT_TRUE(QTest::qWaitFor(
             [this] { return browser->transferState() || browser->errorMessage(); }, patience));
@@ -332,7 +373,8 @@ TEST_F(DragOut, oneItemIsCopiedIntoTheFileTheTargetNamesOnlyAfterTheDrop) {
     EXPECT_EQ(readFile(computer.filePath("notes.bin")), readFile(phoneFile("notes.bin")));
     EXPECT_EQ(browser->selectedFileIDs(), QSet<QString>{entry("notes.bin").path});
 
-    // The window takes clicks again after the drag.
+    // The window takes clicks again after the drag, a moment after the drop: no event found
+    // tells when.
     QQuickItem* other = row("left.txt");
     ASSERT_TRUE(other);
     const QPoint point = onScreen(other);
@@ -376,7 +418,8 @@ TEST_F(DragOut, aDestinationThatCannotBeUsedFailsTheDropAndCopiesNothing) {
 
     dragOnto("notes.bin", target, computer.path());
     EXPECT_EQ(target.record().answer, "F");
-    QTest::qWait(500);
+    // A click after the drop is taken once the drop has been dealt with.
+    ASSERT_TRUE(clickRow("left.txt"));
     EXPECT_FALSE(browser->transferState());
     EXPECT_EQ(browser->errorMessage(), std::nullopt);
     EXPECT_EQ(entryNames(computer.path()), QStringList());

@@ -480,9 +480,12 @@ TEST_F(BrowserPhotos, markupFromThePhoneAndThePhotoIsShownAsWrittenAndFetchesNot
     repository_.gates.open("upload /sdcard/<b>bold/<b>up.txt");
     settle();
 
-    // An image that markup would show is asked for as soon as it is laid out.
-    QTest::qWait(300);
-    EXPECT_TRUE(server.requests().isEmpty()) << server.requests().constFirst().path.toStdString();
+    // An image that markup would show is asked for as soon as it is laid out, so before one
+    // the engine is asked for now.
+    ASSERT_TRUE(views_.fetchImage(server.url(QStringLiteral("/after"))));
+    ASSERT_FALSE(server.requests().isEmpty());
+    EXPECT_EQ(server.requests().constFirst().path, "/after");
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 } // namespace

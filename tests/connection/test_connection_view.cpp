@@ -288,9 +288,12 @@ TEST_F(ConnectionScreen, markupInDeviceNamesAndErrorsIsShownAsWrittenAndFetchesN
         }
     }
     views_.saveScreenshots("connection", "markup-as-written");
-    // An image that markup would show is asked for as soon as it is laid out.
-    QTest::qWait(300);
-    EXPECT_TRUE(server.requests().isEmpty());
+    // An image that markup would show is asked for as soon as it is laid out, so before one
+    // the engine is asked for now.
+    ASSERT_TRUE(views_.fetchImage(server.url("/after")));
+    ASSERT_FALSE(server.requests().isEmpty());
+    EXPECT_EQ(server.requests().constFirst().path, "/after");
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 TEST_F(ConnectionScreen, debuggingHelpOpensOnTheCableStepsEveryTime) {

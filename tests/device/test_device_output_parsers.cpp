@@ -1,6 +1,6 @@
 // The parsers of adb's outputs, fed with outputs captured from devices and from adb.
+#include "device/commands/ADBDevicesParser.h"
 #include "device/commands/DeviceInfoParser.h"
-#include "device/commands/DeviceListingParser.h"
 #include "device/commands/StatLineParser.h"
 #include "device/commands/TextDecoding.h"
 #include "device/commands/WiFiAddressParser.h"
@@ -12,7 +12,7 @@
 
 using State = AndroidDevice::State;
 
-TEST(DeviceListingParser, readsEachLineAfterTheHeaderInOrder) {
+TEST(ADBDevicesParser, readsEachLineAfterTheHeaderInOrder) {
     const QByteArray output =
         "List of devices attached\n"
         "0123456789ABCDEF       device usb:1-1 product:panther model:Pixel_7 device:panther "
@@ -32,10 +32,10 @@ TEST(DeviceListingParser, readsEachLineAfterTheHeaderInOrder) {
          ConnectionMethod::wifi},
         {"emulator-5554", "emulator-5554", State::offline, ConnectionMethod::usb},
     };
-    EXPECT_EQ(parseDeviceListing(output), expected);
+    EXPECT_EQ(parseADBDevices(output), expected);
 }
 
-TEST(DeviceListingParser, edgeCasesOfTheWholeOutput) {
+TEST(ADBDevicesParser, edgeCasesOfTheWholeOutput) {
     struct Case {
         const char* reason;
         QByteArray output;
@@ -50,12 +50,12 @@ TEST(DeviceListingParser, edgeCasesOfTheWholeOutput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
-        EXPECT_EQ(parseDeviceListing(c.output).size(), c.count);
+        EXPECT_EQ(parseADBDevices(c.output).size(), c.count);
     }
-    EXPECT_EQ(parseDeviceListing("List\nSER1 rescue\n").at(0).state, State::unknown);
+    EXPECT_EQ(parseADBDevices("List\nSER1 rescue\n").at(0).state, State::unknown);
 }
 
-TEST(DeviceListingParser, linePieces) {
+TEST(ADBDevicesParser, linePieces) {
     struct Case {
         const char* line;
         std::optional<AndroidDevice> device;
@@ -72,13 +72,13 @@ TEST(DeviceListingParser, linePieces) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(parseDeviceLine(QString::fromUtf8(c.line)), c.device);
+        EXPECT_EQ(parseADBDevicesLine(QString::fromUtf8(c.line)), c.device);
     }
 }
 
 // What adb 34 prints for a USB phone the user may not open, with each reason its udev and plugdev
 // checks give, beside the other states a USB phone passes through.
-TEST(DeviceListingParser, aPhoneTheSystemWillNotLetAdbOpenHasItsOwnState) {
+TEST(ADBDevicesParser, aPhoneTheSystemWillNotLetAdbOpenHasItsOwnState) {
     struct Case {
         const char* reason;
         const char* line;
@@ -113,7 +113,7 @@ TEST(DeviceListingParser, aPhoneTheSystemWillNotLetAdbOpenHasItsOwnState) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
-        EXPECT_EQ(parseDeviceLine(QString::fromUtf8(c.line)), c.device);
+        EXPECT_EQ(parseADBDevicesLine(QString::fromUtf8(c.line)), c.device);
     }
 }
 

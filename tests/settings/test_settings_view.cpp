@@ -175,19 +175,24 @@ TEST_F(SettingsSheet, statisticsSwitchSetsTheConsentAndOnlyAGrantedOneReportsSet
     EXPECT_TRUE(reported.contains("\"language\"")) << reported.toStdString();
     EXPECT_TRUE(reported.contains("\"russian\"")) << reported.toStdString();
     views_.clickItem(segment("languagePicker", 1));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return statisticsEvents(server_).constLast().contains("\"english\""); }, 5000));
 
     views_.click("statisticsSwitch");
     EXPECT_EQ(AppAnalytics::shared().consent(), AnalyticsConsent::denied);
     EXPECT_FALSE(views_.find("statisticsSwitch")->property("checked").toBool());
-    QTest::qWait(200);
     const qsizetype sent = statisticsEvents(server_).size();
 
-    // Denied: the theme is still changed and stored, and nothing is sent about it.
+    // Denied: the theme is still changed and stored, and nothing is sent about it. A consent
+    // given again sends this run's launch, which would follow a report of the theme.
     views_.clickItem(segment("themePicker", 2));
     EXPECT_EQ(preferences_.store().text("selectedAppTheme"), "dark");
-    QTest::qWait(300);
-    EXPECT_EQ(statisticsEvents(server_).size(), sent);
     views_.clickItem(segment("themePicker", 1));
+    views_.click("statisticsSwitch");
+    server_.waitForRequests(server_.requests().size() + 2);
+    ASSERT_GT(statisticsEvents(server_).size(), sent);
+    EXPECT_FALSE(statisticsEvents(server_).mid(sent).join('\n').contains("setting_changed"));
+    views_.click("statisticsSwitch");
 }
 
 // Files of `size` bytes that take no room on disk, the first one the oldest.
@@ -275,7 +280,11 @@ TEST_F(SettingsSheet, exportSavesTheSessionWhereTheSaveDialogSaysAndReportsTheOu
     dialog = waitForSaveDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->reject();
-    QTest::qWait(300);
+    // The sheet's item belongs to the popup, which holds the model.
+    QObject* sheetModel =
+        views_.find("settingsSheet")->parent()->property("model").value<QObject*>();
+    ASSERT_NE(sheetModel, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheetModel->property("isExporting").toBool(); }));
     EXPECT_FALSE(isOpen("diagnosticsAlert"));
 
     // The window has the keyboard again once the dialog is gone, as the desktop gives it back.

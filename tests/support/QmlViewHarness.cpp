@@ -10,10 +10,13 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QQmlComponent>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 QmlViewHarness::QmlViewHarness() {
     installQmlEnvironment(engine_);
@@ -76,26 +79,42 @@ QQuickItem* QmlViewHarness::find(const QString& objectName) const {
     return found.isEmpty() ? nullptr : found.constFirst();
 }
 
-bool QmlViewHarness::waitFor(const QString& objectName, int timeoutMs) const {
+bool QmlViewHarness::isFullyOpen(const QString& objectName) const {
+    const QQuickItem* item = find(objectName);
+    if (!item)
+        return false;
     // A sheet or alert takes the keyboard once it has opened, when its fade in has ended.
-    const auto opened = [](const QQuickItem* item) {
-        for (const QQuickItem* above = item; above; above = above->parentItem()) {
-            if (!above->inherits("QQuickPopupItem"))
-                continue;
-            const QObject* popup = above->parent();
-            if (popup && popup->inherits("QQuickPopup") ? !popup->property("opened").toBool()
-                                                        : above->opacity() < 1)
-                return false;
-        }
-        return true;
-    };
-    return QTest::qWaitFor(
-               [&] {
-                   const QQuickItem* item = find(objectName);
-                   return item && opened(item);
-               },
-               timeoutMs) &&
-           waitForLayout();
+    for (const QQuickItem* above = item; above; above = above->parentItem()) {
+        if (!above->inherits("QQuickPopupItem"))
+            continue;
+        const QObject* popup = above->parent();
+        if (popup && popup->inherits("QQuickPopup") ? !popup->property("opened").toBool()
+                                                    : above->opacity() < 1)
+            return false;
+    }
+    return true;
+}
+
+bool QmlViewHarness::waitFor(const QString& objectName, int timeoutMs) const {
+    return QTest::qWaitFor([&] { return isFullyOpen(objectName); }, timeoutMs) && waitForLayout();
+}
+
+bool QmlViewHarness::fetchImage(const QUrl& url) {
+    QQmlComponent component(&engine_);
+    component.setData(
+        "import QtQuick\n"
+        "Image {\n"
+        "    readonly property bool ended: status === Image.Ready || status === Image.Error\n"
+        "    asynchronous: true\n"
+        "}\n",
+        QUrl());
+    const std::unique_ptr<QObject> image(
+        component.createWithInitialProperties({{QStringLiteral("source"), url}}));
+    if (!image) {
+        ADD_FAILURE() << component.errorString().toStdString();
+        return false;
+    }
+    return QTest::qWaitFor([&] { return image->property("ended").toBool(); }, 5000);
 }
 
 bool QmlViewHarness::waitForLayout() const {

@@ -26,11 +26,18 @@ public:
     QQuickItem* find(const QString& objectName) const;
     // Every visible item with this objectName.
     QList<QQuickItem*> findAll(const QString& objectName) const;
-    // Waits until the item is shown and, inside a sheet or alert, until it has faded in.
+    // Whether the item is shown and, inside a sheet or alert, that has faded in and is not
+    // fading out.
+    bool isFullyOpen(const QString& objectName) const;
+    // Waits until the item is fully open and the window has laid it out.
     bool waitFor(const QString& objectName, int timeoutMs = 5000) const;
     // Waits until the window has laid out its items after a change (rows, sizes).
     bool waitForLayout() const;
     QString text(const QString& objectName) const;
+    // Has the window's engine load `url` as an image, as a text's markup would, and waits until
+    // the load has ended either way: what the engine was asked to fetch before has been asked
+    // for by then.
+    bool fetchImage(const QUrl& url);
     // Every visible Text item whose text holds `needle`, popups included.
     QList<QQuickItem*> textsHolding(const QString& needle) const;
     // Whether a Text item draws its text as written rather than as markup: its natural width

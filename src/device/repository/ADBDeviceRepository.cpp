@@ -1,35 +1,16 @@
-// The repository's plumbing: the shell protocol check, and the transfers, which the transfer
+// The repository's plumbing: the device's shell, and the transfers, which the transfer
 // unit does; this adapter names the final item.
 #include "device/repository/ADBDeviceRepository.h"
 
-#include "device/commands/ADBArguments.h"
-#include "device/commands/CommandStatus.h"
-#include "device/commands/TextDecoding.h"
 #include "device/model/DevicePath.h"
-#include "device/model/DeviceRepositoryError.h"
 
 ADBDeviceRepository::ADBDeviceRepository(ADBCommandRunning& runner, Clock& clock,
                                          QString owedCleanupsFile)
-    : runner_(runner), clock_(clock), transfers_(runner_, clock, std::move(owedCleanupsFile)) {}
+    : runner_(runner), clock_(clock), transfers_(runner_, clock, std::move(owedCleanupsFile)),
+      shellProtocol_(runner_) {}
 
 Task<DeviceShell> ADBDeviceRepository::shellFor(AndroidDevice device) {
-    if (!checkedDevices_.contains(device.id)) {
-        const Result result = co_await runner_.run(ADBArguments::features(device.id));
-        checkStatus(result);
-        const QStringList features =
-            decodedUTF8Lossy(result.outputData).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        bool hasShellProtocol = false;
-        for (const QString& feature : features) {
-            hasShellProtocol = hasShellProtocol || feature.trimmed() == QLatin1String("shell_v2");
-        }
-        // Before Android 7 adb reports status 0 for every command and mixes its error text
-        // into the output, so nothing this repository reads could be trusted.
-        if (!hasShellProtocol) {
-            throw DeviceRepositoryError::commandFailed(
-                DeviceRepositoryError::Reason::unsupportedAndroid);
-        }
-        checkedDevices_.insert(device.id);
-    }
+    co_await shellProtocol_.ensureMet(device);
     co_return DeviceShell(runner_, device);
 }
 

@@ -6,11 +6,10 @@
 #include "async/Clock.h"
 #include "device/repository/DeviceADBRunner.h"
 #include "device/repository/DeviceRepository.h"
+#include "device/repository/ShellProtocolRequirement.h"
 #include "device/transfer/DeviceShell.h"
 #include "device/transfer/DeviceTransfers.h"
 #include "device/transfer/OwedCleanups.h"
-
-#include <QSet>
 
 class ADBDeviceRepository : public DeviceRepository {
 public:
@@ -55,7 +54,7 @@ private:
     using Result = ADBCommandResult;
 
     // The device's shell, once the device is known to speak the shell protocol every answer
-    // here relies on (exit status, separate error stream); a device without it is refused.
+    // here relies on (exit status, separate error stream).
     Task<DeviceShell> shellFor(AndroidDevice device);
     // The bytes a file-reading command writes through exec-out before the end marker, at most
     // maxBytes; an answer without the marker is an error, never a shorter file.
@@ -65,5 +64,5 @@ private:
     DeviceADBRunner runner_;
     Clock& clock_;
     DeviceTransfers transfers_;
-    QSet<QString> checkedDevices_;
+    ShellProtocolRequirement shellProtocol_;
 };

@@ -1,44 +1,16 @@
-// Device listing, Wi-Fi connection and the device card's information.
+// The devices adb sees, and the device card's information.
 #include "device/repository/ADBDeviceRepository.h"
 
 #include "device/commands/ADBArguments.h"
+#include "device/commands/ADBDevicesParser.h"
 #include "device/commands/CommandStatus.h"
 #include "device/commands/DeviceCommands.h"
 #include "device/commands/DeviceInfoParser.h"
-#include "device/commands/DeviceListingParser.h"
-#include "device/commands/TextDecoding.h"
-#include "device/model/DeviceRepositoryError.h"
-#include "platform/StrictUTF8.h"
 
 Task<QList<AndroidDevice>> ADBDeviceRepository::devices() {
     const Result result = co_await runner_.run(ADBArguments::deviceListing());
     checkStatus(result);
-    co_return parseDeviceListing(result.outputData);
-}
-
-Task<AndroidDevice> ADBDeviceRepository::connect(QString host, QString port) {
-    const QString target = host + QLatin1Char(':') + port;
-    const Result result = co_await runner_.run(ADBArguments::connect(target));
-    checkStatus(result);
-    // adb connect exits with 0 also when it could not connect ("failed to connect to …",
-    // "cannot connect to …"); only its words tell.
-    const QString output = decodeStrictUTF8(result.outputData).value_or(QString());
-    if (output.toLower().contains(QLatin1String("connected"))) {
-        co_return AndroidDevice{target, host, AndroidDevice::State::connected,
-                                ConnectionMethod::wifi};
-    }
-    throw DeviceRepositoryError::connectionFailedWithOutput(output.trimmed(), result.arguments);
-}
-
-Task<void> ADBDeviceRepository::disconnect(AndroidDevice device) {
-    if (device.connectionMethod == ConnectionMethod::usb) {
-        co_return;
-    }
-    try {
-        co_await runner_.run(ADBArguments::disconnect(device.id));
-    } catch (...) {
-        // Leaving a device never fails: it may already be gone, or adb with it.
-    }
+    co_return parseADBDevices(result.outputData);
 }
 
 Task<DeviceInfo> ADBDeviceRepository::fetchDeviceInfo(AndroidDevice device) {

@@ -1,4 +1,5 @@
-// Wi-Fi without a cable: pairing by the phone's code, and switching a USB phone to Wi-Fi.
+// Wi-Fi: connecting to an address, pairing by the phone's code, switching a USB phone to
+// Wi-Fi, and leaving a Wi-Fi phone.
 #include "device/repository/ADBDeviceRepository.h"
 
 #include "device/commands/ADBArguments.h"
@@ -18,6 +19,31 @@ constexpr int switchConnectAttempts = 5;
 constexpr std::chrono::seconds switchConnectInterval{1};
 
 } // namespace
+
+Task<AndroidDevice> ADBDeviceRepository::connect(QString host, QString port) {
+    const QString target = host + QLatin1Char(':') + port;
+    const Result result = co_await runner_.run(ADBArguments::connect(target));
+    checkStatus(result);
+    // adb connect exits with 0 also when it could not connect ("failed to connect to …",
+    // "cannot connect to …"); only its words tell.
+    const QString output = decodeStrictUTF8(result.outputData).value_or(QString());
+    if (output.toLower().contains(QLatin1String("connected"))) {
+        co_return AndroidDevice{target, host, AndroidDevice::State::connected,
+                                ConnectionMethod::wifi};
+    }
+    throw DeviceRepositoryError::connectionFailedWithOutput(output.trimmed(), result.arguments);
+}
+
+Task<void> ADBDeviceRepository::disconnect(AndroidDevice device) {
+    if (device.connectionMethod == ConnectionMethod::usb) {
+        co_return;
+    }
+    try {
+        co_await runner_.run(ADBArguments::disconnect(device.id));
+    } catch (...) {
+        // Leaving a device never fails: it may already be gone, or adb with it.
+    }
+}
 
 // "Successfully paired to 192.168.1.25:37099 [guid=adb-R58M123-Hx2Qk9]"
 Task<void> ADBDeviceRepository::pair(QString host, QString port, QString code) {

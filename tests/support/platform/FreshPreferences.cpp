@@ -5,12 +5,10 @@
 FreshPreferences::FreshPreferences()
     : store_(std::make_unique<Preferences>(
           QDir(directory_.path()).filePath(QStringLiteral("preferences.json")))),
-      previous_(Preferences::standardOverride_) {
-    Preferences::standardOverride_ = store_.get();
-}
+      previous_(Preferences::replaceStandard(store_.get())) {}
 
 FreshPreferences::~FreshPreferences() {
-    Preferences::standardOverride_ = previous_;
+    Preferences::replaceStandard(previous_);
 }
 
 QString FreshPreferences::filePath() const {

@@ -1,4 +1,4 @@
-#include "device/commands/DeviceListingParser.h"
+#include "device/commands/ADBDevicesParser.h"
 
 #include "device/commands/TextDecoding.h"
 #include "platform/StrictUTF8.h"
@@ -15,7 +15,7 @@ bool isWifiSerial(const QString& serial) {
            lowered.contains(QLatin1String("._adb._tcp"));
 }
 
-std::optional<AndroidDevice> parseDeviceLine(const QString& line) {
+std::optional<AndroidDevice> parseADBDevicesLine(const QString& line) {
     // Without -l adb separates the serial from the state by a tab.
     static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
     const QStringList pieces = line.split(blanks, Qt::SkipEmptyParts);
@@ -42,12 +42,12 @@ std::optional<AndroidDevice> parseDeviceLine(const QString& line) {
     return device;
 }
 
-QList<AndroidDevice> parseDeviceListing(const QByteArray& output) {
+QList<AndroidDevice> parseADBDevices(const QByteArray& output) {
     const QStringList lines =
         decodeStrictUTF8(output).value_or(QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QList<AndroidDevice> devices;
     for (qsizetype index = 1; index < lines.size(); ++index) {
-        if (auto device = parseDeviceLine(lines.at(index))) {
+        if (auto device = parseADBDevicesLine(lines.at(index))) {
             devices.append(*device);
         }
     }

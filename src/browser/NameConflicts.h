@@ -61,4 +61,4 @@ LocalFolderNames existingNames(const QUrl& folder);
 
 // Throws insufficientMacStorage when the folder's volume reports less free space than
 // `required`; an unreadable volume passes.
-void ensureMacSpace(qint64 required, const QUrl& folder);
+void ensureComputerSpace(qint64 required, const QUrl& folder);

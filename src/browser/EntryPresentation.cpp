@@ -1,4 +1,4 @@
-#include "browser/FileTexts.h"
+#include "browser/EntryPresentation.h"
 
 #include "device/model/DeviceFile.h"
 
@@ -16,15 +16,15 @@ DeviceFile entry(const QString& name, bool isDirectory, const QVariant& modified
 
 } // namespace
 
-QString FileTexts::symbolName(const QString& name, bool isDirectory) const {
+QString EntryPresentation::symbolName(const QString& name, bool isDirectory) const {
     return entry(name, isDirectory).symbolName();
 }
 
-QString FileTexts::modificationText(const QVariant& modifiedAt) const {
+QString EntryPresentation::modificationText(const QVariant& modifiedAt) const {
     return entry(QString(), false, modifiedAt).modificationText();
 }
 
-QString FileTexts::parentPath(const QString& path) const {
+QString EntryPresentation::parentPath(const QString& path) const {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }

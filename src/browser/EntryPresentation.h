@@ -6,7 +6,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class FileTexts : public QObject {
+class EntryPresentation : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON

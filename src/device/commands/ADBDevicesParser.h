@@ -1,4 +1,4 @@
-// Reading of `adb devices -l`.
+// Reading of `adb devices -l`: the phones adb sees, not the files of a folder.
 #pragma once
 
 #include "device/model/AndroidDevice.h"
@@ -18,7 +18,7 @@ bool isWifiSerial(const QString& serial);
 // system, and older servers hide its serial as "????????????":
 // "0123456789abcdef       no permissions (missing udev rules? user is in the plugdev group);
 // see [http://developer.android.com/tools/device.html] usb:1-1 transport_id:1"
-std::optional<AndroidDevice> parseDeviceLine(const QString& line);
+std::optional<AndroidDevice> parseADBDevicesLine(const QString& line);
 
 // The whole output: a header line ("List of devices attached"), then one line per device.
-QList<AndroidDevice> parseDeviceListing(const QByteArray& output);
+QList<AndroidDevice> parseADBDevices(const QByteArray& output);

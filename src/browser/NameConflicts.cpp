@@ -1,4 +1,4 @@
-#include "browser/TransferNames.h"
+#include "browser/NameConflicts.h"
 
 #include "device/model/DeviceRepositoryError.h"
 
@@ -174,7 +174,7 @@ LocalFolderNames existingNames(const QUrl& folder) {
     return {{entries.begin(), entries.end()}, localNameComparison(path)};
 }
 
-void ensureMacSpace(qint64 required, const QUrl& folder) {
+void ensureComputerSpace(qint64 required, const QUrl& folder) {
     if (required < 1) {
         return;
     }
