@@ -126,11 +126,32 @@ double median(std::vector<double> values) {
 
 constexpr int rounds = 3;
 
+// The links and cases chosen on the command line (--link usb2, --case "64 MiB"); all when none.
+struct Choice {
+    QStringList links;
+    QStringList cases;
+
+    bool covers(const std::string& link, const std::string& what) const {
+        const auto chosen = [](const QStringList& choices, const QString& text) {
+            return choices.isEmpty() ||
+                   std::any_of(choices.begin(), choices.end(),
+                               [&](const QString& choice) { return text.contains(choice); });
+        };
+        return chosen(links, QString::fromStdString(link)) &&
+               chosen(cases, QString::fromStdString(what));
+    }
+};
+
+Choice choice;
+
 // Times both sides three times, taking turns at going first so that neither always meets the
 // other's caches and write-back, and reports the medians. `reset` runs before every run.
 void compare(const std::string& link, const std::string& what, int files,
              const std::function<void()>& reset, const std::function<void()>& repository,
              const std::function<void()>& plain) {
+    if (!choice.covers(link, what)) {
+        return;
+    }
     std::vector<double> ours;
     std::vector<double> theirs;
     for (int round = 0; round < rounds; ++round) {
@@ -165,6 +186,26 @@ struct Link {
 
 constexpr Link links[] = {{"loopback", "link off"}, {"USB 2", "link usb2"}, {"Wi-Fi", "link wifi"}};
 
+// --link takes the control word (off, usb2, wifi) and --case a part of a case's title.
+Choice chosenOnCommandLine(const QStringList& arguments) {
+    Choice chosen;
+    for (qsizetype index = 1; index + 1 < arguments.size(); index += 2) {
+        const QString& value = arguments.at(index + 1);
+        if (arguments.at(index) == QLatin1String("--link")) {
+            for (const Link& link : links) {
+                if (QString::fromLatin1(link.control) == QStringLiteral("link ") + value) {
+                    chosen.links.append(QString::fromLatin1(link.name));
+                }
+            }
+        } else if (arguments.at(index) == QLatin1String("--case")) {
+            chosen.cases.append(value);
+        } else {
+            throw std::runtime_error("unknown option " + arguments.at(index).toStdString());
+        }
+    }
+    return chosen;
+}
+
 struct Tree {
     const char* name;
     const char* title;
@@ -185,6 +226,7 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication application(argc, argv);
     try {
+        choice = chosenOnCommandLine(application.arguments());
         BenchPhone bench;
         DeviceSimulatorFixture& phone = bench.phone;
         ADBCommandRunner& runner = bench.runner;

@@ -14,6 +14,12 @@ QString diagnosticEventName(DiagnosticEvent event) {
         return QStringLiteral("browser.loaded");
     case DiagnosticEvent::browserLocationMissing:
         return QStringLiteral("browser.location_missing");
+    case DiagnosticEvent::browserPathEntered:
+        return QStringLiteral("browser.path_entered");
+    case DiagnosticEvent::browserSearchFailed:
+        return QStringLiteral("browser.search_failed");
+    case DiagnosticEvent::browserSearchFinished:
+        return QStringLiteral("browser.search_finished");
     case DiagnosticEvent::connectionDeviceSelected:
         return QStringLiteral("connection.device_selected");
     case DiagnosticEvent::connectionPairingCompleted:

@@ -102,6 +102,12 @@ Task<QByteArray> ScriptedDeviceRepository::readFilePrefix(DeviceFile file, qint6
     co_return QByteArray();
 }
 
+Task<QByteArray> ScriptedDeviceRepository::readFileRange(DeviceFile file, qint64, qint64,
+                                                         AndroidDevice) {
+    co_await enter(QStringLiteral("readFileRange ") + file.path);
+    co_return QByteArray();
+}
+
 Task<void> ScriptedDeviceRepository::createFolder(QString name, QString parentPath, AndroidDevice) {
     co_await enter(QStringLiteral("createFolder ") + appendingPathComponent(parentPath, name));
     addFolder(parentPath, name);

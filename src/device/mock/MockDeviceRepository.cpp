@@ -90,6 +90,10 @@ Task<QByteArray> MockDeviceRepository::readFilePrefix(DeviceFile, qint64, Androi
     co_return QByteArray();
 }
 
+Task<QByteArray> MockDeviceRepository::readFileRange(DeviceFile, qint64, qint64, AndroidDevice) {
+    co_return QByteArray();
+}
+
 Task<void> MockDeviceRepository::createFolder(QString, QString, AndroidDevice) {
     co_return;
 }

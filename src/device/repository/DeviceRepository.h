@@ -50,6 +50,11 @@ public:
     // The first maxBytes bytes, unaltered; empty for a folder or when maxBytes ≤ 0.
     virtual Task<QByteArray> readFilePrefix(DeviceFile file, qint64 maxBytes,
                                             AndroidDevice device) = 0;
+    // Up to maxBytes bytes from `offset` on, unaltered: fewer when the file ends first, so that a
+    // read continues where an earlier one stopped. Empty for a folder, when maxBytes ≤ 0 or
+    // when offset < 0.
+    virtual Task<QByteArray> readFileRange(DeviceFile file, qint64 offset, qint64 maxBytes,
+                                           AndroidDevice device) = 0;
     // Creates parent/name with any missing parents.
     virtual Task<void> createFolder(QString name, QString parentPath, AndroidDevice device) = 0;
     // A folder goes with everything in it.

@@ -19,7 +19,7 @@
 #include "device/transfer/LocalItems.h"
 #include "device/transfer/MonotonicProgress.h"
 #include "device/transfer/RemoteItems.h"
-#include "device/transfer/TransferNames.h"
+#include "device/transfer/TemporaryNames.h"
 
 #include <QFileInfo>
 
