@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -18,8 +19,11 @@ namespace {
 // Runs the event loop until `done` holds; false when it did not within the time.
 bool runEventsUntil(const std::function<bool()>& done, int milliseconds = 20000) {
     const QDeadlineTimer deadline(milliseconds);
+    // Wakes the wait below now and then, so that the deadline is seen without events.
+    QTimer tick;
+    tick.start(50);
     while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return done();
 }
