@@ -82,6 +82,21 @@ struct Row {
 
 std::vector<Row> rows;
 
+// Chosen from the command line: "--link usb2" (repeatable; loopback, usb2, wifi) and
+// "--case TEXT" (repeatable, part of a case's title); none chosen runs everything.
+QStringList chosenLinks;
+QStringList chosenCases;
+
+bool isChosen(const std::string& link, const std::string& what) {
+    const auto matches = [](const QStringList& chosen, const QString& text) {
+        return chosen.isEmpty() || std::any_of(chosen.begin(), chosen.end(), [&](const QString& c) {
+                   return text.contains(c, Qt::CaseInsensitive);
+               });
+    };
+    return matches(chosenLinks, QString::fromStdString(link)) &&
+           matches(chosenCases, QString::fromStdString(what));
+}
+
 void report(const Row& row) {
     std::printf("%-9s %-32s repository %8.2f s   adb %8.2f s   ratio %5.2f", row.link.c_str(),
                 row.what.c_str(), row.repository, row.plain, row.repository / row.plain);
@@ -131,6 +146,9 @@ constexpr int rounds = 3;
 void compare(const std::string& link, const std::string& what, int files,
              const std::function<void()>& reset, const std::function<void()>& repository,
              const std::function<void()>& plain) {
+    if (!isChosen(link, what)) {
+        return;
+    }
     std::vector<double> ours;
     std::vector<double> theirs;
     for (int round = 0; round < rounds; ++round) {
@@ -163,7 +181,7 @@ struct Link {
     const char* control;
 };
 
-constexpr Link links[] = {{"loopback", "link off"}, {"USB 2", "link usb2"}, {"Wi-Fi", "link wifi"}};
+constexpr Link links[] = {{"loopback", "link off"}, {"usb2", "link usb2"}, {"wifi", "link wifi"}};
 
 struct Tree {
     const char* name;
@@ -184,6 +202,11 @@ constexpr Tree trees[] = {
 int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    for (qsizetype index = 1; index + 1 < arguments.size(); index += 2) {
+        (arguments.at(index) == "--link" ? chosenLinks : chosenCases)
+            .append(arguments.at(index + 1));
+    }
     try {
         BenchPhone bench;
         DeviceSimulatorFixture& phone = bench.phone;
