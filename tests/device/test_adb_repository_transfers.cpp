@@ -1,6 +1,7 @@
 // The adb repository's transfers over a scripted runner: the command sequence of each kind of
 // transfer, clean-up after every kind of failure, skipping, and the pollers on a manual clock.
 // The local side is real files in a temporary folder; the scripted pull writes what adb would.
+#include "EventLoop.h"
 #include "LocalTestFiles.h"
 #include "ScriptedRunner.h"
 #include "async/BlockingWait.h"
@@ -30,11 +31,23 @@ const AndroidDevice phone{"SER1", "Pixel 7", AndroidDevice::State::connected,
 const DeviceRepositoryError incomplete =
     DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::incompleteTransfer);
 
-QString mediaScan(const QString& quotedPath) {
-    return "content call --uri content://media --method scan_file --arg " + quotedPath +
-           " 2>&1 | grep -q android.intent.extra.STREAM || find " + quotedPath +
-           " -type f | while IFS= read -r f; do am broadcast -a "
-           "android.intent.action.MEDIA_SCANNER_SCAN_FILE -d \"file://$f\" >/dev/null 2>&1; done";
+// The gallery scan of the quoted paths, one after the other.
+QString mediaScan(const QString& quotedPaths) {
+    return "for p in " + quotedPaths +
+           "; do content call --uri content://media --method scan_file --arg \"$p\" 2>&1 | grep "
+           "-q android.intent.extra.STREAM || find \"$p\" -type f | while IFS= read -r f; do am "
+           "broadcast -a android.intent.action.MEDIA_SCANNER_SCAN_FILE -d \"file://$f\" >/dev/null "
+           "2>&1; done; done";
+}
+
+// The command that checks copies and puts them in place; it says so when it has.
+bool isReplacement(const QString& command) {
+    return command.contains("echo afm-placed");
+}
+
+// A phone on which every copy is complete and every other command succeeds silently.
+ADBCommandResult placingAnswer(const QStringList& arguments) {
+    return succeeded(isReplacement(shellCommandOf(arguments)) ? "afm-placed\n" : "");
 }
 
 // The look for leftovers of earlier transfers in a folder.
@@ -60,14 +73,9 @@ QString treeOf(const QString& r) {
            r + " ] || [ -L " + r + " ]; then echo afm-other; else echo afm-none; fi";
 }
 
-QString settle(const QString& t, const QString& f, const QString& b) {
+QString settlement(const QString& t, const QString& f, const QString& b) {
     return "if [ ! -e " + f + " ] && [ ! -L " + f + " ] && { [ -e " + b + " ] || [ -L " + b +
            " ]; }; then mv " + b + " " + f + " || exit 1; fi; rm -rf " + t + " " + b;
-}
-
-QString swap(const QString& t, const QString& f, const QString& b) {
-    return "if [ -e " + f + " ]; then mv " + f + " " + b + " || exit 1; fi; if mv " + t + " " + f +
-           "; then rm -rf " + b + "; else [ -e " + b + " ] && mv " + b + " " + f + "; exit 1; fi";
 }
 
 void setModificationTime(const QString& path, qint64 seconds) {
@@ -138,7 +146,8 @@ const QRegularExpression
 
 } // namespace
 
-TEST_F(ADBRepositoryTransfers, singleFileUploadPushesVerifiesSwapsAndAnnounces) {
+// After the push one command checks the copy and swaps it in; the gallery hears of it later.
+TEST_F(ADBRepositoryTransfers, singleFileUploadPushesThenChecksAndSwapsInOneCommand) {
     const QString source = local.filePath("Mum's song.mp3");
     writeFile(source, "hello");
     runner.during = [](QStringList arguments,
@@ -149,9 +158,7 @@ TEST_F(ADBRepositoryTransfers, singleFileUploadPushesVerifiesSwapsAndAnnounces) 
         }
         co_return;
     };
-    runner.answer = [](const QStringList& arguments) {
-        return succeeded(shellCommandOf(arguments).startsWith("stat") ? "5\n" : "");
-    };
+    runner.answer = placingAnswer;
     blockingWait(repository.upload(QUrl::fromLocalFile(source), "/sdcard/Music/", "it's.mp3", phone,
                                    std::nullopt, recorder()));
 
@@ -159,14 +166,19 @@ TEST_F(ADBRepositoryTransfers, singleFileUploadPushesVerifiesSwapsAndAnnounces) 
     ASSERT_TRUE(temporary.startsWith("/sdcard/Music/.afm-transfer-")) << temporary.toStdString();
     ASSERT_TRUE(transferIdentifier.match(temporary).hasMatch());
     const QString identifier = temporary.section("-transfer-", 1);
-    const QString t = "'" + temporary + "'";
-    const QString f = R"('/sdcard/Music/it'\''s.mp3')";
-    const QString b = "'/sdcard/Music/.afm-backup-" + identifier + "'";
     EXPECT_EQ(runner.calls.at(1), (QStringList{"-s", "SER1", "push", source, temporary}));
-    EXPECT_EQ(runner.shellCommands(),
-              (QStringList{leftovers("'/sdcard/Music/'"), "stat -c '%s' " + t + " 2>/dev/null",
-                           swap(t, f, b), mediaScan(f)}));
+    const QStringList commands = runner.shellCommands();
+    ASSERT_GE(commands.size(), 2);
+    EXPECT_EQ(commands.at(0), leftovers("'/sdcard/Music/'"));
+    const QString replacement = commands.at(1);
+    EXPECT_TRUE(isReplacement(replacement));
+    for (const QString& path : {"'" + temporary + "'", QString(R"('/sdcard/Music/it'\''s.mp3')"),
+                                "'/sdcard/Music/.afm-backup-" + identifier + "'"}) {
+        EXPECT_TRUE(replacement.contains(path)) << path.toStdString();
+    }
     EXPECT_EQ(reports, (QList<TransferProgress>{{0.4, "Mum's song.mp3"}, {1.0, "Mum's song.mp3"}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runner.shellCommands().size() == 3; }, 30000));
+    EXPECT_EQ(runner.shellCommands().last(), mediaScan(R"('/sdcard/Music/it'\''s.mp3')"));
 }
 
 TEST_F(ADBRepositoryTransfers, aFailedSingleFileUploadRemovesItsCopyAndKeepsTheError) {
@@ -176,6 +188,15 @@ TEST_F(ADBRepositoryTransfers, aFailedSingleFileUploadRemovesItsCopyAndKeepsTheE
         DeviceRepositoryError error;
         bool swapped;
     };
+    const auto onReplacement = [](ADBCommandResult answer) {
+        return [answer](const QString& command) {
+            return isReplacement(command) ? answer : succeeded();
+        };
+    };
+    const DeviceRepositoryError shortItem = DeviceRepositoryError::commandFailedOnItem(
+        DeviceRepositoryError::Reason::incompleteTransfer, "a.bin");
+    const DeviceRepositoryError lost =
+        DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::connectionLost);
     const Case cases[] = {
         {"push refused",
          [](const QString& command) {
@@ -184,23 +205,13 @@ TEST_F(ADBRepositoryTransfers, aFailedSingleFileUploadRemovesItsCopyAndKeepsTheE
          },
          DeviceRepositoryError::commandFailedWithOutput("adb: error: connect failed: closed\n"),
          false},
-        {"the copy came out short",
-         [](const QString& command) { return succeeded(command.startsWith("stat") ? "4" : ""); },
-         incomplete, false},
-        {"the copy cannot be measured",
-         [](const QString& command) {
-             return command.startsWith("stat") ? failed(1, "") : succeeded();
-         },
-         incomplete, false},
-        {"the swap refused",
-         [](const QString& command) {
-             if (command.startsWith("stat")) {
-                 return succeeded("5");
-             }
-             return command.startsWith("if [ -e") ? failed(1, "mv: Read-only file system\n")
-                                                  : succeeded();
-         },
+        {"the copy came out short", onReplacement(succeeded("afm-sizes\n4\n")), shortItem, true},
+        {"the copy cannot be measured", onReplacement(succeeded("afm-sizes\n\n")), shortItem, true},
+        {"the swap refused", onReplacement(failed(1, "mv: Read-only file system\n")),
          DeviceRepositoryError::commandFailedWithOutput("mv: Read-only file system\n"), true},
+        {"the answer says something else", onReplacement(succeeded("afm-plac")), lost, true},
+        {"the answer lists more sizes than copies", onReplacement(succeeded("afm-sizes\n5\n5\n")),
+         lost, true},
     };
     const QString source = local.filePath("a.bin");
     writeFile(source, "hello");
@@ -212,6 +223,7 @@ TEST_F(ADBRepositoryTransfers, aFailedSingleFileUploadRemovesItsCopyAndKeepsTheE
         };
         const auto failure = failureOf(repository.upload(QUrl::fromLocalFile(source), "/sdcard",
                                                          "a.bin", phone, std::nullopt, {}));
+        settle();
         EXPECT_EQ(deviceError(failure), c.error);
         const QStringList commands = runner.shellCommands();
         ASSERT_FALSE(commands.isEmpty());
@@ -219,8 +231,8 @@ TEST_F(ADBRepositoryTransfers, aFailedSingleFileUploadRemovesItsCopyAndKeepsTheE
         const QString b =
             "'/sdcard/.afm-backup-" + temporaryOf("push").section("-transfer-", 1) + "'";
         // A swap that was tried may have been cut half way: the clean-up settles it.
-        EXPECT_EQ(commands.last(), c.swapped ? settle(t, "'/sdcard/a.bin'", b) : "rm -rf " + t);
-        EXPECT_EQ(commands.filter("if [ -e").size(), c.swapped ? 1 : 0);
+        EXPECT_EQ(commands.last(), c.swapped ? settlement(t, "'/sdcard/a.bin'", b) : "rm -rf " + t);
+        EXPECT_EQ(commands.filter("afm-placed").size(), c.swapped ? 1 : 0);
         EXPECT_TRUE(commands.filter("content call").isEmpty());
     }
 }
@@ -248,23 +260,54 @@ TEST_F(ADBRepositoryTransfers, aCancelledUploadEndsItsPushAndStillCleansUp) {
 TEST_F(ADBRepositoryTransfers, mediaScansOnlyForSharedStorage) {
     const QString source = local.filePath("a.bin");
     writeFile(source, "hello");
-    runner.answer = [](const QStringList& arguments) {
-        return succeeded(shellCommandOf(arguments).startsWith("stat") ? "5" : "");
-    };
-    const struct {
-        const char* folder;
-        bool scanned;
-    } cases[] = {{"/sdcard", true},
-                 {"/storage/1234-ABCD/Music", true},
-                 {"/data/local/tmp", false},
-                 {"/sdcardx", true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.folder);
-        runner.calls.clear();
-        blockingWait(repository.upload(QUrl::fromLocalFile(source), c.folder, "a.bin", phone,
+    runner.answer = placingAnswer;
+    for (const char* folder :
+         {"/sdcard", "/storage/1234-ABCD/Music", "/data/local/tmp", "/sdcardx"}) {
+        blockingWait(repository.upload(QUrl::fromLocalFile(source), folder, "a.bin", phone,
                                        std::nullopt, {}));
-        EXPECT_EQ(runner.shellCommands().filter("content call").size(), c.scanned ? 1 : 0);
     }
+    settle();
+    const QString scans = runner.shellCommands().filter("content call").join("\n");
+    for (const char* scanned :
+         {"'/sdcard/a.bin'", "'/storage/1234-ABCD/Music/a.bin'", "'/sdcardx/a.bin'"}) {
+        EXPECT_TRUE(scans.contains(scanned)) << scanned;
+    }
+    EXPECT_FALSE(scans.contains("/data/local/tmp"));
+}
+
+// The scan runs after the transfer has ended: a phone slow to scan, or one whose scan fails,
+// neither holds the transfer up nor fails it. Scans asked for meanwhile share the next run.
+TEST_F(ADBRepositoryTransfers, theGalleryScanNeitherDelaysNorFailsTheTransfer) {
+    ManualClock adbClock;
+    runner.during = [&](QStringList arguments, std::function<void(const QString&)>) -> Task<void> {
+        if (shellCommandOf(arguments).contains("content call")) {
+            co_await adbClock.sleep(1h);
+        }
+    };
+    runner.answer = [](const QStringList& arguments) {
+        return shellCommandOf(arguments).contains("content call") ? failed(1, "error: closed\n")
+                                                                  : placingAnswer(arguments);
+    };
+    for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+        writeFile(local.filePath(name), "hello");
+    }
+    const TransferOutcome first = blockingWait(repository.upload(
+        QUrl::fromLocalFile(local.filePath("a.bin")), "/sdcard", "a.bin", phone, std::nullopt, {}));
+    EXPECT_EQ(first.copied, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return adbClock.sleeperCount() == 1; }, 30000));
+    // The scan of a.bin has not answered, yet two more transfers end.
+    for (const char* name : {"b.bin", "c.bin"}) {
+        const TransferOutcome outcome = blockingWait(repository.upload(
+            QUrl::fromLocalFile(local.filePath(name)), "/sdcard", name, phone, std::nullopt, {}));
+        EXPECT_EQ(outcome.copied, 1);
+    }
+    adbClock.advance(1h);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return adbClock.sleeperCount() == 1; }, 30000));
+    EXPECT_EQ(
+        runner.shellCommands().filter("content call"),
+        (QStringList{mediaScan("'/sdcard/a.bin'"), mediaScan("'/sdcard/b.bin' '/sdcard/c.bin'")}));
+    adbClock.advance(1h);
+    settle();
 }
 
 TEST_F(ADBRepositoryTransfers, folderUploadSkipsFilesAlreadyThereWithTheSameSizeAndTime) {
@@ -281,7 +324,7 @@ TEST_F(ADBRepositoryTransfers, folderUploadSkipsFilesAlreadyThereWithTheSameSize
                              "/sdcard/X/tree/sub/b.bin//regular file|9|1\n"
                              "afm-folder\n");
         }
-        return succeeded(command.contains("stat -c '%s' './b.bin'") ? "4\n" : "");
+        return placingAnswer(arguments);
     };
     blockingWait(repository.upload(QUrl::fromLocalFile(source), "/sdcard/X", "tree", phone,
                                    std::nullopt, recorder()));
@@ -291,13 +334,16 @@ TEST_F(ADBRepositoryTransfers, folderUploadSkipsFilesAlreadyThereWithTheSameSize
     ASSERT_TRUE(staging.endsWith("/1/"));
     const QString s = "'" + staging.chopped(1) + "'";
     const QString r = "'/sdcard/X/tree'";
-    EXPECT_EQ(
-        runner.shellCommands(),
-        (QStringList{leftovers("'/sdcard/X'"), treeOf(r),
-                     "mkdir -p '/sdcard/X/tree/e' " + s + " && cd '/sdcard/X/tree/e' && cd " + s,
-                     "cd " + s + " && stat -c '%s' './b.bin'",
-                     "cd " + s + " && mv -f './b.bin' '/sdcard/X/tree/sub/'",
-                     "rm -rf '" + staging.section("/", 0, 4) + "'", mediaScan(r)}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runner.shellCommands().size() == 6; }, 30000));
+    const QStringList commands = runner.shellCommands();
+    EXPECT_EQ(commands.mid(0, 3), (QStringList{leftovers("'/sdcard/X'"), treeOf(r),
+                                               "mkdir -p '/sdcard/X/tree/e' " + s +
+                                                   " && cd '/sdcard/X/tree/e' && cd " + s}));
+    EXPECT_TRUE(isReplacement(commands.at(3)));
+    EXPECT_TRUE(commands.at(3).startsWith("cd " + s + " || exit 1; "));
+    EXPECT_TRUE(commands.at(3).contains("mv -f './b.bin' '/sdcard/X/tree/sub/'"));
+    EXPECT_EQ(commands.mid(4),
+              (QStringList{"rm -rf '" + staging.section("/", 0, 4) + "'", mediaScan(r)}));
     qsizetype pushes = 0;
     for (const QStringList& call : runner.calls) {
         pushes += call.at(2) == "push" ? 1 : 0;
@@ -336,10 +382,11 @@ TEST_F(ADBRepositoryTransfers, aFailedFolderUploadCleansUpAndStillAnnouncesWhatA
         repository.upload(QUrl::fromLocalFile(source), "/sdcard", "tree", phone, std::nullopt, {}));
     EXPECT_EQ(deviceError(failure), DeviceRepositoryError::commandFailedWithOutput(
                                         "adb: error: failed to copy: closed\n"));
+    // What was copied so far should show up in the gallery all the same.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return runner.shellCommands().last() == mediaScan("'/sdcard/tree'"); }, 30000));
     const QStringList commands = runner.shellCommands();
-    ASSERT_GE(commands.size(), 2);
     EXPECT_TRUE(commands.at(commands.size() - 2).startsWith("rm -rf '/sdcard/tree/.afm-staging-"));
-    EXPECT_EQ(commands.last(), mediaScan("'/sdcard/tree'"));
 }
 
 TEST_F(ADBRepositoryTransfers, singleFileDownloadMovesTheCopyIntoPlaceAndClearsItsFolder) {
@@ -497,7 +544,7 @@ TEST_F(ADBRepositoryTransfers, pollersReportTheMeasuredCopyOnTheirPeriod) {
         if (command.startsWith("du")) {
             return succeeded("1\t/sdcard/.afm-transfer-x\n");
         }
-        return succeeded(command.startsWith("stat") ? "5" : "");
+        return placingAnswer(arguments);
     };
     const QString source = local.filePath("a.bin");
     writeFile(source, "hello");
@@ -525,9 +572,7 @@ TEST_F(ADBRepositoryTransfers, pollersReportTheMeasuredCopyOnTheirPeriod) {
 TEST_F(ADBRepositoryTransfers, aTransferWithoutAKnownSizeRunsNoPoller) {
     const QString source = local.filePath("empty.bin");
     writeFile(source, {});
-    runner.answer = [](const QStringList& arguments) {
-        return succeeded(shellCommandOf(arguments).startsWith("stat") ? "0" : "");
-    };
+    runner.answer = placingAnswer;
     auto upload = spawn(repository.upload(QUrl::fromLocalFile(source), "/sdcard", "empty.bin",
                                           phone, std::nullopt, recorder()));
     blockingWait(upload);
@@ -582,9 +627,7 @@ TEST_F(ADBRepositoryTransfers, aCleanUpThatCannotReachThePhoneIsOwedUntilItAnswe
     const QString owed = "rm -rf '" + temporaryOf("push") + "'";
 
     ADBDeviceRepository restarted{runner, clock, owedCleanups.filePath("owed.json")};
-    runner.answer = [](const QStringList& arguments) {
-        return succeeded(shellCommandOf(arguments).startsWith("stat") ? "5" : "");
-    };
+    runner.answer = placingAnswer;
     for (ADBDeviceRepository* app : {&restarted, &repository}) {
         runner.calls.clear();
         blockingWait(app->listFiles("/sdcard/Music", phone));
@@ -618,7 +661,7 @@ TEST_F(ADBRepositoryTransfers, aTransferTidiesLeftoversOfEarlierTransfersInItsFo
                               "/sdcard/.afm-transfer-notes//regular file|5|100\n")
                                  .toUtf8());
         }
-        return succeeded(command.startsWith("stat") ? "5" : "");
+        return placingAnswer(arguments);
     };
     blockingWait(repository.upload(QUrl::fromLocalFile(source), "/sdcard", "a.bin", phone,
                                    std::nullopt, {}));
@@ -636,7 +679,7 @@ TEST_F(ADBRepositoryTransfers, aPhoneWithoutADigestToolCopiesUnverifiedAndSaysSo
             return succeeded("100\nafm-none\n");
         }
         // The probe for sha256sum, sha1sum and md5sum finds none.
-        return succeeded(command.contains("stat -c '%s' './a.bin'") ? "3\n" : "");
+        return placingAnswer(arguments);
     };
     repository.setVerifiesCopies(true);
     const TransferOutcome outcome = blockingWait(repository.upload(

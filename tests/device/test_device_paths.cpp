@@ -2,7 +2,7 @@
 // the temporary names of transfers.
 #include "device/commands/ShellQuoting.h"
 #include "device/model/DevicePath.h"
-#include "device/transfer/TransferNames.h"
+#include "device/transfer/TemporaryNames.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ TEST(ShellQuoting, wrapsInSingleQuotesAndEscapesOnlySingleQuotes) {
     }
 }
 
-TEST(TransferNames, partialNamesFitInAFileSystemName) {
+TEST(TemporaryNames, partialNamesFitInAFileSystemName) {
     const QString identifier = newTransferIdentifier();
     const QString suffix = ".afm-partial-" + identifier;
     struct Case {
@@ -115,7 +115,7 @@ TEST(TransferNames, partialNamesFitInAFileSystemName) {
     }
 }
 
-TEST(TransferNames, onlyThisAppsTemporaryNamesAreRecognised) {
+TEST(TemporaryNames, onlyThisAppsTemporaryNamesAreRecognised) {
     const QString id = "0123ABCD-0000-4000-8000-000000000001";
     struct Case {
         QString name;

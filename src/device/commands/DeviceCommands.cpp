@@ -14,11 +14,6 @@ QStringList quoted(const QStringList& paths) {
     return result;
 }
 
-// A name as an argument that no command takes for an option.
-QString quotedName(const QString& name) {
-    return quote(QStringLiteral("./") + name);
-}
-
 // A folder's path for a glob: quoted, with the pattern outside the quotes.
 QString globsIn(const QString& folder) {
     const QString q = quote(folder);
@@ -142,19 +137,6 @@ QString move(const QString& from, const QString& to) {
     return QStringLiteral("mv ") + quote(from) + QLatin1Char(' ') + quote(to);
 }
 
-QString fileSize(const QString& path) {
-    return QStringLiteral("stat -c '%s' ") + quote(path) + QStringLiteral(" 2>/dev/null");
-}
-
-QString fileSizes(const QString& folder, const QStringList& names) {
-    QStringList arguments;
-    for (const QString& name : names) {
-        arguments.append(quotedName(name));
-    }
-    return QStringLiteral("cd ") + quote(folder) + QStringLiteral(" && stat -c '%s' ") +
-           arguments.join(QLatin1Char(' '));
-}
-
 QString folderFileSizes(const QString& folder) {
     return QStringLiteral("find -H ") + quote(folder) +
            QStringLiteral(" -mindepth 1 -maxdepth 1 -type f -print0 2>/dev/null | xargs -0 stat -c "
@@ -229,49 +211,13 @@ QString removeItems(const QStringList& paths) {
     return QStringLiteral("rm -rf ") + quoted(paths).join(QLatin1Char(' '));
 }
 
-QString moveIntoFolders(const QString& folder,
-                        const QList<std::pair<QString, QStringList>>& namesByDestination) {
-    QString command = QStringLiteral("cd ") + quote(folder);
-    for (const auto& [destination, names] : namesByDestination) {
-        QStringList arguments;
-        for (const QString& name : names) {
-            arguments.append(quotedName(name));
-        }
-        command += QStringLiteral(" && mv -f ") + arguments.join(QLatin1Char(' ')) +
-                   QLatin1Char(' ') + quote(destination + QLatin1Char('/'));
-    }
-    return command;
-}
-
-QString swapIntoPlace(const QString& temporary, const QString& final, const QString& backup) {
-    const QString t = quote(temporary);
-    const QString f = quote(final);
-    const QString b = quote(backup);
-    return QStringLiteral("if [ -e ") + f + QStringLiteral(" ]; then mv ") + f + QLatin1Char(' ') +
-           b + QStringLiteral(" || exit 1; fi; if mv ") + t + QLatin1Char(' ') + f +
-           QStringLiteral("; then rm -rf ") + b + QStringLiteral("; else [ -e ") + b +
-           QStringLiteral(" ] && mv ") + b + QLatin1Char(' ') + f + QStringLiteral("; exit 1; fi");
-}
-
-QString settleSwap(const QString& temporary, const QString& final, const QString& backup) {
-    const QString t = quote(temporary);
-    const QString f = quote(final);
-    const QString b = quote(backup);
-    return QStringLiteral("if [ ! -e ") + f + QStringLiteral(" ] && [ ! -L ") + f +
-           QStringLiteral(" ] && { [ -e ") + b + QStringLiteral(" ] || [ -L ") + b +
-           QStringLiteral(" ]; }; then mv ") + b + QLatin1Char(' ') + f +
-           QStringLiteral(" || exit 1; fi; rm -rf ") + t + QLatin1Char(' ') + b;
-}
-
-QString mediaScan(const QString& path) {
-    // Newer systems answer the content call; older ones need one broadcast per file.
-    const QString p = quote(path);
-    return QStringLiteral("content call --uri content://media --method scan_file --arg ") + p +
-           QStringLiteral(" 2>&1 ") +
-           QStringLiteral("| grep -q android.intent.extra.STREAM || find ") + p +
-           QStringLiteral(" -type f | while IFS= read -r f; do ") +
-           QStringLiteral("am broadcast -a android.intent.action.MEDIA_SCANNER_SCAN_FILE -d "
-                          "\"file://$f\" >/dev/null 2>&1; done");
+QString mediaScan(const QStringList& paths) {
+    return QStringLiteral("for p in ") + quoted(paths).join(QLatin1Char(' ')) +
+           QStringLiteral("; do content call --uri content://media --method scan_file --arg \"$p\" "
+                          "2>&1 | grep -q android.intent.extra.STREAM || find \"$p\" -type f | "
+                          "while IFS= read -r f; do am broadcast -a "
+                          "android.intent.action.MEDIA_SCANNER_SCAN_FILE -d \"file://$f\" "
+                          ">/dev/null 2>&1; done; done");
 }
 
 QList<QStringList> batchesWithin(const QStringList& items, qsizetype fixedLength,

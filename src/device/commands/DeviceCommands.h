@@ -50,9 +50,6 @@ QString createFolders(const QStringList& paths);
 QString remove(const QString& path, bool isDirectory);
 QString move(const QString& from, const QString& to);
 
-QString fileSize(const QString& path);
-// The sizes of the named files of one folder, one line each in the given order.
-QString fileSizes(const QString& folder, const QStringList& names);
 // The sizes of the files in a folder, one line each, in no order; for progress only.
 QString folderFileSizes(const QString& folder);
 QString itemDiskUsage(const QString& path);
@@ -86,17 +83,9 @@ QString digestTool();
 QString digests(const QString& tool, const QStringList& paths);
 
 QString removeItems(const QStringList& paths);
-// Moves the named files of `folder` into their destinations, replacing files of the same name;
-// stops at the first move that fails.
-QString moveIntoFolders(const QString& folder,
-                        const QList<std::pair<QString, QStringList>>& namesByDestination);
-// Moves the previous item aside, moves the copy in, and restores the previous item when that
-// fails.
-QString swapIntoPlace(const QString& temporary, const QString& final, const QString& backup);
-// Undoes a swap that was cut off half way: the previous item comes back from its backup when
-// nothing took its place, and the copy and the backup go.
-QString settleSwap(const QString& temporary, const QString& final, const QString& backup);
-QString mediaScan(const QString& path);
+// Tells the gallery about new files at or below each path: newer systems answer the media
+// provider's call, older ones get one broadcast per file.
+QString mediaScan(const QStringList& paths);
 
 // Cuts `items` into groups whose command, with each item written `timesEach` times beside a
 // fixed part of `fixedLength` bytes, stays below longestCommand.

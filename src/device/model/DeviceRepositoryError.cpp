@@ -135,6 +135,10 @@ QString reasonDescription(DeviceRepositoryError::Reason reason, const QString& i
     using Reason = DeviceRepositoryError::Reason;
     switch (reason) {
     case Reason::incompleteTransfer:
+        if (!itemName.isEmpty()) {
+            return localizedText(QStringLiteral("«%1» передан не полностью").arg(itemName),
+                                 QStringLiteral("“%1” arrived incomplete").arg(itemName));
+        }
         return localizedText(QStringLiteral("Файл передан не полностью"),
                              QStringLiteral("The file transfer is incomplete"));
     case Reason::transferInProgress:

@@ -21,7 +21,8 @@ QList<QByteArray> digestsOf(const QByteArray& answer) {
     return digests;
 }
 
-QList<QByteArray> localDigests(QCryptographicHash::Algorithm algorithm, const QStringList& paths) {
+QList<QByteArray> digestsOfFiles(QCryptographicHash::Algorithm algorithm,
+                                 const QStringList& paths) {
     QList<QByteArray> digests;
     for (const QString& path : paths) {
         QFile file(path);
@@ -50,6 +51,13 @@ Task<std::optional<DigestTool>> remoteDigestTool(DeviceShell shell) {
     co_return std::nullopt;
 }
 
+Task<QList<QByteArray>> localDigests(QCryptographicHash::Algorithm algorithm, QStringList paths) {
+    const std::function<QList<QByteArray>()> hashLocally = [algorithm, paths] {
+        return digestsOfFiles(algorithm, paths);
+    };
+    co_return co_await OffMainThread<QList<QByteArray>>(hashLocally);
+}
+
 Task<QList<qsizetype>> differingCopies(DeviceShell shell, DigestTool tool, QList<CopyPair> pairs) {
     QStringList devicePaths;
     QStringList localPaths;
@@ -57,9 +65,7 @@ Task<QList<qsizetype>> differingCopies(DeviceShell shell, DigestTool tool, QList
         devicePaths.append(pair.devicePath);
         localPaths.append(pair.localPath);
     }
-    const std::function<QList<QByteArray>()> hashLocally =
-        [algorithm = tool.algorithm, localPaths] { return localDigests(algorithm, localPaths); };
-    const QList<QByteArray> local = co_await OffMainThread<QList<QByteArray>>(hashLocally);
+    const QList<QByteArray> local = co_await localDigests(tool.algorithm, localPaths);
     QList<QByteArray> remote;
     const qsizetype fixedLength = tool.command.size() + 8;
     for (const QStringList& group : DeviceCommands::batchesWithin(devicePaths, fixedLength)) {

@@ -26,6 +26,10 @@ struct CopyPair {
     QString localPath;
     QString devicePath;
 };
+// The digests of local files in lower-case hex, computed off the main thread; empty for a file
+// that cannot be read.
+Task<QList<QByteArray>> localDigests(QCryptographicHash::Algorithm algorithm, QStringList paths);
+
 // The indices of the pairs whose two files differ in digest. A file that cannot be read on
 // either side counts as differing; a cut answer fails.
 Task<QList<qsizetype>> differingCopies(DeviceShell shell, DigestTool tool, QList<CopyPair> pairs);

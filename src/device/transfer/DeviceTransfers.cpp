@@ -9,7 +9,7 @@
 #include <QFileInfo>
 
 DeviceTransfers::DeviceTransfers(ADBCommandRunning& runner, Clock& clock, QString owedCleanupsFile)
-    : runner_(runner), clock_(clock), owed_(std::move(owedCleanupsFile)),
+    : runner_(runner), clock_(clock), owed_(std::move(owedCleanupsFile)), mediaScans_(runner),
       lifetime_(std::make_shared<const bool>(true)) {}
 
 PollerContext DeviceTransfers::pollerContext(Progress progress) const {

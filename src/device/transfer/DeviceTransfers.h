@@ -14,7 +14,9 @@
 #include "device/model/TransferProgress.h"
 #include "device/transfer/CopyVerification.h"
 #include "device/transfer/DeviceShell.h"
+#include "device/transfer/MediaScans.h"
 #include "device/transfer/OwedCleanups.h"
+#include "device/transfer/RemoteReplacement.h"
 #include "device/transfer/TransferPollers.h"
 
 #include <QString>
@@ -24,6 +26,7 @@
 #include <optional>
 
 class MonotonicProgress;
+struct BatchFile;
 struct CopyBatch;
 
 class DeviceTransfers {
@@ -59,6 +62,10 @@ private:
     Task<void> uploadBatch(DeviceShell shell, const CopyBatch& batch, QString batchFolder,
                            qint64 done, qint64 total, Progress progress,
                            const std::optional<DigestTool>& digestTool, TransferOutcome& outcome);
+    // Checks the batch's copies in batchFolder and moves those that pass into place.
+    Task<void> placeChecked(DeviceShell shell, QString batchFolder, QList<BatchFile> files,
+                            QList<RemoteReplacement::Move> moves, QString tool,
+                            TransferOutcome& outcome);
     Task<TransferOutcome> downloadFile(DeviceFile file, QString finalPath, DeviceShell shell,
                                        std::optional<qint64> expectedBytes, Progress progress);
     Task<TransferOutcome> downloadFolder(DeviceFile file, QString finalPath, DeviceShell shell,
@@ -93,6 +100,7 @@ private:
     ADBCommandRunning& runner_;
     Clock& clock_;
     OwedCleanups owed_;
+    MediaScans mediaScans_;
     bool verifiesCopies_ = false;
     // Lives as long as the transfers; pollers hold it weakly.
     std::shared_ptr<const bool> lifetime_;

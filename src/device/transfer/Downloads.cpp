@@ -22,7 +22,7 @@
 #include "device/transfer/MonotonicProgress.h"
 #include "device/transfer/RemoteItems.h"
 #include "device/transfer/TarStream.h"
-#include "device/transfer/TransferNames.h"
+#include "device/transfer/TemporaryNames.h"
 
 #include <QFileInfo>
 

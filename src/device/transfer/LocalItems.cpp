@@ -3,7 +3,7 @@
 #include "device/commands/StandardOrder.h"
 #include "device/transfer/ItemsInProgress.h"
 #include "device/transfer/LocalFileError.h"
-#include "device/transfer/TransferNames.h"
+#include "device/transfer/TemporaryNames.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -10,7 +10,8 @@
 #include "device/model/DeviceRepositoryError.h"
 #include "device/transfer/ItemsInProgress.h"
 #include "device/transfer/OwedCleanups.h"
-#include "device/transfer/TransferNames.h"
+#include "device/transfer/RemoteReplacement.h"
+#include "device/transfer/TemporaryNames.h"
 
 #include <QRegularExpression>
 
@@ -32,10 +33,10 @@ std::optional<double> takeDeviceNow(QString& text) {
 }
 
 Task<bool> runOwed(DeviceShell shell, OwedCleanup cleanup) {
-    const QString command =
-        cleanup.backup.isEmpty()
-            ? DeviceCommands::removeItems(cleanup.removals)
-            : DeviceCommands::settleSwap(cleanup.removals.value(0), cleanup.final, cleanup.backup);
+    const QString command = cleanup.backup.isEmpty()
+                                ? DeviceCommands::removeItems(cleanup.removals)
+                                : RemoteReplacement::settleCommand(cleanup.removals.value(0),
+                                                                   cleanup.final, cleanup.backup);
     try {
         co_await fresh(shell.runWhole(command));
         co_return true;
@@ -54,38 +55,6 @@ RemoteTarget::Kind targetKind(const QString& typeWord) {
 }
 
 } // namespace
-
-Task<std::optional<qint64>> remoteFileSize(DeviceShell shell, QString path) {
-    const ADBCommandResult result =
-        co_await shell.run(DeviceCommands::withEndMarker(DeviceCommands::fileSize(path)));
-    if (result.status != 0) {
-        co_return std::nullopt;
-    }
-    co_return parseDecimalInteger(answerLines(wholeAnswer(result)).value(0).trimmed());
-}
-
-Task<QList<qint64>> remoteFileSizes(DeviceShell shell, QString folder, QStringList names) {
-    const ADBCommandResult result =
-        co_await shell.run(DeviceCommands::withEndMarker(DeviceCommands::fileSizes(folder, names)));
-    if (result.status != 0) {
-        throw DeviceRepositoryError::commandFailed(
-            DeviceRepositoryError::Reason::incompleteTransfer);
-    }
-    QList<qint64> sizes;
-    for (const QString& line : answerLines(wholeAnswer(result))) {
-        const auto size = parseDecimalInteger(line.trimmed());
-        if (!size) {
-            throw DeviceRepositoryError::commandFailed(
-                DeviceRepositoryError::Reason::incompleteTransfer);
-        }
-        sizes.append(*size);
-    }
-    if (sizes.size() != names.size()) {
-        throw DeviceRepositoryError::commandFailed(
-            DeviceRepositoryError::Reason::incompleteTransfer);
-    }
-    co_return sizes;
-}
 
 Task<qint64> remoteFolderBytes(DeviceShell shell, QString folder) {
     const ADBCommandResult result = co_await shell.run(DeviceCommands::folderFileSizes(folder));
@@ -233,24 +202,12 @@ bool liesInTemporaryItem(const QString& relativePath) {
     return false;
 }
 
-Task<void> swapIntoPlace(DeviceShell shell, QString temporary, QString final, QString backup) {
-    co_await fresh(shell.runWhole(DeviceCommands::swapIntoPlace(temporary, final, backup)));
-}
-
 Task<void> removeTemporaryItems(DeviceShell shell, OwedCleanups& owed, QString folder,
                                 QStringList paths) {
     if (paths.isEmpty()) {
         co_return;
     }
     OwedCleanup cleanup{shell.device().id, folder, paths, {}, {}};
-    if (!co_await runOwed(shell, cleanup)) {
-        owed.add(std::move(cleanup));
-    }
-}
-
-Task<void> settleSwap(DeviceShell shell, OwedCleanups& owed, QString folder, QString temporary,
-                      QString final, QString backup) {
-    OwedCleanup cleanup{shell.device().id, folder, QStringList{temporary}, final, backup};
     if (!co_await runOwed(shell, cleanup)) {
         owed.add(std::move(cleanup));
     }
@@ -263,17 +220,5 @@ Task<void> runOwedCleanups(DeviceShell shell, OwedCleanups& owed) {
             co_return;
         }
         owed.settle(cleanup);
-    }
-}
-
-Task<void> requestMediaScan(DeviceShell shell, QString path) {
-    if (!path.startsWith(QLatin1String("/sdcard")) &&
-        !path.startsWith(QLatin1String("/storage/"))) {
-        co_return;
-    }
-    try {
-        co_await fresh(shell.run(DeviceCommands::mediaScan(path)));
-    } catch (...) {
-        // The files are in place; the gallery merely learns about them later.
     }
 }

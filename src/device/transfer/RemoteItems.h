@@ -1,6 +1,6 @@
-// What the transfers ask of the device's side: sizes of copies, the tree below a folder, this
-// app's temporary items, and the steps that must not be interrupted half way (swap, removal,
-// media scan), each of which runs in a fresh task.
+// What the transfers ask of the device's side: the tree below a folder, sizes for progress, this
+// app's temporary items and their removal, which runs in a fresh task. Putting copies in place is
+// RemoteReplacement's.
 #pragma once
 
 #include "async/Task.h"
@@ -17,11 +17,6 @@
 
 class OwedCleanups;
 
-// The byte size of a file; absent when the file cannot be measured. A cut answer fails.
-Task<std::optional<qint64>> remoteFileSize(DeviceShell shell, QString path);
-// The sizes of the named files of one folder, in order; anything missing fails the transfer
-// as incomplete.
-Task<QList<qint64>> remoteFileSizes(DeviceShell shell, QString folder, QStringList names);
 // The bytes of the files in a folder together, for progress; 0 when unknown.
 Task<qint64> remoteFolderBytes(DeviceShell shell, QString folder);
 // Disk usage of a file or folder in bytes, for progress; 0 when it cannot be measured.
@@ -71,16 +66,9 @@ Task<QStringList> remoteLeftoversIn(DeviceShell shell, QString folder);
 // True when a relative path names one of this app's temporary items or lies inside one.
 bool liesInTemporaryItem(const QString& relativePath);
 
-Task<void> swapIntoPlace(DeviceShell shell, QString temporary, QString final, QString backup);
 // Removes exactly these temporary items; when the device cannot be reached, the removal is
 // owed and runs once it answers again. Never fails.
 Task<void> removeTemporaryItems(DeviceShell shell, OwedCleanups& owed, QString folder,
                                 QStringList paths);
-// After a failed or cut swap: the previous item comes back unless the copy took its place, and
-// the temporary items go; owed when the device cannot be reached. Never fails.
-Task<void> settleSwap(DeviceShell shell, OwedCleanups& owed, QString folder, QString temporary,
-                      QString final, QString backup);
 // Runs every clean-up owed to this device; what still cannot run stays owed. Never fails.
 Task<void> runOwedCleanups(DeviceShell shell, OwedCleanups& owed);
-// Tells the gallery about new files below shared storage; failures are ignored.
-Task<void> requestMediaScan(DeviceShell shell, QString path);

@@ -1,7 +1,7 @@
 // Computer → device with adb push. A single file lands under a hidden temporary name beside its
-// destination and is swapped into place. A folder's files are pushed in batches into a hidden
-// staging folder inside the destination, their sizes checked in one command per batch, and
-// moved into place with one more.
+// destination and is checked and swapped into place by one command. A folder's files are pushed
+// in batches into a hidden staging folder inside the destination, then checked and moved into
+// place by one command per batch (more only when a batch's names outgrow one command).
 #include "device/transfer/DeviceTransfers.h"
 
 #include "async/CancelledError.h"
@@ -19,7 +19,8 @@
 #include "device/transfer/LocalItems.h"
 #include "device/transfer/MonotonicProgress.h"
 #include "device/transfer/RemoteItems.h"
-#include "device/transfer/TransferNames.h"
+#include "device/transfer/RemoteReplacement.h"
+#include "device/transfer/TemporaryNames.h"
 
 #include <QHash>
 
@@ -27,26 +28,15 @@
 
 namespace {
 
-Task<void> verifyRemoteCopy(DeviceShell shell, QString path, qint64 expectedSize) {
-    const std::optional<qint64> copied = co_await remoteFileSize(shell, path);
-    if (copied != expectedSize) {
-        throw DeviceRepositoryError::commandFailed(
-            DeviceRepositoryError::Reason::incompleteTransfer);
-    }
-}
+using RemoteReplacement::Check;
+using RemoteReplacement::Verdict;
 
-// A rename over a file replaces it in one step, so the previous file stays until the new one is
-// complete.
-Task<void> placeBatch(DeviceShell shell, const CopyBatch& batch, QString batchFolder) {
-    QList<std::pair<QString, QStringList>> renamed;
-    for (const auto& [folder, files] : filesByFolder(batch)) {
-        QStringList names;
-        for (const BatchFile& file : files) {
-            names.append(file.name);
-        }
-        renamed.append({folder, names});
+// The digests the copies must have, "" for each when copies are not verified.
+Task<QList<QByteArray>> sourceDigests(const std::optional<DigestTool>& tool, QStringList sources) {
+    if (!tool) {
+        co_return QList<QByteArray>(sources.size());
     }
-    co_await fresh(shell.runWhole(DeviceCommands::moveIntoFolders(batchFolder, renamed)));
+    co_return co_await localDigests(tool->algorithm, sources);
 }
 
 } // namespace
@@ -93,33 +83,45 @@ Task<TransferOutcome> DeviceTransfers::uploadFile(QString localPath, QString rem
         checkStatus(co_await shell.push(sources, temporary, feedParser));
         checkCancelled();
         // A push that ends early but says it succeeded must not replace anything.
+        std::optional<Check> check;
         if (const auto localSize = localFileSize(localURL)) {
-            co_await verifyRemoteCopy(shell, temporary, *localSize);
+            const QList<QByteArray> digests = co_await sourceDigests(digestTool, sources);
+            check = Check{name, *localSize, digests.value(0, "-")};
         }
-        if (digestTool) {
-            const StepWork pushAgain = [&]() -> Task<void> {
-                checkStatus(co_await shell.push(sources, temporary));
-            };
-            const CopyPair pair{localPath, temporary};
-            const bool proven = co_await isProvenCopy(shell, *digestTool, pair, pushAgain);
-            if (!proven) {
+        const QString tool = digestTool ? digestTool->command : QString();
+        const QString command =
+            RemoteReplacement::swapCommand(temporary, final, backup, check, tool);
+        const qsizetype checks = check ? 1 : 0;
+        swapping = true;
+        Verdict verdict = co_await RemoteReplacement::runReplacement(shell, command, checks);
+        if (verdict.kind == Verdict::Kind::digestsDiffer) {
+            // Nothing was replaced: one more copy, checked once more.
+            checkStatus(co_await shell.push(sources, temporary));
+            verdict = co_await RemoteReplacement::runReplacement(shell, command, checks);
+            if (verdict.kind == Verdict::Kind::digestsDiffer) {
                 outcome = {};
                 outcome.notCopied.append({name, NotCopiedItem::Reason::verificationFailed});
+                swapping = false;
                 const QStringList copy{temporary};
                 co_await removeTemporaryItems(shell, owed_, remoteFolder, copy);
                 co_return;
             }
+        }
+        if (verdict.kind == Verdict::Kind::sizesDiffer) {
+            throw DeviceRepositoryError::commandFailedOnItem(
+                DeviceRepositoryError::Reason::incompleteTransfer, name);
+        }
+        if (digestTool) {
             outcome.verified = 1;
         }
-        swapping = true;
-        co_await swapIntoPlace(shell, temporary, final, backup);
-        co_await requestMediaScan(shell, final);
+        mediaScans_.request(shell.device(), final);
         progress->report({1.0, lastPathComponent(localPath)});
     };
     // A swap cut off half way may have left the previous item under its backup name.
     const StepWork discard = [&]() -> Task<void> {
         if (swapping) {
-            co_await settleSwap(shell, owed_, remoteFolder, temporary, final, backup);
+            co_await RemoteReplacement::settleSwap(shell, owed_, remoteFolder, temporary, final,
+                                                   backup);
         } else {
             const QStringList copy{temporary};
             co_await removeTemporaryItems(shell, owed_, remoteFolder, copy);
@@ -235,24 +237,27 @@ Task<TransferOutcome> DeviceTransfers::uploadFolder(QString localPath, QString r
         }
         co_await removeTemporaryItems(shell, owed_, root, stagingItem);
         if (replacesItem) {
-            co_await swapIntoPlace(shell, root, target,
-                                   appendingPathComponent(remoteFolder, backupName(identifier)));
+            const QString backup = appendingPathComponent(remoteFolder, backupName(identifier));
+            const QString command =
+                RemoteReplacement::swapCommand(root, target, backup, std::nullopt, {});
+            co_await RemoteReplacement::runReplacement(shell, command, 0);
         }
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
         if (replacesItem) {
-            co_await settleSwap(shell, owed_, remoteFolder, root, target,
-                                appendingPathComponent(remoteFolder, backupName(identifier)));
+            co_await RemoteReplacement::settleSwap(
+                shell, owed_, remoteFolder, root, target,
+                appendingPathComponent(remoteFolder, backupName(identifier)));
         } else {
             co_await removeTemporaryItems(shell, owed_, root, stagingItem);
             // What was copied so far should show up in the device's gallery all the same.
-            co_await requestMediaScan(shell, target);
+            mediaScans_.request(shell.device(), target);
         }
         std::rethrow_exception(failure);
     }
-    co_await requestMediaScan(shell, target);
+    mediaScans_.request(shell.device(), target);
     progress->report({1.0, lastPathComponent(localPath)});
     co_return outcome;
 }
@@ -285,25 +290,73 @@ Task<void> DeviceTransfers::uploadBatch(DeviceShell shell, const CopyBatch& batc
     const StepWork work = [&]() -> Task<void> {
         checkStatus(co_await shell.push(sources, batchFolder + QLatin1Char('/'), onOutput));
         checkCancelled();
-        // A push that ends early but says it succeeded must not replace anything.
-        const QList<qint64> sizes = co_await remoteFileSizes(shell, batchFolder, names);
-        for (qsizetype index = 0; index < sizes.size(); ++index) {
-            if (sizes.at(index) != batch.files.at(index).size) {
-                throw DeviceRepositoryError::commandFailed(
-                    DeviceRepositoryError::Reason::incompleteTransfer);
-            }
+        const QList<QByteArray> digests = co_await sourceDigests(digestTool, sources);
+        QList<RemoteReplacement::Move> moves;
+        for (qsizetype index = 0; index < batch.files.size(); ++index) {
+            const BatchFile& file = batch.files.at(index);
+            moves.append({{file.name, file.size, digests.at(index)}, file.destinationFolder});
         }
-        if (digestTool) {
-            const CopyBatch verified = co_await verifiedPart(shell, *digestTool, batch, batchFolder,
-                                                             Direction::upload, outcome);
-            if (!verified.files.isEmpty()) {
-                co_await placeBatch(shell, verified, batchFolder);
-            }
-        } else {
-            co_await placeBatch(shell, batch, batchFolder);
+        const QString tool = digestTool ? digestTool->command : QString();
+        for (const RemoteReplacement::Part& part :
+             RemoteReplacement::moveCommands(batchFolder, moves, tool)) {
+            const QList<BatchFile> files = batch.files.mid(part.first, part.count);
+            co_await placeChecked(shell, batchFolder, files, moves.mid(part.first, part.count),
+                                  tool, outcome);
         }
     };
     // The staging folder goes as a whole when the transfer fails.
     const StepWork discard = []() -> Task<void> { co_return; };
     co_await runCopyStep(std::move(poller), work, discard);
+}
+
+Task<void> DeviceTransfers::placeChecked(DeviceShell shell, QString batchFolder,
+                                         QList<BatchFile> files,
+                                         QList<RemoteReplacement::Move> moves, QString tool,
+                                         TransferOutcome& outcome) {
+    // A copy whose digest differs is made once more; one that differs again stays out.
+    QSet<QString> copiedAgain;
+    while (!moves.isEmpty()) {
+        QList<Check> checks;
+        for (const RemoteReplacement::Move& move : moves) {
+            checks.append(move.check);
+        }
+        // Fewer names than the part they came from: one command holds them.
+        const QString command =
+            RemoteReplacement::moveCommands(batchFolder, moves, tool).first().command;
+        const Verdict verdict =
+            co_await RemoteReplacement::runReplacement(shell, command, moves.size());
+        if (verdict.kind == Verdict::Kind::placed) {
+            outcome.verified += tool.isEmpty() ? 0 : moves.size();
+            co_return;
+        }
+        if (verdict.kind == Verdict::Kind::sizesDiffer) {
+            const auto shortCopy = RemoteReplacement::firstShortCopy(verdict, checks);
+            throw DeviceRepositoryError::commandFailedOnItem(
+                DeviceRepositoryError::Reason::incompleteTransfer,
+                files.at(shortCopy.value_or(0)).relativePath);
+        }
+        const QList<qsizetype> differing = RemoteReplacement::differingDigests(verdict, checks);
+        if (differing.isEmpty()) {
+            throw DeviceRepositoryError::commandFailed(
+                DeviceRepositoryError::Reason::connectionLost);
+        }
+        QStringList sources;
+        for (auto index = differing.size() - 1; index >= 0; --index) {
+            const qsizetype at = differing.at(index);
+            const BatchFile& file = files.at(at);
+            if (copiedAgain.contains(file.name)) {
+                outcome.notCopied.append(
+                    {file.relativePath, NotCopiedItem::Reason::verificationFailed});
+                --outcome.copied;
+                files.removeAt(at);
+                moves.removeAt(at);
+            } else {
+                copiedAgain.insert(file.name);
+                sources.prepend(file.source);
+            }
+        }
+        if (!sources.isEmpty()) {
+            checkStatus(co_await shell.push(sources, batchFolder + QLatin1Char('/')));
+        }
+    }
 }

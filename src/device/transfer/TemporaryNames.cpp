@@ -1,4 +1,4 @@
-#include "device/transfer/TransferNames.h"
+#include "device/transfer/TemporaryNames.h"
 
 #include <QRegularExpression>
 
