@@ -132,6 +132,9 @@ Task<ADBCommandRunner::Result> ADBCommandRunner::run(QStringList arguments,
     QProcess process;
     process.setProgram(*executable);
     process.setArguments(arguments);
+    if (!limits.outputFile.isEmpty()) {
+        process.setStandardOutputFile(limits.outputFile);
+    }
     OutputCollector collector(process, std::move(onOutput), limits.outputBytes);
     const auto deadline = std::make_shared<Deadline>(Deadline{&process});
     std::optional<TaskHandle<void>> deadlineWait;

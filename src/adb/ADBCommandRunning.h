@@ -23,6 +23,10 @@ struct ADBRunLimits {
     // None for a run whose length grows with what it moves. adb waits for ever on a phone
     // that stopped answering, so a question the phone answers at once has one.
     std::optional<std::chrono::milliseconds> duration;
+    // When set, standard output goes straight into this file (created or emptied) as adb
+    // writes it, not into the result: a stream of many megabytes moves without passing through
+    // the main thread. outputBytes then bounds standard error only.
+    QString outputFile = QString();
 };
 
 class ADBCommandRunning {

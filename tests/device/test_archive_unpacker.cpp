@@ -106,6 +106,12 @@ protected:
     }
 
     QString staging() const { return root_.filePath("staging"); }
+    // The archive as adb leaves it: in a file beside the staging folder's files.
+    QString archiveFile(const QByteArray& archive) const {
+        const QString path = staging() + "/stream.tar";
+        writeFile(path, archive);
+        return path;
+    }
     QString outside() const { return root_.filePath("outside"); }
 
     ArchiveFiles askedFor() const {
@@ -119,6 +125,9 @@ protected:
         EXPECT_EQ(entryNames(outside()), QStringList{"target.bin"});
         EXPECT_EQ(readFile(outside() + "/target.bin"), "outside");
         for (const QString& name : entryNames(staging())) {
+            if (name == "stream.tar") {
+                continue;
+            }
             const QFileInfo written(staging() + "/" + name);
             EXPECT_TRUE(written.isFile() && !written.isSymLink()) << name.toStdString();
         }
@@ -142,7 +151,7 @@ TEST_F(ArchiveUnpacker, writesWhatToyboxSendsUnderTheGivenPaths) {
     const ArchiveFiles files{{longName.mid(2), {firstData.size(), staging() + "/long"}},
                              {oddName.mid(2), {secondData.size(), staging() + "/odd"}},
                              {"empty", {0, staging() + "/empty"}}};
-    unpackArchive(archive, files);
+    unpackArchive(archiveFile(archive), files);
     EXPECT_EQ(readFile(staging() + "/long"), firstData);
     EXPECT_EQ(readFile(staging() + "/odd"), secondData);
     EXPECT_EQ(readFile(staging() + "/empty"), QByteArray());
@@ -158,17 +167,17 @@ TEST_F(ArchiveUnpacker, refusesAnArchiveThatLeavesOutOrCutsAnAskedForFile) {
          {withoutSecond, whole.left(512 + 1024 + 512 + 700), whole.left(512 + 1024 + 100)}) {
         QDir(staging()).removeRecursively();
         QDir().mkpath(staging());
-        EXPECT_THROW(unpackArchive(archive, askedFor()), ArchiveRefused);
+        EXPECT_THROW(unpackArchive(archiveFile(archive), askedFor()), ArchiveRefused);
         expectNothingOutsideStaging();
     }
-    EXPECT_THROW(unpackArchive(QByteArray("not an archive at all"), askedFor()), ArchiveRefused);
+    EXPECT_THROW(unpackArchive(archiveFile("not an archive at all"), askedFor()), ArchiveRefused);
 }
 
 TEST_F(ArchiveUnpacker, neverWritesThroughALinkAlreadyAtTheGivenPath) {
     ASSERT_TRUE(QFile::link(outside() + "/target.bin", staging() + "/1"));
     const QByteArray archive =
         fileEntry("./first.bin", firstData) + fileEntry("./second.bin", secondData) + archiveEnd();
-    EXPECT_THROW(unpackArchive(archive, askedFor()), ArchiveRefused);
+    EXPECT_THROW(unpackArchive(archiveFile(archive), askedFor()), ArchiveRefused);
     EXPECT_EQ(readFile(outside() + "/target.bin"), "outside");
 }
 
@@ -177,7 +186,7 @@ class HostileArchive : public ArchiveUnpacker, public ::testing::WithParamInterf
 TEST_P(HostileArchive, isRefusedWithNothingWrittenOutsideStaging) {
     const QByteArray archive = GetParam().archive(outside()) + fileEntry("./first.bin", firstData) +
                                fileEntry("./second.bin", secondData) + archiveEnd();
-    EXPECT_THROW(unpackArchive(archive, askedFor()), ArchiveRefused);
+    EXPECT_THROW(unpackArchive(archiveFile(archive), askedFor()), ArchiveRefused);
     expectNothingOutsideStaging();
     struct stat status {};
     EXPECT_NE(::lstat(QFile::encodeName(root_.filePath("escaped.bin")).constData(), &status), 0);

@@ -1,7 +1,7 @@
 // Folder downloads whose small files come as one tar stream per batch, with the real adb on the
 // simulated phone: hostile and long names arrive intact by stream, links and pipes never
-// enter it, a cancelled stream ends adb and leaves only the previous items, and a phone without
-// tar (Android 7) gets the same folder by adb pull.
+// enter it, progress follows the stream's bytes, a cancelled stream ends adb and leaves only the
+// previous items, and a phone without tar (Android 7) gets the same folder by adb pull.
 #include "PhoneIntegration.h"
 #include "async/BlockingWait.h"
 #include "async/CancelledError.h"
@@ -152,7 +152,7 @@ TEST_F(PhoneTarStream, leavesLinksAndPipesOutOfTheStream) {
     EXPECT_EQ(runner->count("pull"), 1);
 }
 
-TEST_F(PhoneTarStream, aCancelledStreamEndsADBAndLeavesThePreviousItems) {
+TEST_F(PhoneTarStream, aStreamShowsProgressAndWhenCancelledEndsADBAndLeavesThePreviousItems) {
     const QString source = hostPath(deviceFolder()) + "/tree";
     const QString destination = localFolder() + "/tree";
     for (int index = 0; index < 40; ++index) {
@@ -164,22 +164,25 @@ TEST_F(PhoneTarStream, aCancelledStreamEndsADBAndLeavesThePreviousItems) {
     runner->beforeRun = [&](const QStringList& arguments) {
         streaming = streaming || arguments.contains("exec-out");
     };
-    auto transfer = spawn(
-        repository->download(folderItem(deviceFolder() + "/tree"),
-                             DownloadDestination::directory(QUrl::fromLocalFile(localFolder())),
-                             "tree", device, std::nullopt, {}));
-    ASSERT_TRUE(waitUntil([&] { return streaming || transfer.isFinished(); }));
-    // Some of the stream is under way.
-    QDeadlineTimer pause(500);
-    waitUntil([&] { return pause.hasExpired(); });
+    double fraction = 0;
+    auto transfer = spawn(repository->download(
+        folderItem(deviceFolder() + "/tree"),
+        DownloadDestination::directory(QUrl::fromLocalFile(localFolder())), "tree", device,
+        std::nullopt,
+        [&](const TransferProgress& progress) { fraction = progress.fractionCompleted; }));
+    // Progress moves with the stream's bytes, long before it ends.
+    ASSERT_TRUE(waitUntil([&] { return (streaming && fraction > 0) || transfer.isFinished(); }));
+    EXPECT_LT(fraction, 0.5);
     ASSERT_FALSE(transfer.isFinished());
     transfer.cancel();
     EXPECT_THROW(blockingWait(transfer), CancelledError);
     runner->beforeRun = {};
     phone->control("rate off");
 
-    EXPECT_TRUE(processesMentioning("exec-out").isEmpty())
-        << processesMentioning("exec-out").join("\n").toStdString();
+    // adb's command line names the folder (other programs on this computer may run adb too);
+    // the phone ends its own tar when it sees the stream closed.
+    const QStringList adbRuns = processesMentioning(deviceFolder() + "/tree").filter("exec-out");
+    EXPECT_TRUE(adbRuns.isEmpty()) << adbRuns.join("\n").toStdString();
     for (int index = 0; index < 40; ++index) {
         EXPECT_EQ(readFile(QStringLiteral("%1/file %2.bin").arg(destination).arg(index)),
                   "previous");

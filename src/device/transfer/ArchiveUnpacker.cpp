@@ -86,11 +86,12 @@ void copyData(archive* reader, const ArchiveFile& expected) {
 
 } // namespace
 
-void unpackArchive(const QByteArray& archive, const ArchiveFiles& files) {
+void unpackArchive(const QString& archivePath, const ArchiveFiles& files) {
+    constexpr size_t readSize = 1024 * 1024;
     ArchiveReader reader(archive_read_new(), &archive_read_free);
     if (!reader || archive_read_support_format_tar(reader.get()) != ARCHIVE_OK ||
-        archive_read_open_memory(reader.get(), archive.constData(), size_t(archive.size())) !=
-            ARCHIVE_OK) {
+        archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(),
+                                   readSize) != ARCHIVE_OK) {
         throw ArchiveRefused("the archive cannot be read");
     }
     QSet<QByteArray> written;

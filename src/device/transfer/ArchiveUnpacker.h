@@ -29,8 +29,8 @@ private:
     const char* why_;
 };
 
-// Writes every file of `files` from `archive`, or throws ArchiveRefused: an entry that is not a
-// regular file, a name not asked for or met twice, a size other than the one asked for, a file
-// missing, a damaged or cut archive, a file that cannot be created. What was written before the
-// refusal stays for the caller to discard.
-void unpackArchive(const QByteArray& archive, const ArchiveFiles& files);
+// Writes every file of `files` from the archive at archivePath, or throws ArchiveRefused: an entry
+// that is not a regular file, a name not asked for or met twice, a size other than the one asked
+// for, a file missing, a damaged or cut archive, a file that cannot be created. What was written
+// before the refusal stays for the caller to discard. Bytes after the archive's end are not read.
+void unpackArchive(const QString& archivePath, const ArchiveFiles& files);

@@ -296,8 +296,8 @@ Task<TransferOutcome> DeviceTransfers::downloadFolder(DeviceFile file, QString f
             checkCancelled();
             const QString batchFolder = newBatchFolder();
             if (streams) {
-                streams =
-                    co_await streamBatch(shell, file.path, batch, batchFolder, digestTool, outcome);
+                streams = co_await streamBatch(shell, file.path, batch, batchFolder, done, total,
+                                               progress, digestTool, outcome);
             }
             if (!streams) {
                 co_await downloadBatch(shell, batch, batchFolder, done, total, progress, digestTool,
@@ -367,14 +367,32 @@ Task<void> DeviceTransfers::downloadBatch(DeviceShell shell, const CopyBatch& ba
 }
 
 Task<bool> DeviceTransfers::streamBatch(DeviceShell shell, QString folder, const CopyBatch& batch,
-                                        QString batchFolder,
+                                        QString batchFolder, qint64 done, qint64 total,
+                                        Progress progress,
                                         const std::optional<DigestTool>& digestTool,
                                         TransferOutcome& outcome) {
+    // Beside the batch's folder, where no name of the phone's can meet it.
+    const QString archive = batchFolder + QStringLiteral(".tar");
+    std::optional<TaskHandle<void>> poller;
+    if (batch.bytes >= 1 && total >= 1) {
+        const BatchMeasurement measure = [archive]() -> Task<qint64> {
+            co_return QFileInfo(archive).size();
+        };
+        const CurrentName currentName = [name = batch.files.first().name] { return name; };
+        poller = startBatchPoller(pollerContext(progress), Direction::download, measure, done,
+                                  batch.bytes, total, currentName);
+    }
     std::exception_ptr failure;
     try {
+        ADBRunLimits limits;
+        limits.outputFile = archive;
         const ADBCommandResult result = co_await runner_.run(
-            ADBArguments::execOut(shell.device().id, streamCommand(folder, batch)));
-        const QByteArray archive = wholeAnswer(result);
+            ADBArguments::execOut(shell.device().id, streamCommand(folder, batch)), {}, limits);
+        checkStatus(result);
+        if (!streamIsWhole(archive)) {
+            throw DeviceRepositoryError::commandFailed(
+                DeviceRepositoryError::Reason::connectionLost);
+        }
         const ArchiveFiles files = streamedFiles(batch, batchFolder);
         const std::function<bool()> unpack = [archive, files] {
             unpackArchive(archive, files);
@@ -384,6 +402,10 @@ Task<bool> DeviceTransfers::streamBatch(DeviceShell shell, QString folder, const
     } catch (...) {
         failure = std::current_exception();
     }
+    if (poller) {
+        poller->cancel();
+    }
+    removeLocalItem(archive);
     if (failure) {
         if (isCancellation(failure)) {
             std::rethrow_exception(failure);

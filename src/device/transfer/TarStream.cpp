@@ -4,6 +4,8 @@
 #include "device/commands/ShellQuoting.h"
 #include "device/model/DevicePath.h"
 
+#include <QFile>
+
 namespace {
 
 // Leading dashes stay names, not options.
@@ -49,6 +51,16 @@ QString streamCommand(const QString& folder, const CopyBatch& batch) {
     }
     return QStringLiteral("{ ") + command + QStringLiteral("; } 2>/dev/null && echo ") +
            DeviceCommands::endMarker();
+}
+
+bool streamIsWhole(const QString& archivePath) {
+    const QByteArray marker = DeviceCommands::endMarker().toUtf8() + '\n';
+    QFile file(archivePath);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < marker.size() ||
+        !file.seek(file.size() - marker.size())) {
+        return false;
+    }
+    return file.read(marker.size()) == marker;
 }
 
 ArchiveFiles streamedFiles(const CopyBatch& batch, const QString& batchFolder) {
