@@ -211,6 +211,24 @@ TEST(ADBCommandRunner, capturesFiftyMegabytesWhileTheOtherChannelIsWrittenToo) {
     EXPECT_EQ(result.status, 0);
 }
 
+TEST(ADBCommandRunner, anOutputFileGetsStandardOutputPastTheMemoryLimitAndTheResultOnlyErrors) {
+    // Past the limit of output kept in memory; standard error is still collected.
+    FakeADB adb("head -c 3000000 /dev/zero | tr '\\0' 'x'\nprintf 'complaint' >&2\n");
+    auto runner = adb.runner();
+    QTemporaryDir folder;
+    const QString file = folder.filePath("stream");
+    ADBRunLimits limits;
+    limits.outputBytes = 1'000'000;
+    limits.outputFile = file;
+    const ADBCommandResult result =
+        blockingWait(runner.run({"-s", "X", "exec-out", "tar -cf - ."}, {}, limits));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll() == QByteArray(3'000'000, 'x'));
+    EXPECT_TRUE(result.outputData.isEmpty());
+    EXPECT_EQ(result.errorData, "complaint");
+}
+
 TEST(ADBCommandRunner, streamsTextChunksOfBothChannelsOnTheMainThreadAndSkipsChunksThatAreNotText) {
     FakeADB adb("printf 'Передача 10%%\\n'\nsleep 0.3\n"
                 "printf '\\377\\376 not text\\n'\nsleep 0.3\n"
