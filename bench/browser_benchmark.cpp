@@ -1,6 +1,7 @@
 // Lists and sorts a folder of 50,000 entries on the simulated phone through the browser's view
-// model, and reports how long each step took and the longest time the main thread's event loop
-// did not get to run meanwhile (from a timer that fires every millisecond).
+// model, then uploads and downloads a folder of 10,000 files through it, and reports how long
+// each step took and the longest time the main thread's event loop did not get to run meanwhile
+// (from a timer that fires every millisecond).
 #include "BenchPhone.h"
 #include "app/PhotoServices.h"
 #include "browser/FileBrowserViewModel.h"
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr int entryCount = 50'000;
+constexpr int transferCount = 10'000;
 
 // Measures the longest gap between turns of the event loop while it runs.
 class StallProbe {
@@ -83,6 +85,34 @@ void measure(const char* what, FileBrowserViewModel& browser, const std::functio
     std::fflush(stdout);
 }
 
+// Runs `step` and the event loop until the transfer it starts has ended.
+void measureTransfer(const char* what, FileBrowserViewModel& browser,
+                     const std::function<void()>& step) {
+    StallProbe probe;
+    QEventLoop loop;
+    bool started = false;
+    const auto changed =
+        QObject::connect(&browser, &FileBrowserViewModel::transferStateChanged, &loop, [&] {
+            started = started || browser.transferState().has_value();
+            if (started && !browser.transferState()) {
+                loop.quit();
+            }
+        });
+    QElapsedTimer elapsed;
+    probe.start();
+    elapsed.start();
+    QTimer::singleShot(0, &loop, step);
+    loop.exec();
+    const double seconds = elapsed.nsecsElapsed() / 1e9;
+    const double stall = probe.stop();
+    QObject::disconnect(changed);
+    if (browser.errorMessage()) {
+        throw std::runtime_error("the transfer failed: " + browser.errorMessage()->toStdString());
+    }
+    std::printf("%-40s %7.2f s   longest main-thread stall %7.1f ms\n", what, seconds, stall);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +152,33 @@ int main(int argc, char** argv) {
         measure("sorting by date", browser, [&] { browser.setSort(SortField::modified); });
         measure("sorting by name", browser, [&] { browser.setSort(SortField::name); });
         measure("sorting by name, descending", browser, [&] { browser.setSort(SortField::name); });
+
+        // A folder of 10,000 small files in 50 folders, up into an empty folder and back down.
+        const QString tree = local.filePath(QStringLiteral("tree"));
+        for (int index = 0; index < transferCount; ++index) {
+            const QString folder = QStringLiteral("%1/folder %2").arg(tree).arg(index % 50);
+            QDir().mkpath(folder);
+            QFile file(QStringLiteral("%1/file %2.bin").arg(folder).arg(index));
+            if (!file.open(QIODevice::WriteOnly) ||
+                file.write(QByteArray(1024 + index % 4096, 'y')) < 0) {
+                throw std::runtime_error("cannot create the folder to transfer");
+            }
+        }
+        QDir().mkpath(phone.root() + QStringLiteral("/transfers"));
+        QEventLoop shown;
+        QObject::connect(browser.fileList(), &QAbstractItemModel::modelReset, &shown,
+                         &QEventLoop::quit);
+        browser.openLocation(QStringLiteral("/sdcard/transfers"));
+        shown.exec();
+        measureTransfer("uploading 10,000 files", browser,
+                        [&] { browser.upload({QUrl::fromLocalFile(tree)}); });
+        QDir().mkpath(local.filePath(QStringLiteral("down")));
+        const DeviceFile uploaded{QStringLiteral("tree"), QStringLiteral("/sdcard/transfers/tree"),
+                                  true, std::nullopt, std::nullopt};
+        measureTransfer("downloading 10,000 files", browser, [&] {
+            browser.download({uploaded},
+                             QUrl::fromLocalFile(local.filePath(QStringLiteral("down"))));
+        });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         return 1;

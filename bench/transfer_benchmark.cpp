@@ -82,21 +82,6 @@ struct Row {
 
 std::vector<Row> rows;
 
-// Chosen from the command line: "--link usb2" (repeatable; loopback, usb2, wifi) and
-// "--case TEXT" (repeatable, part of a case's title); none chosen runs everything.
-QStringList chosenLinks;
-QStringList chosenCases;
-
-bool isChosen(const std::string& link, const std::string& what) {
-    const auto matches = [](const QStringList& chosen, const QString& text) {
-        return chosen.isEmpty() || std::any_of(chosen.begin(), chosen.end(), [&](const QString& c) {
-                   return text.contains(c, Qt::CaseInsensitive);
-               });
-    };
-    return matches(chosenLinks, QString::fromStdString(link)) &&
-           matches(chosenCases, QString::fromStdString(what));
-}
-
 void report(const Row& row) {
     std::printf("%-9s %-32s repository %8.2f s   adb %8.2f s   ratio %5.2f", row.link.c_str(),
                 row.what.c_str(), row.repository, row.plain, row.repository / row.plain);
@@ -141,12 +126,30 @@ double median(std::vector<double> values) {
 
 constexpr int rounds = 3;
 
+// The links and cases chosen on the command line (--link usb2, --case "64 MiB"); all when none.
+struct Choice {
+    QStringList links;
+    QStringList cases;
+
+    bool covers(const std::string& link, const std::string& what) const {
+        const auto chosen = [](const QStringList& choices, const QString& text) {
+            return choices.isEmpty() ||
+                   std::any_of(choices.begin(), choices.end(),
+                               [&](const QString& choice) { return text.contains(choice); });
+        };
+        return chosen(links, QString::fromStdString(link)) &&
+               chosen(cases, QString::fromStdString(what));
+    }
+};
+
+Choice choice;
+
 // Times both sides three times, taking turns at going first so that neither always meets the
 // other's caches and write-back, and reports the medians. `reset` runs before every run.
 void compare(const std::string& link, const std::string& what, int files,
              const std::function<void()>& reset, const std::function<void()>& repository,
              const std::function<void()>& plain) {
-    if (!isChosen(link, what)) {
+    if (!choice.covers(link, what)) {
         return;
     }
     std::vector<double> ours;
@@ -181,7 +184,27 @@ struct Link {
     const char* control;
 };
 
-constexpr Link links[] = {{"loopback", "link off"}, {"usb2", "link usb2"}, {"wifi", "link wifi"}};
+constexpr Link links[] = {{"loopback", "link off"}, {"USB 2", "link usb2"}, {"Wi-Fi", "link wifi"}};
+
+// --link takes the control word (off, usb2, wifi) and --case a part of a case's title.
+Choice chosenOnCommandLine(const QStringList& arguments) {
+    Choice chosen;
+    for (qsizetype index = 1; index + 1 < arguments.size(); index += 2) {
+        const QString& value = arguments.at(index + 1);
+        if (arguments.at(index) == QLatin1String("--link")) {
+            for (const Link& link : links) {
+                if (QString::fromLatin1(link.control) == QStringLiteral("link ") + value) {
+                    chosen.links.append(QString::fromLatin1(link.name));
+                }
+            }
+        } else if (arguments.at(index) == QLatin1String("--case")) {
+            chosen.cases.append(value);
+        } else {
+            throw std::runtime_error("unknown option " + arguments.at(index).toStdString());
+        }
+    }
+    return chosen;
+}
 
 struct Tree {
     const char* name;
@@ -202,12 +225,8 @@ constexpr Tree trees[] = {
 int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication application(argc, argv);
-    const QStringList arguments = application.arguments();
-    for (qsizetype index = 1; index + 1 < arguments.size(); index += 2) {
-        (arguments.at(index) == "--link" ? chosenLinks : chosenCases)
-            .append(arguments.at(index + 1));
-    }
     try {
+        choice = chosenOnCommandLine(application.arguments());
         BenchPhone bench;
         DeviceSimulatorFixture& phone = bench.phone;
         ADBCommandRunner& runner = bench.runner;

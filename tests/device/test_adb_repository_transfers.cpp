@@ -310,6 +310,30 @@ TEST_F(ADBRepositoryTransfers, theGalleryScanNeitherDelaysNorFailsTheTransfer) {
     settle();
 }
 
+// A scan under way when the app quits is cancelled, and the ones still waiting are skipped.
+TEST_F(ADBRepositoryTransfers, galleryScansEndWithTheRepository) {
+    ManualClock adbClock;
+    runner.during = [&](QStringList arguments, std::function<void(const QString&)>) -> Task<void> {
+        if (shellCommandOf(arguments).contains("content call")) {
+            co_await adbClock.sleep(1h);
+        }
+    };
+    runner.answer = placingAnswer;
+    writeFile(local.filePath("a.bin"), "hello");
+    auto quitting =
+        std::make_unique<ADBDeviceRepository>(runner, clock, owedCleanups.filePath("quit.json"));
+    for (const char* name : {"a.bin", "b.bin"}) {
+        blockingWait(quitting->upload(QUrl::fromLocalFile(local.filePath("a.bin")), "/sdcard", name,
+                                      phone, std::nullopt, {}));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return adbClock.sleeperCount() == 1; }, 30000));
+    quitting.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return adbClock.sleeperCount() == 0; }, 30000));
+    settle();
+    EXPECT_EQ(runner.shellCommands().filter("content call"),
+              QStringList{mediaScan("'/sdcard/a.bin'")});
+}
+
 TEST_F(ADBRepositoryTransfers, folderUploadSkipsFilesAlreadyThereWithTheSameSizeAndTime) {
     const QString source = local.filePath("tree");
     writeFile(source + "/a.bin", "abc");

@@ -5,6 +5,7 @@
 #include "device/transfer/DeviceTransfers.h"
 
 #include "async/CancelledError.h"
+#include "async/OffMainThread.h"
 #include "device/commands/CommandStatus.h"
 #include "device/commands/DeviceCommands.h"
 #include "device/model/DevicePath.h"
@@ -86,7 +87,7 @@ Task<TransferOutcome> DeviceTransfers::uploadFile(QString localPath, QString rem
         std::optional<Check> check;
         if (const auto localSize = localFileSize(localURL)) {
             const QList<QByteArray> digests = co_await sourceDigests(digestTool, sources);
-            check = Check{name, *localSize, digests.value(0, "-")};
+            check = Check{name, *localSize, digests.value(0)};
         }
         const QString tool = digestTool ? digestTool->command : QString();
         const QString command =
@@ -137,7 +138,12 @@ Task<TransferOutcome> DeviceTransfers::uploadFolder(QString localPath, QString r
                                                     Progress progress) {
     const QString deviceID = shell.device().id;
     const QString target = appendingPathComponent(remoteFolder, name);
-    const QList<LocalDirectoryEntry> entries = listLocalTree(QUrl::fromLocalFile(localPath));
+    // Walking a large tree takes longer than a frame.
+    const std::function<QList<LocalDirectoryEntry>()> walk = [localPath] {
+        return listLocalTree(QUrl::fromLocalFile(localPath));
+    };
+    const QList<LocalDirectoryEntry> entries =
+        co_await OffMainThread<QList<LocalDirectoryEntry>>(walk);
     qint64 total = 0;
     if (expectedBytes) {
         total = *expectedBytes;
