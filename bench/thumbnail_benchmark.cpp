@@ -2,8 +2,12 @@
 // with the small Exif thumbnail cameras write. Prints the seconds until the first 20 list
 // thumbnails (160 pixels) are ready and until all 200 are, the bytes read per thumbnail and as
 // a share of its photo, the longest stall of the main thread meanwhile, and the bytes read per
-// inspector preview (280 pixels) of 20 of them.
+// inspector preview (280 pixels) of 20 of them. Then the bytes one inspector preview reads, at
+// 280 and at 560 pixels (the inspector on a screen of scale 2), of 12-megapixel photos of each
+// kind: a JPEG with and without a multi-picture preview, a HEIC with a 320-pixel thumbnail
+// item, and a DNG whose preview follows its raw data.
 #include "BenchPhone.h"
+#include "PhotoFixtures.h"
 #include "async/BlockingWait.h"
 #include "device/repository/ADBDeviceRepository.h"
 #include "media/cache/ThumbnailCache.h"
@@ -44,6 +48,14 @@ public:
     Task<QByteArray> readFilePrefix(DeviceFile file, qint64 maxBytes,
                                     AndroidDevice device) override {
         QByteArray bytes = co_await ADBDeviceRepository::readFilePrefix(file, maxBytes, device);
+        copied[file.path] += bytes.size();
+        co_return bytes;
+    }
+
+    Task<QByteArray> readFileRange(DeviceFile file, qint64 offset, qint64 maxBytes,
+                                   AndroidDevice device) override {
+        QByteArray bytes =
+            co_await ADBDeviceRepository::readFileRange(file, offset, maxBytes, device);
         copied[file.path] += bytes.size();
         co_return bytes;
     }
@@ -112,6 +124,36 @@ void writeCameraJpeg(const QString& path, int seed) {
         reinterpret_cast<const Exiv2::byte*>(thumbnail.constData()), long(thumbnail.size()));
     image->setExifData(exif);
     image->writeMetadata();
+}
+
+// The photos of the inspector's cases, each of the same 12-megapixel scene.
+struct InspectedKind {
+    const char* name;
+    const char* fileName;
+    QByteArray bytes;
+};
+
+std::vector<InspectedKind> inspectedKinds() {
+    const QImage scene = cameraScene(7);
+    QTemporaryDir folder;
+    const QString plainPath = folder.filePath(QStringLiteral("plain.jpg"));
+    writeJpegWithExif(
+        plainPath, scene, [](Exiv2::ExifData& exif) { exif["Exif.Image.Make"] = "Benchmaker"; },
+        160);
+    QFile plain(plainPath);
+    if (!plain.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("cannot read the JPEG just written");
+    }
+    const QByteArray jpegBytes = plain.readAll();
+    const QByteArray vgaPreview =
+        jpeg(scene.scaled(640, 480, Qt::KeepAspectRatio, Qt::SmoothTransformation), 85);
+    return {
+        {"JPEG, Exif thumbnail only", "plain.jpg", jpegBytes},
+        {"JPEG with a 640-pixel multi-picture preview", "mpf.jpg",
+         multiPictureJpeg(jpegBytes, {{0x010001, vgaPreview}})},
+        {"HEIC with a 320-pixel thumbnail item", "photo.heic", heicBytes(scene, 320)},
+        {"DNG, 1024-pixel preview after the raw data", "raw.dng", handMadeDng(scene, 1024)},
+    };
 }
 
 } // namespace
@@ -235,6 +277,35 @@ int main(int argc, char** argv) {
                     qlonglong(inspected));
         std::printf("longest main-thread stall:           %.1f ms (aim: 50 ms)\n",
                     longestGap / 1e6);
+
+        std::printf("\nbytes read per inspector preview, one 12-megapixel photo of each kind:\n");
+        const QString kindsFolder = phone.root() + QStringLiteral("/DCIM/Kinds");
+        QDir().mkpath(kindsFolder);
+        const std::vector<InspectedKind> kinds = inspectedKinds();
+        for (const InspectedKind& kind : kinds) {
+            QFile out(kindsFolder + QLatin1Char('/') + QString::fromLatin1(kind.fileName));
+            if (!out.open(QIODevice::WriteOnly) || out.write(kind.bytes) != kind.bytes.size()) {
+                throw std::runtime_error("cannot write a photo of the phone");
+            }
+        }
+        const QList<DeviceFile> kindFiles =
+            blockingWait(repository.listFiles(QStringLiteral("/sdcard/DCIM/Kinds"), device));
+        for (const InspectedKind& kind : kinds) {
+            for (const DeviceFile& file : kindFiles) {
+                if (file.name != QString::fromLatin1(kind.fileName)) {
+                    continue;
+                }
+                for (const int size : {inspectorSize, 2 * inspectorSize}) {
+                    repository.copied.clear();
+                    const auto details =
+                        blockingWait(service.photoDetails(file, device, size, rowSize, true));
+                    const qint64 read = repository.copied.value(file.path);
+                    std::printf("  %-46s %3d px: %8.1f KB of %8.1f KB (%5.1f %%)%s\n", kind.name,
+                                size, read / 1e3, *file.size / 1e3, 100.0 * read / *file.size,
+                                details ? "" : ", no preview");
+                }
+            }
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         return 1;

@@ -7,27 +7,28 @@
 #include "async/ProcessRun.h"
 #include "async/Spawn.h"
 #include "diagnostics/DiagnosticLogger.h"
-#include "platform/StrictUTF8.h"
 
 #include <QProcess>
+#include <QStringDecoder>
 
 #include <chrono>
 
 namespace {
 
 // Collects both channels as they arrive, so that a child writing a lot never waits on a full
-// pipe, and passes each chunk that is text on its own to the output callback. A channel that
-// goes past its limit ends the process; nothing more is kept.
+// pipe, and passes each chunk to the output callback as text: complete characters only, bytes
+// that are no UTF-8 as replacement characters, so that a reader of the stream misses nothing.
+// A channel that goes past its limit ends the process; nothing more is kept.
 class OutputCollector {
 public:
     OutputCollector(QProcess& process, std::function<void(const QString&)> onOutput,
                     qint64 outputLimit)
         : process_(process), onOutput_(std::move(onOutput)), outputLimit_(outputLimit) {
         connections_[0] = QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] {
-            take(process_.readAllStandardOutput(), outputData_);
+            take(process_.readAllStandardOutput(), outputData_, outputDecoder_);
         });
         connections_[1] = QObject::connect(&process_, &QProcess::readyReadStandardError, [this] {
-            take(process_.readAllStandardError(), errorData_);
+            take(process_.readAllStandardError(), errorData_, errorDecoder_);
         });
     }
 
@@ -36,8 +37,8 @@ public:
         for (const auto& connection : connections_) {
             QObject::disconnect(connection);
         }
-        take(process_.readAllStandardOutput(), outputData_);
-        take(process_.readAllStandardError(), errorData_);
+        take(process_.readAllStandardOutput(), outputData_, outputDecoder_);
+        take(process_.readAllStandardError(), errorData_, errorDecoder_);
     }
 
     const QByteArray& outputData() const { return outputData_; }
@@ -45,7 +46,7 @@ public:
     bool overflowed() const { return overflowed_; }
 
 private:
-    void take(const QByteArray& chunk, QByteArray& storage) {
+    void take(const QByteArray& chunk, QByteArray& storage, QStringDecoder& decoder) {
         if (chunk.isEmpty() || overflowed_) {
             return;
         }
@@ -58,8 +59,8 @@ private:
         if (!onOutput_) {
             return;
         }
-        if (const auto text = decodeStrictUTF8(chunk)) {
-            onOutput_(*text);
+        if (const QString text = decoder.decode(chunk); !text.isEmpty()) {
+            onOutput_(text);
         }
     }
 
@@ -69,6 +70,9 @@ private:
     QMetaObject::Connection connections_[2];
     QByteArray outputData_;
     QByteArray errorData_;
+    // Each channel's own: a character split between two reads is held until it is whole.
+    QStringDecoder outputDecoder_{QStringDecoder::Utf8};
+    QStringDecoder errorDecoder_{QStringDecoder::Utf8};
     bool overflowed_ = false;
 };
 

@@ -34,8 +34,9 @@ public:
     virtual ~ADBCommandRunning() = default;
 
     // Runs adb with `arguments` (no shell in between) and returns once it has ended; a non-zero
-    // status is a result, not a failure. `onOutput` receives the output as text while it
-    // arrives, on the main thread. Cancelling the calling task ends the process.
+    // status is a result, not a failure. `onOutput` receives both channels as text while they
+    // arrive, on the main thread, each in order and whole (bytes that are no UTF-8 as
+    // U+FFFD). Cancelling the calling task ends the process.
     virtual Task<ADBCommandResult> run(QStringList arguments,
                                        std::function<void(const QString&)> onOutput = {},
                                        ADBRunLimits limits = {}) = 0;

@@ -212,6 +212,24 @@ MenuBar {
                 onTriggered: bar.browser.viewModel.navigateUp()
             }
         }
+        CommandItem {
+            objectName: "findCommand"
+            action: Action {
+                text: Language.text("Найти", "Find")
+                shortcut: StandardKey.Find
+                enabled: bar.browser !== null
+                onTriggered: bar.browser.focusSearch()
+            }
+        }
+        CommandItem {
+            objectName: "goToFolderCommand"
+            action: Action {
+                text: Language.text("Перейти к папке…", "Go to Folder…")
+                shortcut: "Ctrl+L"
+                enabled: bar.browser !== null
+                onTriggered: bar.browser.beginPathEntry()
+            }
+        }
         CommandSeparator {}
         CommandItem {
             objectName: "detailsCommand"

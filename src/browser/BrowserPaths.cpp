@@ -9,6 +9,40 @@ QString favoriteNormalizedPath(const QString& path) {
     return path;
 }
 
+std::optional<QString> sharedStoragePath(const QString& typed, const QString& currentFolder) {
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    const QString joined =
+        text.startsWith(QLatin1Char('/')) ? text : currentFolder + QLatin1Char('/') + text;
+    QStringList components;
+    for (const QString& component : joined.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (component == QLatin1String("..")) {
+            // As on the phone, ".." of "/" is "/".
+            if (!components.isEmpty()) {
+                components.removeLast();
+            }
+        } else if (component != QLatin1String(".")) {
+            components.append(component);
+        }
+    }
+    static const QList<QStringList> aliases{
+        {QStringLiteral("storage"), QStringLiteral("emulated"), QStringLiteral("0")},
+        {QStringLiteral("storage"), QStringLiteral("self"), QStringLiteral("primary")},
+    };
+    for (const QStringList& alias : aliases) {
+        if (components.mid(0, alias.size()) == alias) {
+            components = QStringList{QStringLiteral("sdcard")} + components.mid(alias.size());
+            break;
+        }
+    }
+    if (components.isEmpty() || components.first() != QLatin1String("sdcard")) {
+        return std::nullopt;
+    }
+    return QLatin1Char('/') + components.join(QLatin1Char('/'));
+}
+
 QString locationCategory(const QString& path, const QStringList& favoritePaths) {
     if (path == internalStoragePath) {
         return QStringLiteral("internal_storage");

@@ -8,11 +8,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 inline const QString internalStoragePath = QStringLiteral("/sdcard");
 
 // One trailing "/" dropped from paths of two characters or more: "/sdcard/DCIM/" is
 // "/sdcard/DCIM", "/" stays "/".
 QString favoriteNormalizedPath(const QString& path);
+
+// A folder typed into the path bar, as a path of shared storage: relative to `currentFolder`
+// unless it starts with "/", with ".", "..", repeated and trailing slashes resolved, and the
+// storage's other names (/storage/emulated/0, /storage/self/primary) read as "/sdcard".
+// Absent when it leads outside "/sdcard" or is blank.
+std::optional<QString> sharedStoragePath(const QString& typed, const QString& currentFolder);
 
 // The word that stands for a folder in the diagnostic log, which never receives paths:
 // internal_storage, downloads, photos, documents, favorite or custom.

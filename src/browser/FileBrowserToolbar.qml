@@ -1,4 +1,5 @@
-// The file actions: back, refresh, upload, download, new folder, details, rename, delete.
+// The file actions (back, refresh, upload, download, new folder, details, rename, delete) and
+// the search field.
 import QtQuick
 import Pavrel.Interface
 import Pavrel.Ui
@@ -10,6 +11,8 @@ Rectangle {
     property bool hasSelection: false
     property bool hasSingleSelection: false
     property bool isInspectorPresented: false
+    property string searchText
+    property bool isSearching: false
     signal back
     signal refresh
     signal upload
@@ -18,6 +21,13 @@ Rectangle {
     signal toggleInspector
     signal rename
     signal deleteSelection
+    signal searchEdited(string text)
+    signal searchCancelled
+    signal searchLeft
+
+    function focusSearch() {
+        searchField.focusSearch()
+    }
 
     // Where the titles do not all fit (a narrow window with the inspector open), every button
     // gives up the same share of its width and its title is elided.
@@ -25,7 +35,7 @@ Rectangle {
         let natural = 0
         for (let index = 0; index < buttons.children.length; ++index)
             natural += buttons.children[index].implicitWidth
-        const available = width - buttons.x * 2 - buttons.spacing * (buttons.children.length - 1)
+        const available = searchField.x - buttons.x * 2 - buttons.spacing * (buttons.children.length - 1)
         return natural > 0 ? Math.min(1, available / natural) : 1
     }
 
@@ -99,6 +109,19 @@ Rectangle {
             enabled: toolbar.hasSelection
             onClicked: toolbar.deleteSelection()
         }
+    }
+
+    SearchField {
+        id: searchField
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        width: Math.min(implicitWidth, toolbar.width * 0.3)
+        searchText: toolbar.searchText
+        isSearching: toolbar.isSearching
+        onEdited: text => toolbar.searchEdited(text)
+        onCancelled: toolbar.searchCancelled()
+        onToList: toolbar.searchLeft()
     }
 
     Rectangle {

@@ -39,6 +39,21 @@ Item {
     function focusList() {
         listArea.forceActiveFocus()
     }
+    // The menu's Find and Go to Folder.
+    function focusSearch() {
+        toolbar.focusSearch()
+    }
+    function beginPathEntry() {
+        pathField.beginEditing()
+    }
+    // Escape, leaving the field or the folder opened: the path bar shows the folder again.
+    function endPathEntry() {
+        const hadKeyboard = pathField.hasKeyboard
+        viewModel.cancelPathEntry()
+        pathField.endEditing()
+        if (hadKeyboard)
+            focusList()
+    }
     function upload() {
         if (viewModel.showUploadPanel)
             viewModel.showUploadPanel()
@@ -164,6 +179,7 @@ Item {
                     anchors.fill: parent
 
                     FileBrowserToolbar {
+                        id: toolbar
                         width: parent.width
                         canNavigateUp: browser.canNavigateUp
                         hasSelection: browser.selectionCount > 0
@@ -177,6 +193,14 @@ Item {
                         onToggleInspector: browser.isInspectorPresented = !browser.isInspectorPresented
                         onRename: browser.viewModel.renameSelection()
                         onDeleteSelection: browser.askToDelete()
+                        searchText: browser.viewModel.searchText
+                        isSearching: browser.viewModel.isSearching
+                        onSearchEdited: text => browser.viewModel.searchText = text
+                        onSearchCancelled: {
+                            browser.viewModel.cancelSearch()
+                            browser.focusList()
+                        }
+                        onSearchLeft: browser.focusList()
                     }
 
                     Rectangle {
@@ -194,16 +218,15 @@ Item {
                                 symbol: "folder"
                                 size: 12 * browser.interfaceScale
                             }
-                            Text {
-                                objectName: "currentPath"
-                                textFormat: Text.PlainText
+                            PathField {
+                                id: pathField
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: pathBar.width - summary.width - 36 * browser.interfaceScale - 30
-                                elide: Text.ElideMiddle
-                                text: browser.viewModel.currentPath
-                                font.family: "monospace"
-                                font.pixelSize: 12 * browser.interfaceScale
-                                color: Theme.palette.textSecondary
+                                height: pathBar.height
+                                interfaceScale: browser.interfaceScale
+                                path: browser.viewModel.currentPath
+                                onSubmitted: text => browser.viewModel.goToPath(text)
+                                onCancelled: browser.endPathEntry()
                             }
                         }
                         Row {
@@ -238,6 +261,37 @@ Item {
                                       + (visible ? Format.byteCount(browser.viewModel.selectedTotalSize) : "")
                                 font.pixelSize: 11 * browser.interfaceScale
                                 color: Theme.palette.textSecondary
+                            }
+                        }
+                    }
+
+                    Rectangle {
+                        objectName: "pathEntryError"
+                        width: parent.width
+                        height: visible ? pathError.implicitHeight + 12 * browser.interfaceScale : 0
+                        visible: browser.viewModel.pathEntryError !== undefined
+                        color: Qt.rgba(Theme.palette.disconnected.r, Theme.palette.disconnected.g,
+                                       Theme.palette.disconnected.b, 0.10)
+                        Row {
+                            anchors.verticalCenter: parent.verticalCenter
+                            x: 18 * browser.interfaceScale
+                            spacing: 9
+                            SymbolIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                symbol: "exclamationmark.circle.fill"
+                                tint: Theme.palette.disconnected
+                                size: 12 * browser.interfaceScale
+                            }
+                            Text {
+                                id: pathError
+                                objectName: "pathEntryErrorText"
+                                textFormat: Text.PlainText
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: content.width - 60 * browser.interfaceScale
+                                wrapMode: Text.Wrap
+                                text: browser.viewModel.pathEntryError !== undefined ? browser.viewModel.pathEntryError : ""
+                                font.pixelSize: 11 * browser.interfaceScale
+                                color: Theme.palette.textPrimary
                             }
                         }
                     }
@@ -338,6 +392,7 @@ Item {
                             id: fileList
                             objectName: "fileList"
                             anchors.fill: parent
+                            anchors.bottomMargin: searchStatus.visible ? searchStatus.height : 0
                             anchors.topMargin: 8 * browser.interfaceScale
                             anchors.leftMargin: 8 * browser.interfaceScale
                             anchors.rightMargin: 8 * browser.interfaceScale
@@ -362,6 +417,7 @@ Item {
                                 required property var size
                                 required property var modifiedAt
                                 required property bool isSelected
+                                required property var resultFolder
                                 property bool dragStarted: false
                                 property point pressPoint
                                 // A delegate waiting in the list's pool for reuse is off screen.
@@ -388,6 +444,7 @@ Item {
                                     size: rowView.size
                                     modifiedAt: rowView.modifiedAt
                                     isSelected: rowView.isSelected
+                                    resultFolder: rowView.resultFolder
                                     isVisible: rowView.isOnScreen
                                     interfaceScale: browser.interfaceScale
                                 }
@@ -469,18 +526,55 @@ Item {
                             objectName: "emptyFolder"
                             anchors.centerIn: parent
                             spacing: 10
-                            opacity: fileList.count === 0 && !browser.viewModel.isLoading ? 1 : 0
+                            opacity: fileList.count === 0 && !browser.viewModel.isLoading
+                                     && (!browser.viewModel.isSearchActive || browser.viewModel.isSearchFinished) ? 1 : 0
                             visible: opacity > 0
                             Behavior on opacity { NumberAnimation { duration: 200 } }
                             SymbolIcon {
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                symbol: "folder"
+                                symbol: browser.viewModel.isSearchActive ? "magnifyingglass" : "folder"
                                 size: 36 * browser.interfaceScale
                             }
                             Text {
+                                objectName: "emptyFolderText"
                                 textFormat: Text.PlainText
-                                text: Language.text("В этой папке пока ничего нет", "This folder is empty")
+                                text: browser.viewModel.isSearchActive
+                                      ? Language.text("Ничего не найдено", "Nothing found")
+                                      : Language.text("В этой папке пока ничего нет", "This folder is empty")
                                 font.pixelSize: 13 * browser.interfaceScale
+                                color: Theme.palette.textSecondary
+                            }
+                        }
+
+                        Rectangle {
+                            id: searchStatus
+                            objectName: "searchStatus"
+                            anchors.bottom: parent.bottom
+                            width: parent.width
+                            height: 28 * browser.interfaceScale
+                            visible: browser.viewModel.isSearchActive && (fileList.count > 0 || browser.viewModel.isSearching)
+                            color: Theme.palette.surfaceSecondary
+                            Rectangle {
+                                width: parent.width
+                                height: 1
+                                color: Theme.palette.border
+                            }
+                            Text {
+                                objectName: "searchStatusText"
+                                textFormat: Text.PlainText
+                                anchors.verticalCenter: parent.verticalCenter
+                                x: 18 * browser.interfaceScale
+                                width: parent.width - 36 * browser.interfaceScale
+                                elide: Text.ElideRight
+                                readonly property string limit: browser.viewModel.searchResultLimit.toLocaleString(
+                                    Qt.locale(Language.text("ru_RU", "en_US")), "f", 0)
+                                text: browser.viewModel.isSearching
+                                      ? Language.text("Поиск… найдено: " + fileList.count, "Searching… " + fileList.count + " found")
+                                      : browser.viewModel.searchMoreExist
+                                        ? Language.text("Показаны первые " + limit + " результатов; найдено больше — уточните запрос",
+                                                        "Showing the first " + limit + " results; more exist — narrow the search")
+                                        : Language.text("Найдено: " + fileList.count, fileList.count + " found")
+                                font.pixelSize: 11 * browser.interfaceScale
                                 color: Theme.palette.textSecondary
                             }
                         }
@@ -587,6 +681,21 @@ Item {
         }
     }
 
+    // Where the folder's list was scrolled to when a search replaced it.
+    property real folderContentY: 0
+    readonly property bool isSearchActive: viewModel.isSearchActive
+    onIsSearchActiveChanged: if (isSearchActive) folderContentY = fileList.contentY
+
+    Connections {
+        target: browser.viewModel
+        function onPathEntryOpened() {
+            browser.endPathEntry()
+        }
+        function onFolderRestored() {
+            fileList.forceLayout()
+            fileList.contentY = browser.folderContentY
+        }
+    }
     FileBrowserAlerts {
         browser: browser
         viewModel: browser.viewModel

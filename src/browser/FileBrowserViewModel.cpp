@@ -17,6 +17,7 @@ FileBrowserViewModel::FileBrowserViewModel(Services services, QObject* parent)
         emit locationsChanged();
         emit favoriteLocationsChanged();
         emit transferAccountChanged();
+        emit pathEntryErrorChanged();
     });
     services_.thumbnails.watchEnabled(this, [this] { emit thumbnailsEnabledChanged(); });
 }

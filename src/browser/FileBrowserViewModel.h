@@ -16,7 +16,9 @@
 #include "browser/FileTransferState.h"
 #include "browser/ListKeyboard.h"
 #include "browser/LoadableValue.h"
+#include "browser/PathEntryProblem.h"
 #include "browser/PhotoInspectorServices.h"
+#include "browser/SearchSession.h"
 #include "browser/Selection.h"
 #include "browser/TransferAccount.h"
 #include "browser/TransferMeter.h"
@@ -55,6 +57,19 @@ class FileBrowserViewModel : public QObject {
     // The selected entries in list order, for the inspector.
     Q_PROPERTY(QVariantList selectedFiles READ selectedFileValues NOTIFY selectedFileIDsChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    // Why the folder typed into the path bar was not opened; undefined when it was not refused.
+    Q_PROPERTY(QVariant pathEntryError READ pathEntryErrorValue NOTIFY pathEntryErrorChanged)
+    Q_PROPERTY(bool isCheckingPath READ isCheckingPath NOTIFY isCheckingPathChanged)
+    // The search field's text; results stand in place of the folder's entries while it holds
+    // one.
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchChanged)
+    Q_PROPERTY(bool isSearchActive READ isSearchActive NOTIFY searchChanged)
+    Q_PROPERTY(bool isSearching READ isSearching NOTIFY searchChanged)
+    // The latest search ran to its end; with no rows, it found nothing.
+    Q_PROPERTY(bool isSearchFinished READ isSearchFinished NOTIFY searchChanged)
+    // The search stopped at the limit of results while more matched.
+    Q_PROPERTY(bool searchMoreExist READ searchMoreExist NOTIFY searchChanged)
+    Q_PROPERTY(int searchResultLimit READ searchResultLimit CONSTANT)
     Q_PROPERTY(QVariant errorMessage READ errorMessageValue NOTIFY errorMessageChanged)
     Q_PROPERTY(bool showingNewFolder READ showingNewFolder WRITE setShowingNewFolder NOTIFY
                    showingNewFolderChanged)
@@ -153,6 +168,16 @@ public:
     QStringList selectedFileIDList() const;
     const std::optional<QString>& selectionAnchorID() const { return selection_.anchor; }
     bool isLoading() const { return isLoading_; }
+    const std::optional<PathEntryProblem>& pathEntryProblem() const { return pathProblem_.value(); }
+    QVariant pathEntryErrorValue() const;
+    bool isCheckingPath() const { return pathProblem_.isLoading(); }
+    const QString& searchText() const { return search_.text(); }
+    void setSearchText(const QString& text);
+    bool isSearchActive() const { return search_.isActive(); }
+    bool isSearching() const { return search_.isSearching(); }
+    bool isSearchFinished() const { return search_.isFinished(); }
+    bool searchMoreExist() const { return search_.moreExist(); }
+    static int searchResultLimit() { return SearchSession::resultLimit; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     QVariant errorMessageValue() const;
     bool showingNewFolder() const { return showingNewFolder_; }
@@ -217,6 +242,12 @@ public:
     Task<void> loadLocations();
     Q_INVOKABLE void navigateUp();
     Q_INVOKABLE void openLocation(const QString& path);
+    // The path bar: opens the typed folder once the phone has it as a folder (then
+    // pathEntryOpened), or says why not and stays where it is.
+    Q_INVOKABLE void goToPath(const QString& typed);
+    Q_INVOKABLE void cancelPathEntry();
+    // Escape in the search field: the folder comes back as it was before the search.
+    Q_INVOKABLE void cancelSearch() { endSearch(SearchEnd::restoreFolder); }
     void open(const DeviceFile& file);
     Q_INVOKABLE void openAt(int row);
     void select(const DeviceFile& file, Qt::KeyboardModifiers modifiers);
@@ -299,6 +330,12 @@ signals:
     void currentPathChanged();
     void selectedFileIDsChanged();
     void isLoadingChanged();
+    void pathEntryErrorChanged();
+    void isCheckingPathChanged();
+    void pathEntryOpened();
+    void searchChanged();
+    // The search ended and the folder is shown again as it was.
+    void folderRestored();
     void errorMessageChanged();
     void showingNewFolderChanged();
     void newFolderNameChanged();
@@ -344,7 +381,8 @@ private:
     void setCurrentPath(const QString& path);
     void setSelection(Selection selection);
     void setUnavailableFavoritePaths(QSet<QString> paths);
-    void publishFiles(QList<DeviceFile> files);
+    // `files` are in `order`.
+    void publishFiles(QList<DeviceFile> files, SortOrder order);
     const DeviceFile* fileAt(int row) const;
 
     Task<void> listCurrentFolder(AndroidDevice device, QString category, quint64 generation);
@@ -354,6 +392,16 @@ private:
     Task<QList<DeviceFile>> sortedInCurrentOrder(QList<DeviceFile> files);
     Task<void> resortFiles();
     Task<void> attach();
+    Task<void> checkTypedPath(QString path, AndroidDevice device);
+    void rejectPath(PathEntryProblem problem);
+
+    // Search.
+    enum class SearchEnd { restoreFolder, leaveFolder };
+    void endSearch(SearchEnd end);
+    // After a change to the searched folder: the results are looked for again at once.
+    void searchAgain();
+    Task<void> searchFolder(QString folder, QString pattern, AndroidDevice device,
+                            bool afterTypingPause);
     static Task<void> monitorConnection(Self self, Clock& clock);
     Task<void> checkConnection(AndroidDevice device);
     Task<void> createFolderNamed(QString name, QString parent, AndroidDevice device);
@@ -433,6 +481,8 @@ private:
     QSet<QString> unavailableFavoritePaths_;
     std::optional<DeviceInfo> deviceInfo_;
     SortOrder sortOrder_;
+    // The order of the rows shown, which differs from sortOrder_ while a new order is sorted.
+    SortOrder shownOrder_;
     // The inspector's values for the selection, and the full-size preview's image.
     LoadableValue<qint64> selectionSize_{[this] { emit selectedTotalSizeChanged(); },
                                          [this] { emit isCalculatingSelectedSizeChanged(); }};
@@ -441,6 +491,9 @@ private:
     // Resolved by the details' task once the details name a position.
     LoadableValue<QString> photoPlace_{[this] { emit selectedPhotoPlaceChanged(); },
                                        [this] { emit isResolvingPhotoPlaceChanged(); }};
+    LoadableValue<PathEntryProblem> pathProblem_{[this] { emit pathEntryErrorChanged(); },
+                                                 [this] { emit isCheckingPathChanged(); }};
+    SearchSession search_{[this] { emit searchChanged(); }};
     std::optional<DeviceFile> previewedPhoto_;
     LoadableValue<QImage> photoPreview_{[this] { emit photoPreviewImageChanged(); },
                                         [this] { emit isLoadingPhotoPreviewChanged(); }};
@@ -466,4 +519,6 @@ private:
     // Counts every publication of entries, so a sort of an older list is dropped.
     quint64 filesVersion_ = 0;
     int pendingSorts_ = 0;
+    // Counts the batches of search results added to the rows shown.
+    quint64 insertedBatches_ = 0;
 };

@@ -29,6 +29,7 @@ void FileBrowserViewModel::openDevice(const AndroidDevice& device) {
     assign(device_, std::optional<AndroidDevice>(device), &FileBrowserViewModel::deviceChanged);
     assign(isConnected_, true, &FileBrowserViewModel::isConnectedChanged);
     lastObservedConnectionState_ = true;
+    endSearch(SearchEnd::leaveFolder);
     setCurrentPath(internalStoragePath);
     const QString method = rawValue(device.connectionMethod);
     DiagnosticLogger::shared().log(DiagnosticEvent::deviceAttached,
@@ -152,6 +153,7 @@ void FileBrowserViewModel::disconnect() {
         DiagnosticEvent::deviceDisconnectRequested,
         {{QStringLiteral("method"), rawValue(device_->connectionMethod)}});
     cancel(connectionMonitor_);
+    endSearch(SearchEnd::leaveFolder);
     cancelTransfer();
     assign(isConnected_, false, &FileBrowserViewModel::isConnectedChanged);
     if (onDisconnect) {

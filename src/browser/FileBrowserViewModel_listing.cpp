@@ -15,6 +15,10 @@ void FileBrowserViewModel::loadFiles() {
     if (!device_) {
         return;
     }
+    if (search_.isActive()) {
+        searchAgain();
+        return;
+    }
     // The newest listing wins: one still running lists a folder the user has left, so it
     // stops and its answer is dropped.
     cancel(listingTask_);
@@ -45,7 +49,7 @@ Task<void> FileBrowserViewModel::listCurrentFolder(AndroidDevice device, QString
         QSet<QString> unavailable = unavailableFavoritePaths_;
         unavailable.remove(path);
         setUnavailableFavoritePaths(std::move(unavailable));
-        publishFiles(std::move(sorted));
+        publishFiles(std::move(sorted), sortOrder_);
         Selection kept = selection_;
         kept.ids.removeIf([this](const QString& id) { return files_->rowOf(id) < 0; });
         setSelection(std::move(kept));
@@ -88,7 +92,7 @@ Task<void> FileBrowserViewModel::fallBackToInternalStorage(AndroidDevice device,
     if (!self || generation != listingGeneration_) {
         co_return;
     }
-    publishFiles(std::move(sorted));
+    publishFiles(std::move(sorted), sortOrder_);
     co_await loadLocations();
     if (!self || generation != listingGeneration_) {
         co_return;
@@ -127,9 +131,10 @@ Task<void> FileBrowserViewModel::loadLocations() {
     assign(locations_, std::move(found), &FileBrowserViewModel::locationsChanged);
 }
 
-void FileBrowserViewModel::publishFiles(QList<DeviceFile> files) {
+void FileBrowserViewModel::publishFiles(QList<DeviceFile> files, SortOrder order) {
     ++filesVersion_;
-    files_->setFiles(std::move(files));
+    shownOrder_ = order;
+    files_->setFiles(std::move(files), search_.root());
     files_->setSelectedIDs(selection_.ids);
 }
 
@@ -154,10 +159,18 @@ Task<QList<DeviceFile>> FileBrowserViewModel::sortedInCurrentOrder(QList<DeviceF
 Task<void> FileBrowserViewModel::resortFiles() {
     Self self(this);
     const quint64 version = filesVersion_;
-    QList<DeviceFile> sorted = co_await sortedInCurrentOrder(files());
-    // A newer listing has been published meanwhile, already in the current order.
-    if (self && version == filesVersion_) {
-        publishFiles(std::move(sorted));
+    while (true) {
+        const quint64 batches = insertedBatches_;
+        QList<DeviceFile> sorted = co_await sortedInCurrentOrder(files());
+        // A newer listing has been published meanwhile, already in the current order.
+        if (!self || version != filesVersion_) {
+            co_return;
+        }
+        // Search results that arrived meanwhile are not in `sorted` yet.
+        if (batches == insertedBatches_) {
+            publishFiles(std::move(sorted), sortOrder_);
+            co_return;
+        }
     }
 }
 
@@ -181,12 +194,14 @@ void FileBrowserViewModel::navigateUp() {
     if (currentPath_ == internalStoragePath) {
         return;
     }
+    endSearch(SearchEnd::leaveFolder);
     // The selection stays: the next listing keeps what is still there.
     setCurrentPath(deletingLastPathComponent(currentPath_));
     loadFiles();
 }
 
 void FileBrowserViewModel::openLocation(const QString& path) {
+    endSearch(SearchEnd::leaveFolder);
     setCurrentPath(path);
     clearSelection();
     loadFiles();

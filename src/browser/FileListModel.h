@@ -3,6 +3,7 @@
 // without copying it into QML.
 #pragma once
 
+#include "browser/FileSorting.h"
 #include "device/model/DeviceFile.h"
 
 #include <QAbstractListModel>
@@ -24,6 +25,9 @@ public:
         sizeRole,
         modifiedAtRole,
         isSelectedRole,
+        // A search result's folder relative to where the search started: "" directly there,
+        // "Camera/2024" deeper; undefined for entries of the folder shown.
+        resultFolderRole,
     };
     Q_ENUM(Role)
 
@@ -34,8 +38,12 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     const QList<DeviceFile>& files() const { return files_; }
-    // Replaces every entry (a new listing, a new order).
-    void setFiles(QList<DeviceFile> files);
+    // Replaces every entry (a new listing, a new order). `resultRoot` is the folder whose
+    // descendants search results are, for their result folders; empty for a folder's entries.
+    void setFiles(QList<DeviceFile> files, QString resultRoot = {});
+    // Adds entries to a list in `order`, keeping it in that order: rows are inserted, never
+    // reset, so rows on screen and their selection stay as they are.
+    void insertInOrder(QList<DeviceFile> entries, const FileOrder& order);
     // Tells the rows whose selection changed.
     void setSelectedIDs(const QSet<QString>& selected);
     // The row of the entry with this path, or -1.
@@ -44,7 +52,14 @@ public:
     int rowOfNameStartingWith(const QString& prefix) const;
 
 private:
+    void indexRows();
+    QVariant resultFolder(const QString& path) const;
+
     QList<DeviceFile> files_;
+    // While entries are inserted: unused slots of files_ that rows skip.
+    qsizetype gapStart_ = 0;
+    qsizetype gapSize_ = 0;
+    QString resultRoot_;
     QHash<QString, int> rows_;
     QSet<QString> selected_;
 };

@@ -1,5 +1,6 @@
 // One entry of the file list: thumbnail, name, size and date, on the selection colour when
-// selected. It only draws; the list handles clicks.
+// selected; a search result shows its folder under its name. It only draws; the list
+// handles clicks.
 import QtQuick
 import Pavrel.Interface
 import Pavrel.Ui
@@ -16,6 +17,9 @@ Rectangle {
     property var size
     property var modifiedAt
     property bool isSelected: false
+    // A search result's folder relative to where the search started; undefined for an entry
+    // of the folder shown.
+    property var resultFolder
     // At least a sliver of the row is on screen; only such rows load thumbnails.
     property bool isVisible: false
     property real interfaceScale: 1
@@ -41,15 +45,29 @@ Rectangle {
             isVisible: row.isVisible
             interfaceScale: row.interfaceScale
         }
-        Text {
-            objectName: "fileRowName"
-            textFormat: Text.PlainText
+        Column {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - (28 + 100 + 180 + 36) * row.interfaceScale
-            elide: Text.ElideRight
-            text: row.name
-            font.pixelSize: 13 * row.interfaceScale
-            color: Theme.palette.textPrimary
+            Text {
+                objectName: "fileRowName"
+                textFormat: Text.PlainText
+                width: parent.width
+                elide: Text.ElideRight
+                text: row.name
+                font.pixelSize: 13 * row.interfaceScale
+                color: Theme.palette.textPrimary
+            }
+            Text {
+                objectName: "fileRowFolder"
+                textFormat: Text.PlainText
+                visible: row.resultFolder !== undefined && row.resultFolder !== null
+                width: parent.width
+                elide: Text.ElideMiddle
+                text: !visible ? "" : row.resultFolder === "" ? Language.text("В этой папке", "In this folder")
+                                                              : row.resultFolder
+                font.pixelSize: 10 * row.interfaceScale
+                color: Theme.palette.textSecondary
+            }
         }
         Text {
             objectName: "fileRowSize"

@@ -85,3 +85,29 @@ QList<DeviceFile> sortedFiles(QList<DeviceFile> files, SortOrder order) {
     }
     return sorted;
 }
+
+bool FileOrder::lessThan(const DeviceFile& left, const DeviceFile& right) const {
+    if (left.isDirectory != right.isDirectory) {
+        return left.isDirectory;
+    }
+    int compared = 0;
+    switch (order_.field) {
+    case SortField::name:
+        compared = names_.compare(left.name, right.name);
+        break;
+    case SortField::size:
+        compared = threeWay(left.size.value_or(0), right.size.value_or(0));
+        break;
+    case SortField::modified:
+        if (left.modifiedAt.has_value() != right.modifiedAt.has_value()) {
+            compared = left.modifiedAt ? 1 : -1;
+        } else if (left.modifiedAt) {
+            compared = threeWay(*left.modifiedAt, *right.modifiedAt);
+        }
+        break;
+    }
+    if (compared != 0) {
+        return order_.ascending ? compared < 0 : compared > 0;
+    }
+    return names_.compare(left.name, right.name) < 0;
+}

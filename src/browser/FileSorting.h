@@ -2,6 +2,7 @@
 // field, ties by name ascending whatever the direction.
 #pragma once
 
+#include "device/commands/StandardOrder.h"
 #include "device/model/DeviceFile.h"
 
 #include <QList>
@@ -24,3 +25,17 @@ struct SortOrder {
 
 // A stable sort. Safe on any thread: it builds its own collator.
 QList<DeviceFile> sortedFiles(QList<DeviceFile> files, SortOrder order);
+
+// The same order one pair at a time, for placing a few entries into a list already in it.
+class FileOrder {
+public:
+    explicit FileOrder(SortOrder order) : order_(order) {}
+    bool lessThan(const DeviceFile& left, const DeviceFile& right) const;
+    bool operator()(const DeviceFile& left, const DeviceFile& right) const {
+        return lessThan(left, right);
+    }
+
+private:
+    SortOrder order_;
+    StandardOrder names_;
+};

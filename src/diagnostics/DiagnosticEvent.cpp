@@ -14,6 +14,12 @@ QString diagnosticEventName(DiagnosticEvent event) {
         return QStringLiteral("browser.loaded");
     case DiagnosticEvent::browserLocationMissing:
         return QStringLiteral("browser.location_missing");
+    case DiagnosticEvent::browserPathEntered:
+        return QStringLiteral("browser.path_entered");
+    case DiagnosticEvent::browserSearchFailed:
+        return QStringLiteral("browser.search_failed");
+    case DiagnosticEvent::browserSearchFinished:
+        return QStringLiteral("browser.search_finished");
     case DiagnosticEvent::connectionDeviceSelected:
         return QStringLiteral("connection.device_selected");
     case DiagnosticEvent::connectionPairingCompleted:
@@ -62,6 +68,10 @@ QString diagnosticEventName(DiagnosticEvent event) {
         return QStringLiteral("legacy_app.trash_failed");
     case DiagnosticEvent::legacyAppTrashed:
         return QStringLiteral("legacy_app.trashed");
+    case DiagnosticEvent::searchFailed:
+        return QStringLiteral("search.failed");
+    case DiagnosticEvent::searchFinished:
+        return QStringLiteral("search.finished");
     case DiagnosticEvent::sessionStarted:
         return QStringLiteral("session.started");
     case DiagnosticEvent::transferCancelRequested:

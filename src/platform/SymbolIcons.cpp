@@ -57,6 +57,7 @@ const QHash<QString, QString>& iconFiles() {
         {QStringLiteral("ladybug.fill"), QStringLiteral("bug-fill")},
         {QStringLiteral("location.fill"), QStringLiteral("geo-alt-fill")},
         {QStringLiteral("macbook.and.iphone"), QStringLiteral("laptop-and-phone")},
+        {QStringLiteral("magnifyingglass"), QStringLiteral("search")},
         {QStringLiteral("map.fill"), QStringLiteral("map-fill")},
         {QStringLiteral("music.note"), QStringLiteral("music-note")},
         {QStringLiteral("number"), QStringLiteral("hash")},

@@ -229,9 +229,10 @@ TEST(ADBCommandRunner, anOutputFileGetsStandardOutputPastTheMemoryLimitAndTheRes
     EXPECT_EQ(result.errorData, "complaint");
 }
 
-TEST(ADBCommandRunner, streamsTextChunksOfBothChannelsOnTheMainThreadAndSkipsChunksThatAreNotText) {
-    FakeADB adb("printf 'Передача 10%%\\n'\nsleep 0.3\n"
-                "printf '\\377\\376 not text\\n'\nsleep 0.3\n"
+// A character cut between two writes arrives whole; bytes that are no text stand as U+FFFD.
+TEST(ADBCommandRunner, streamsTextOfBothChannelsOnTheMainThreadWithoutLosingAByte) {
+    FakeADB adb("printf 'Передача 10%%\\n\\320'\nsleep 0.3\n"
+                "printf '\\237 \\377\\376 not text\\n'\nsleep 0.3\n"
                 "printf 'error line\\n' >&2\nsleep 0.3\n"
                 "printf 'done\\n'\n");
     auto runner = adb.runner();
@@ -242,9 +243,10 @@ TEST(ADBCommandRunner, streamsTextChunksOfBothChannelsOnTheMainThreadAndSkipsChu
             allOnMainThread = allOnMainThread && QThread::currentThread() == qApp->thread();
             chunks << chunk;
         });
-    EXPECT_EQ(chunks.join(""), QString("Передача 10%\nerror line\ndone\n"));
+    EXPECT_EQ(chunks.join(""),
+              QString("Передача 10%\nП \uFFFD\uFFFD not text\nerror line\ndone\n"));
     EXPECT_TRUE(allOnMainThread);
-    EXPECT_EQ(result.outputData, QByteArray("Передача 10%\n\xff\xfe not text\ndone\n"));
+    EXPECT_EQ(result.outputData, QByteArray("Передача 10%\nП \xff\xfe not text\ndone\n"));
     EXPECT_EQ(result.errorData, "error line\n");
 }
 

@@ -253,14 +253,15 @@ TEST_F(AppWindow, theBrowserTilesOpenTheirSheets) {
 
 const QStringList fileCommands{"uploadCommand", "downloadCommand", "newFolderCommand",
                                "renameCommand", "deleteCommand"};
-const QStringList viewCommands{"refreshCommand", "backCommand", "detailsCommand"};
+const QStringList viewCommands{"refreshCommand", "backCommand", "findCommand", "goToFolderCommand",
+                               "detailsCommand"};
 
 TEST_F(AppWindow, theBrowsersCommandsAreEnabledAsItsToolbarIs) {
     show();
     // No browser on the connection screen: nothing to command.
     EXPECT_EQ(enabledIn(1, fileCommands), QList<bool>({false, false, false, false, false}));
     closeMenu();
-    EXPECT_EQ(enabledIn(2, viewCommands), QList<bool>({false, false, false}));
+    EXPECT_EQ(enabledIn(2, viewCommands), QList<bool>({false, false, false, false, false}));
     closeMenu();
 
     openBrowser();
@@ -268,7 +269,7 @@ TEST_F(AppWindow, theBrowsersCommandsAreEnabledAsItsToolbarIs) {
     EXPECT_EQ(enabledIn(1, fileCommands), QList<bool>({true, false, true, false, false}));
     views_.saveScreenshots("app", "file-menu");
     closeMenu();
-    EXPECT_EQ(enabledIn(2, viewCommands), QList<bool>({true, false, true}));
+    EXPECT_EQ(enabledIn(2, viewCommands), QList<bool>({true, false, true, true, true}));
     views_.saveScreenshots("app", "view-menu");
     closeMenu();
 
@@ -282,7 +283,7 @@ TEST_F(AppWindow, theBrowsersCommandsAreEnabledAsItsToolbarIs) {
 
     browser.openLocation("/sdcard/DCIM");
     ASSERT_TRUE(QTest::qWaitFor([&] { return browser.currentPath() == "/sdcard/DCIM"; }));
-    EXPECT_EQ(enabledIn(2, viewCommands), QList<bool>({true, true, true}));
+    EXPECT_EQ(enabledIn(2, viewCommands), QList<bool>({true, true, true, true, true}));
     views_.click("detailsCommand");
     EXPECT_TRUE(QTest::qWaitFor([&] { return views_.find("inspector") != nullptr; }));
 }
@@ -317,6 +318,15 @@ TEST_F(AppWindow, theBrowsersShortcutsActOnTheFileList) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return browser.currentPath() == "/sdcard/DCIM"; }));
     views_.key(Qt::Key_Left, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return browser.currentPath() == "/sdcard"; }));
+
+    views_.key(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(views_.waitFor("pathField"));
+    views_.type("DCIM");
+    views_.key(Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return browser.currentPath() == "/sdcard/DCIM"; }));
+    views_.key(Qt::Key_F, Qt::ControlModifier);
+    views_.type("x");
+    EXPECT_EQ(browser.searchText(), "x") << "Ctrl+F gives the keys to the search field";
 }
 
 TEST_F(AppWindow, sheetsLeaveTheMenuBarReachableWithTheSheetCommandsDisabled) {

@@ -462,3 +462,53 @@ TEST_F(BrowserOnPhone, aCancelledTransferKeepsThePreviousFilesAndLeavesNothingBe
     EXPECT_EQ(leftovers(local.path()), QStringList());
     EXPECT_EQ(browser->errorMessage(), std::nullopt);
 }
+
+TEST_F(BrowserOnPhone, searchesAndOpensTypedFoldersWithHostileNames) {
+    const QString oddFolder = QStringLiteral("Mum's «Фото» $(id)");
+    const QString host = phone->root() + "/DCIM/" + oddFolder;
+    ASSERT_TRUE(QDir().mkpath(host + "/-rf *"));
+    for (const QString& name : {QStringLiteral("a'$(touch x)'; rm -rf .jpg"),
+                                QStringLiteral("-rf * 'photo'.jpg"), QStringLiteral("plain.jpg")}) {
+        QFile file(host + "/-rf */" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("12345");
+    }
+    choosePhone();
+    browser->setSearchText("'$(touch x)'; rm");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return browser->isSearchFinished(); }, patience));
+    EXPECT_EQ(names(), QStringList{"a'$(touch x)'; rm -rf .jpg"});
+    EXPECT_EQ(entry("a'$(touch x)'; rm -rf .jpg").path,
+              "/sdcard/DCIM/" + oddFolder + "/-rf */a'$(touch x)'; rm -rf .jpg");
+    EXPECT_FALSE(QFileInfo::exists(phone->root() + "/x"));
+
+    browser->setSearchText("-rf *");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return browser->isSearchFinished() && names().size() == 2; }, patience))
+        << names().join(", ").toStdString();
+    browser->select(entry("-rf * 'photo'.jpg"), Qt::NoModifier);
+    browser->deleteSelection();
+    ASSERT_TRUE(waitForEntry("-rf * 'photo'.jpg", false));
+    EXPECT_EQ(QDir(host + "/-rf *").entryList(QDir::Files),
+              (QStringList{"a'$(touch x)'; rm -rf .jpg", "plain.jpg"}));
+    EXPECT_TRUE(browser->isSearchActive());
+    browser->cancelSearch();
+    waitForListing();
+    EXPECT_EQ(browser->currentPath(), "/sdcard");
+
+    browser->goToPath("/sdcard/DCIM/" + oddFolder + "//-rf */../-rf */");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !browser->isCheckingPath(); }, patience));
+    waitForListing();
+    EXPECT_EQ(browser->currentPath(), "/sdcard/DCIM/" + oddFolder + "/-rf *");
+    EXPECT_EQ(names(), (QStringList{"a'$(touch x)'; rm -rf .jpg", "plain.jpg"}));
+
+    browser->goToPath("plain.jpg");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !browser->isCheckingPath(); }, patience));
+    ASSERT_TRUE(browser->pathEntryProblem());
+    EXPECT_EQ(browser->pathEntryProblem()->reason, PathEntryProblem::Reason::notAFolder);
+    browser->goToPath("/sdcard/DCIM/" + oddFolder + "/missing $(id)");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !browser->isCheckingPath(); }, patience));
+    ASSERT_TRUE(browser->pathEntryProblem());
+    EXPECT_EQ(browser->pathEntryProblem()->reason, PathEntryProblem::Reason::missing);
+    EXPECT_EQ(browser->currentPath(), "/sdcard/DCIM/" + oddFolder + "/-rf *");
+    EXPECT_EQ(browser->errorMessage(), std::nullopt);
+}

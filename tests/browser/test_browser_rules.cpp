@@ -1,5 +1,5 @@
 // The browser's pure rules: the order of entries, what a click selects, the category a
-// folder is logged under, valid names, favourite paths and photo names.
+// folder is logged under, valid names, favourite paths, typed paths and photo names.
 #include "browser/BrowserPaths.h"
 #include "browser/FileSorting.h"
 #include "browser/Selection.h"
@@ -213,5 +213,42 @@ TEST(BrowserNames, favoriteFormDropsOneTrailingSlash) {
     };
     for (const auto& [path, normalized] : cases) {
         EXPECT_EQ(favoriteNormalizedPath(QString::fromUtf8(path)), normalized) << path;
+    }
+}
+
+TEST(BrowserNames, typedPathsResolveInsideSharedStorageOnly) {
+    struct Case {
+        const char* typed;
+        const char* current;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"/sdcard/DCIM/Camera", "/sdcard", "/sdcard/DCIM/Camera"},
+        {"/sdcard/DCIM/Camera/", "/sdcard", "/sdcard/DCIM/Camera"},
+        {"//sdcard///DCIM//", "/sdcard", "/sdcard/DCIM"},
+        {"  /sdcard/DCIM \n", "/sdcard", "/sdcard/DCIM"},
+        {"/sdcard/DCIM/../Download/./", "/sdcard", "/sdcard/Download"},
+        {"/sdcard/a/b/../../..", "/sdcard", std::nullopt},
+        {"/sdcard/..", "/sdcard", std::nullopt},
+        {"/sdcard/../sdcard/Music", "/sdcard", "/sdcard/Music"},
+        {"/", "/sdcard", std::nullopt},
+        {"/data/local/tmp", "/sdcard", std::nullopt},
+        {"/sdcardx", "/sdcard", std::nullopt},
+        {"/../../sdcard", "/sdcard", "/sdcard"},
+        {"Camera", "/sdcard/DCIM", "/sdcard/DCIM/Camera"},
+        {"../Download", "/sdcard/DCIM", "/sdcard/Download"},
+        {"..", "/sdcard", std::nullopt},
+        {"/storage/emulated/0/DCIM", "/sdcard", "/sdcard/DCIM"},
+        {"/storage/self/primary", "/sdcard", "/sdcard"},
+        {"/storage/emulated/10/DCIM", "/sdcard", std::nullopt},
+        {"/storage/emulated", "/sdcard", std::nullopt},
+        {"/sdcard/Ночь у моря/-rf $(x)", "/sdcard", "/sdcard/Ночь у моря/-rf $(x)"},
+        {"", "/sdcard", std::nullopt},
+        {"   ", "/sdcard", std::nullopt},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(sharedStoragePath(QString::fromUtf8(test.typed), QString::fromUtf8(test.current)),
+                  test.expected)
+            << test.typed << " from " << test.current;
     }
 }

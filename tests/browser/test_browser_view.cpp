@@ -357,3 +357,117 @@ TEST_F(BrowserWindow, aTransferThatRefusedItemsShowsItsAccountUntilClosed) {
     settle();
     EXPECT_FALSE(viewModel_.transferAccount());
 }
+
+TEST_F(BrowserWindow, pathBarOpensATypedFolderAndExplainsOneItCannotOpen) {
+    repository_.addFolder("/sdcard/DCIM", "Camera");
+    show();
+    views_.click("currentPath");
+    ASSERT_TRUE(views_.waitFor("pathField"));
+    EXPECT_EQ(views_.find("pathField")->property("selectedText").toString(), "/sdcard")
+        << "the path is selected, so typing replaces it";
+    views_.type("/sdcard/Music");
+    views_.key(Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(views_.waitFor("pathEntryErrorText"));
+    EXPECT_EQ(views_.text("pathEntryErrorText"),
+              "There is no such folder on the device: /sdcard/Music");
+    EXPECT_EQ(viewModel_.currentPath(), "/sdcard");
+    views_.saveScreenshots("browser", "path-missing");
+
+    views_.key(Qt::Key_A, Qt::ControlModifier);
+    views_.type("/system/bin");
+    views_.key(Qt::Key_Return);
+    settle();
+    EXPECT_EQ(views_.text("pathEntryErrorText"),
+              "Only folders in internal storage (inside /sdcard) can be opened.");
+
+    // Escape puts the path back, and the keys go to the list again.
+    views_.key(Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(views_.find("pathField"), nullptr);
+    EXPECT_EQ(views_.find("pathEntryErrorText"), nullptr);
+    EXPECT_EQ(views_.text("currentPath"), "/sdcard");
+    views_.key(Qt::Key_End);
+    settle();
+    EXPECT_EQ(selected(), QStringList{"voice-note.m4a"});
+
+    views_.click("currentPath");
+    ASSERT_TRUE(views_.waitFor("pathField"));
+    views_.type("/sdcard/DCIM/Camera/");
+    views_.saveScreenshots("browser", "path-editing");
+    views_.key(Qt::Key_Return);
+    settle();
+    EXPECT_EQ(viewModel_.currentPath(), "/sdcard/DCIM/Camera");
+    EXPECT_EQ(views_.find("pathField"), nullptr);
+    EXPECT_EQ(views_.text("currentPath"), "/sdcard/DCIM/Camera");
+    views_.key(Qt::Key_Backspace);
+    settle();
+    EXPECT_EQ(viewModel_.currentPath(), "/sdcard/DCIM") << "the list has the keys";
+}
+
+TEST_F(BrowserWindow, searchFieldShowsResultsWithTheirFoldersAndEscapeReturnsToTheFolder) {
+    repository_.addFolder("/sdcard/DCIM", "Camera");
+    repository_.addFile("/sdcard/DCIM/Camera", "holiday-2.jpg", 1'200'000);
+    for (int index = 0; index < 40; ++index) {
+        repository_.addFile("/sdcard", QString("scan-%1.pdf").arg(index, 2, 10, QChar('0')), index);
+    }
+    show();
+    views_.key(Qt::Key_End);
+    settle();
+    const qreal folderScroll = views_.find("fileList")->property("contentY").toReal();
+    ASSERT_GT(folderScroll, 0);
+
+    views_.click("searchField");
+    views_.type("holi");
+    EXPECT_TRUE(rowNames().contains("voice-note.m4a"))
+        << "the folder stays until the typing pauses";
+    repository_.gates.close("search /sdcard holi");
+    clock_.advance(SearchSession::typingPause);
+    settle();
+    EXPECT_TRUE(views_.find("searchSpinner"));
+    EXPECT_EQ(views_.text("searchStatusText"), "Searching… 0 found");
+    views_.saveScreenshots("browser", "search-running");
+    repository_.gates.open("search /sdcard holi");
+    settle();
+    EXPECT_EQ(views_.find("searchSpinner"), nullptr);
+    QStringList results = rowNames();
+    results.sort();
+    EXPECT_EQ(results, QStringList({"holiday-2.jpg", "holiday.jpg"}));
+    QStringList folders;
+    for (QQuickItem* item : views_.findAll("fileRowFolder"))
+        folders.append(item->property("text").toString());
+    folders.sort();
+    EXPECT_EQ(folders, QStringList({"DCIM/Camera", "In this folder"}));
+    EXPECT_EQ(views_.text("searchStatusText"), "2 found");
+    views_.saveScreenshots("browser", "search-results");
+
+    views_.key(Qt::Key_A, Qt::ControlModifier);
+    views_.type("nothing like it");
+    clock_.advance(SearchSession::typingPause);
+    settle();
+    ASSERT_TRUE(views_.waitFor("emptyFolderText"));
+    EXPECT_EQ(views_.text("emptyFolderText"), "Nothing found");
+    views_.saveScreenshots("browser", "search-nothing-found");
+
+    for (int index = 0; index < SearchSession::resultLimit; ++index) {
+        repository_.addFile("/sdcard/Download", QString("scan-%1.pdf").arg(index), index);
+    }
+    views_.key(Qt::Key_A, Qt::ControlModifier);
+    views_.type("scan");
+    clock_.advance(SearchSession::typingPause);
+    settle();
+    EXPECT_EQ(viewModel_.files().size(), SearchSession::resultLimit);
+    EXPECT_EQ(views_.text("searchStatusText"),
+              "Showing the first 5,000 results; more exist — narrow the search");
+    views_.saveScreenshots("browser", "search-more-exist");
+
+    views_.key(Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(viewModel_.searchText(), "");
+    EXPECT_EQ(views_.find("searchField")->property("text").toString(), "");
+    EXPECT_EQ(selected(), QStringList{"voice-note.m4a"});
+    EXPECT_EQ(views_.find("fileList")->property("contentY").toReal(), folderScroll);
+    views_.key(Qt::Key_Home);
+    settle();
+    EXPECT_EQ(selected(), QStringList{"DCIM"}) << "the list has the keys again";
+}

@@ -120,6 +120,18 @@ TEST_F(ADBRepositoryOperations, runsExactlyTheseArgumentLists) {
         {"readFilePrefix of no bytes runs nothing",
          [](auto& r) { return discarded(r.readFilePrefix(file("/sdcard/a.jpg"), 0, usbDevice)); },
          {}},
+        {"readFileRange moves one open file to the offset, then reads blocks and the rest",
+         [](auto& r) {
+             return discarded(r.readFileRange(file("/sdcard/it's.jpg"), 70000, 131077, usbDevice));
+         },
+         {{"-s", "SER1", "exec-out",
+           "{ { dd bs=1 skip=70000 count=0 && dd bs=65536 count=2 && dd bs=5 count=1; } "
+           "<'/sdcard/it'\\''s.jpg'; } 2>/dev/null && echo afm-end"}}},
+        {"readFileRange before the start runs nothing",
+         [](auto& r) {
+             return discarded(r.readFileRange(file("/sdcard/a.jpg"), -1, 10, usbDevice));
+         },
+         {}},
         {"createFolder joins with one slash",
          [](auto& r) { return discarded(r.createFolder("Новая | папка", "/sdcard/", usbDevice)); },
          {shell("mkdir -p '/sdcard/Новая | папка' && cd '/sdcard/Новая | папка'")}},

@@ -4,6 +4,7 @@
 #include "device/model/DeviceFile.h"
 #include "device/model/DeviceInfo.h"
 #include "device/model/DeviceRepositoryError.h"
+#include "device/model/SearchPattern.h"
 #include "device/model/StorageLocation.h"
 #include "interface/AppLanguageManager.h"
 #include "platform/Formatting.h"
@@ -110,6 +111,42 @@ TEST(DeviceFileEquality, usesAllFiveFieldsAndThePathAsIdentity) {
     unknownSize.size.reset();
     EXPECT_NE(file, unknownSize);
     EXPECT_EQ(qHash(file), qHash(DeviceFile(file)));
+}
+
+TEST(SearchPattern, findsTextAnywhereOrGlobsTheWholeNameIgnoringCase) {
+    struct Case {
+        QString pattern;
+        QString name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"photo", "My PHOTO.jpg", true},
+        {"photo", "phot.jpg", false},
+        {"", "anything", true},
+        {"фото", "ФОТО с дачи", true},
+        {"*.jpg", "a.JPG", true},
+        {"*.jpg", "a.jpg.txt", false},
+        {"photo*", "my photo", false},
+        {"?.jpg", "ф.jpg", true},
+        {"?.jpg", "ab.jpg", false},
+        {"😀?", "😀x", true},
+        {"[a]", "x[a]y", true},
+        {"[a]", "a", false},
+        {"[ab]*", "a.txt", false},
+        {"a.c", "abc", false},
+        {"a+b", "a+b", true},
+        {"\\d", "\\d", true},
+        {"\\d", "5", false},
+        {"(x|y)*", "(x|y).txt", true},
+        {"*", "line\nfeed", true},
+        {"a?b", "a\nb", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SearchPattern(c.pattern).matches(c.name), c.matches)
+            << c.pattern.toStdString() << " on " << c.name.toStdString();
+    }
+    EXPECT_TRUE(SearchPattern("a?").isGlob());
+    EXPECT_FALSE(SearchPattern("a[b]").isGlob());
 }
 
 TEST(DeviceInfoFreeStoragePercent, roundsAndNeedsBothPositiveSizes) {

@@ -141,3 +141,21 @@ TEST(MockDeviceRepository, answersAtOnceWithItsFixedPhone) {
                                [&](const TransferProgress& p) { reports.append(p); }));
     EXPECT_EQ(reports, (QList<TransferProgress>{{1.0, "Mum's.jpg"}, {1.0, "holiday.jpg"}}));
 }
+
+// The mock's endless tree is searched three folders deep, every folder holding the same items.
+TEST(MockDeviceRepository, searchesItsTreeUpToTheLimit) {
+    MockDeviceRepository mock;
+    QList<DeviceFile> found;
+    const auto collect = [&](QList<DeviceFile> batch) { found.append(batch); };
+    const SearchOutcome all =
+        blockingWait(mock.search("/sdcard", "JPG", false, 1000, mock.mockDevice, collect));
+    EXPECT_EQ(all, (SearchOutcome{1 + 3 + 9, false}));
+    ASSERT_EQ(found.size(), 13);
+    EXPECT_EQ(found.at(0).path, "/sdcard/holiday.jpg");
+    EXPECT_EQ(found.at(1).path, "/sdcard/DCIM/holiday.jpg");
+
+    found.clear();
+    EXPECT_EQ(blockingWait(mock.search("/sdcard", "d*", false, 2, mock.mockDevice, collect)),
+              (SearchOutcome{2, true}));
+    EXPECT_EQ(found.size(), 2);
+}

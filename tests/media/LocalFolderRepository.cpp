@@ -30,6 +30,22 @@ Task<QByteArray> LocalFolderRepository::readFilePrefix(DeviceFile file, qint64 m
     co_return bytes;
 }
 
+Task<QByteArray> LocalFolderRepository::readFileRange(DeviceFile file, qint64 offset,
+                                                      qint64 maxBytes, AndroidDevice) {
+    rangeRequests.append({offset, maxBytes});
+    QFile source(hostPath(file.path));
+    if (!source.open(QIODevice::ReadOnly)) {
+        throw DeviceRepositoryError::commandFailedWithOutput(
+            QStringLiteral("No such file or directory"));
+    }
+    if (offset < 0 || maxBytes <= 0 || !source.seek(std::min(offset, source.size()))) {
+        co_return QByteArray();
+    }
+    const QByteArray bytes = source.read(maxBytes);
+    bytesCopied += bytes.size();
+    co_return bytes;
+}
+
 Task<TransferOutcome> LocalFolderRepository::download(DeviceFile file,
                                                       DownloadDestination destination, QString name,
                                                       AndroidDevice, std::optional<qint64>,
@@ -98,6 +114,10 @@ Task<void> LocalFolderRepository::deleteItem(DeviceFile, AndroidDevice) {
     notForThumbnails();
 }
 Task<void> LocalFolderRepository::renameItem(DeviceFile, QString, AndroidDevice) {
+    notForThumbnails();
+}
+Task<SearchOutcome> LocalFolderRepository::search(QString, QString, bool, int, AndroidDevice,
+                                                  SearchResultsHandler) {
     notForThumbnails();
 }
 Task<TransferOutcome> LocalFolderRepository::upload(QUrl, QString, QString, AndroidDevice,

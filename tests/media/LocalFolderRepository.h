@@ -1,6 +1,6 @@
 // A device whose /sdcard is a local folder, for tests of the thumbnail service: reads
-// prefixes and copies files as the adb repository would, counts what it copied, and can hold
-// copies until the test lets them finish. Everything else is not for the thumbnail service.
+// prefixes and ranges and copies files as the adb repository would, counts what it copied, and can
+// hold copies until the test lets them finish. Everything else is not for the thumbnail service.
 #pragma once
 
 #include "async/OneShotWaiters.h"
@@ -16,6 +16,8 @@ public:
 
     Task<QByteArray> readFilePrefix(DeviceFile file, qint64 maxBytes,
                                     AndroidDevice device) override;
+    Task<QByteArray> readFileRange(DeviceFile file, qint64 offset, qint64 maxBytes,
+                                   AndroidDevice device) override;
     Task<TransferOutcome> download(DeviceFile file, DownloadDestination destination, QString name,
                                    AndroidDevice device, std::optional<qint64> expectedBytes,
                                    TransferProgressHandler progress) override;
@@ -26,6 +28,8 @@ public:
     qsizetype heldDownloads() const { return waiters_.count(); }
 
     QList<qint64> prefixRequests;
+    // Offset and length of each range asked for.
+    QList<std::pair<qint64, qint64>> rangeRequests;
     int downloads = 0;
     qint64 bytesCopied = 0;
     QStringList downloadFolders;
@@ -43,6 +47,8 @@ public:
     Task<void> createFolder(QString name, QString parentPath, AndroidDevice device) override;
     Task<void> deleteItem(DeviceFile file, AndroidDevice device) override;
     Task<void> renameItem(DeviceFile file, QString newName, AndroidDevice device) override;
+    Task<SearchOutcome> search(QString folder, QString pattern, bool includeHidden, int limit,
+                               AndroidDevice device, SearchResultsHandler found) override;
     Task<TransferOutcome> upload(QUrl localURL, QString remoteFolder, QString name,
                                  AndroidDevice device, std::optional<qint64> expectedBytes,
                                  TransferProgressHandler progress) override;

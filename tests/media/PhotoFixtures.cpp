@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <libheif/heif.h>
 
@@ -26,6 +28,31 @@ QImage quarteredPicture(QSize size) {
     painter.fillRect(halfWidth, halfHeight, size.width() - halfWidth, size.height() - halfHeight,
                      Qt::yellow);
     return image;
+}
+
+QImage grainyPicture(QSize size) {
+    QImage picture = quarteredPicture(size);
+    QRandomGenerator grain(3);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            line[x] ^= grain.bounded(64u) * 0x010101u;
+        }
+    }
+    return picture;
+}
+
+QByteArray plainJpeg(const QImage& picture) {
+    return jpegBytes(picture, 90);
+}
+
+QByteArray grainyCameraJpeg(QSize size) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("camera.jpg");
+    writeJpegWithExif(
+        path, grainyPicture(size),
+        [](Exiv2::ExifData& exif) { exif["Exif.Image.Make"] = "Testmaker"; }, 120);
+    return readFile(path);
 }
 
 void writeExif(const QString& path, const std::function<void(Exiv2::ExifData&)>& fill) {
@@ -199,4 +226,71 @@ QByteArray handMadeDng(const QImage& picture, int previewSide) {
         raw.addDirectories(Tag::subIfds, {directory});
     }
     return writeTiff(raw);
+}
+
+namespace {
+
+void appendBigEndian(QByteArray& bytes, quint32 value, int length) {
+    for (int index = length - 1; index >= 0; --index) {
+        bytes += char((value >> (8 * index)) & 0xFF);
+    }
+}
+
+// Where the segments after SOI that come before the index (JFIF, Exif) end.
+qsizetype afterLeadingSegments(const QByteArray& jpeg) {
+    qsizetype position = 2;
+    while (quint8(jpeg.at(position + 1)) == 0xE0 || quint8(jpeg.at(position + 1)) == 0xE1) {
+        position +=
+            2 + (qsizetype(quint8(jpeg.at(position + 2))) << 8 | quint8(jpeg.at(position + 3)));
+    }
+    return position;
+}
+
+} // namespace
+
+QByteArray multiPictureJpeg(const QByteArray& primary, const std::vector<ListedPicture>& pictures) {
+    const quint32 count = quint32(pictures.size() + 1);
+    constexpr quint32 entriesAt = 8 + 2 + 3 * 12 + 4;
+    const quint32 segmentLength = 2 + 4 + entriesAt + 16 * count;
+    const qsizetype insertAt = afterLeadingSegments(primary);
+    const qsizetype byteOrderMark = insertAt + 8;
+    const quint32 primarySize = quint32(primary.size() + 2 + segmentLength);
+
+    QByteArray index("MM\0\x2A", 4);
+    appendBigEndian(index, 8, 4);
+    appendBigEndian(index, 3, 2);
+    appendBigEndian(index, 0xB000, 2);
+    appendBigEndian(index, 7, 2);
+    appendBigEndian(index, 4, 4);
+    index += "0100";
+    appendBigEndian(index, 0xB001, 2);
+    appendBigEndian(index, 4, 2);
+    appendBigEndian(index, 1, 4);
+    appendBigEndian(index, count, 4);
+    appendBigEndian(index, 0xB002, 2);
+    appendBigEndian(index, 7, 2);
+    appendBigEndian(index, 16 * count, 4);
+    appendBigEndian(index, entriesAt, 4);
+    appendBigEndian(index, 0, 4);
+    appendBigEndian(index, 0x20030000, 4);
+    appendBigEndian(index, primarySize, 4);
+    appendBigEndian(index, 0, 4);
+    appendBigEndian(index, 0, 4);
+    qsizetype next = primarySize;
+    for (const ListedPicture& picture : pictures) {
+        appendBigEndian(index, picture.attributes, 4);
+        appendBigEndian(index, picture.statedLength.value_or(quint32(picture.jpeg.size())), 4);
+        appendBigEndian(index, picture.statedOffset.value_or(quint32(next - byteOrderMark)), 4);
+        appendBigEndian(index, 0, 4);
+        next += picture.jpeg.size();
+    }
+
+    QByteArray segment("\xFF\xE2", 2);
+    appendBigEndian(segment, segmentLength, 2);
+    segment += QByteArray("MPF\0", 4) + index;
+    QByteArray file = primary.left(insertAt) + segment + primary.mid(insertAt);
+    for (const ListedPicture& picture : pictures) {
+        file += picture.jpeg;
+    }
+    return file;
 }

@@ -1,6 +1,8 @@
 // The thumbnail service against the simulated phone with the real adb: the sample phone's
-// camera photos, its DNG and its HEIC, and a photo that disappears before it is loaded.
+// camera photos, its DNG and its HEIC, the inspector's reads of a camera JPEG, and a photo that
+// disappears before it is loaded.
 #include "PhoneIntegration.h"
+#include "PhotoFixtures.h"
 #include "SamplePhone.h"
 #include "SampleTree.h"
 #include "async/BlockingWait.h"
@@ -66,6 +68,33 @@ TEST_F(PhoneThumbnails, detailsOfTheHeicAndTheDngCarryTheirMetadataAndFullSizeIm
             ASSERT_TRUE(details->metadata.dng);
             EXPECT_EQ(details->metadata.dng->version, QStringLiteral("1.4.0.0"));
         }
+    }
+}
+
+// After the head, the inspector reads only a multi-picture preview, or else the rest of the
+// file: never the whole file again.
+TEST_F(PhoneThumbnails, theInspectorReadsAPreviewOrTheRestAfterTheHeadAndNoFileTwice) {
+    const QByteArray primary = grainyCameraJpeg(QSize(1600, 1200));
+    const QByteArray preview = plainJpeg(grainyPicture(QSize(640, 480)));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"with-preview.jpg", multiPictureJpeg(primary, {{0x010001, preview}})},
+        {"without-preview.jpg", primary},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(hostPath(deviceFolder()) + "/" + c.name, c.bytes);
+        const DeviceFile file{c.name, deviceFolder() + "/" + c.name, false, c.bytes.size(), {}};
+        runner->calls.clear();
+        const auto details = blockingWait(service.photoDetails(file, device, 280, 160, true));
+        ASSERT_TRUE(details);
+        EXPECT_EQ(std::max(details->preview.width(), details->preview.height()), 280);
+        EXPECT_EQ(details->metadata.pixelWidth, 1600);
+        EXPECT_EQ(runner->count("pull"), 0);
+        EXPECT_EQ(runner->count("exec-out"), 2) << "the head, then the preview or the rest";
     }
 }
 

@@ -9,6 +9,7 @@
 #include "media/cache/ThumbnailCache.h"
 #include "media/cache/ThumbnailSettingsManager.h"
 #include "media/thumbnails/ADBThumbnailService.h"
+#include "media/thumbnails/MultiPictureLayout.h"
 #include "media/thumbnails/ThumbnailKeys.h"
 #include "platform/FreshPreferences.h"
 
@@ -297,26 +298,129 @@ TEST_F(ThumbnailServiceTest, aPhotoWithoutAUsablePreviewWhoseFirstBytesHoldItAll
     EXPECT_EQ(repository.downloads, 0);
 }
 
-TEST_F(ThumbnailServiceTest, aJpegLargerThanItsFirstBytesWithTooSmallAThumbnailIsCopiedWhole) {
-    QImage picture = quarteredPicture(QSize(1600, 1200));
-    QRandomGenerator grain(3);
-    for (int y = 0; y < picture.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
-            line[x] ^= grain.bounded(64u) * 0x010101u;
-        }
-    }
-    const QString path = phone.filePath("DCIM/grain.jpg");
-    writeJpegWithExif(
-        path, picture, [](Exiv2::ExifData&) {}, 120);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const DeviceFile photo = put("grain.jpg", file.readAll());
+TEST_F(ThumbnailServiceTest, aJpegLargerThanItsFirstBytesWithTooSmallAThumbnailIsReadOnceToTheEnd) {
+    const DeviceFile photo = put("grain.jpg", grainyCameraJpeg(QSize(1600, 1200)));
     ASSERT_GT(*photo.size, 256 * 1024);
     const auto image = blockingWait(service.thumbnail(photo, device, 160));
     ASSERT_TRUE(image);
     EXPECT_EQ(longSide(*image), 160);
-    EXPECT_EQ(repository.downloads, 1);
+    EXPECT_EQ(repository.downloads, 0);
+    EXPECT_EQ(repository.bytesCopied, *photo.size);
+    EXPECT_EQ(repository.rangeRequests,
+              (QList<std::pair<qint64, qint64>>{{64 * 1024, *photo.size - 64 * 1024}}));
+}
+
+TEST_F(ThumbnailServiceTest, theInspectorTakesAMultiPicturePreviewAndReadsOnlyItsBytes) {
+    const QByteArray vga = plainJpeg(grainyPicture(QSize(640, 480)));
+    const QByteArray fullHD = plainJpeg(grainyPicture(QSize(1920, 1440)));
+    struct Case {
+        const char* name;
+        std::vector<ListedPicture> pictures;
+        int size;
+        QByteArray expectedPreview;
+    };
+    const std::vector<Case> cases{
+        {"a VGA preview", {{0x010001, vga}}, 280, vga},
+        {"the smaller class that reaches the size",
+         {{0x010002, fullHD}, {0x010001, vga}, {0, plainJpeg(grainyPicture(QSize(400, 300)))}},
+         280,
+         vga},
+        {"a Full HD preview for a larger size",
+         {{0x010001, vga}, {0x010002, fullHD}},
+         1000,
+         fullHD},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = multiPictureJpeg(grainyCameraJpeg(QSize(1600, 1200)), c.pictures);
+        const DeviceFile photo = put(QStringLiteral("mpf-%1.jpg").arg(index++), bytes);
+        repository.bytesCopied = 0;
+        repository.rangeRequests.clear();
+        const auto details = blockingWait(service.photoDetails(photo, device, c.size, 160, true));
+        ASSERT_TRUE(details);
+        EXPECT_EQ(longSide(details->preview), c.size);
+        EXPECT_EQ(details->metadata.pixelWidth, 1600);
+        EXPECT_EQ(repository.downloads, 0);
+        const qint64 at = bytes.indexOf(c.expectedPreview);
+        EXPECT_EQ(repository.rangeRequests,
+                  (QList<std::pair<qint64, qint64>>{{at, c.expectedPreview.size()}}));
+        EXPECT_EQ(repository.bytesCopied, 64 * 1024 + c.expectedPreview.size());
+    }
+}
+
+// A preview that is not what it claims, or an index that points where no preview can be, never
+// costs a second reading of any byte.
+TEST_F(ThumbnailServiceTest, aMultiPicturePreviewThatDoesNotServeLeadsToOneReadingOfTheRest) {
+    const QByteArray vga = plainJpeg(grainyPicture(QSize(640, 480)));
+    struct Case {
+        const char* name;
+        std::vector<ListedPicture> pictures;
+    };
+    const std::vector<Case> cases{
+        {"another shape than the photo's", {{0x010001, plainJpeg(grainyPicture(QSize(640, 640)))}}},
+        {"smaller than its class says", {{0x010001, plainJpeg(grainyPicture(QSize(200, 150)))}}},
+        {"not a JPEG", {{0x010001, QByteArray(5000, 'x')}}},
+        {"a gain map is no preview", {{0, vga}}},
+        {"stated one byte past the end of the file",
+         {{0x010001, vga, std::nullopt, quint32(vga.size() + 1)}}},
+        {"stated larger than any preview", {{0x010001, vga, std::nullopt, 0x7FFFFFFF}}},
+        {"stated inside the photo itself", {{0x010001, vga, 70000, std::nullopt}}},
+        {"stated over the index", {{0x010001, vga, 8, std::nullopt}}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DeviceFile photo =
+            put(QStringLiteral("odd-%1.jpg").arg(index++),
+                multiPictureJpeg(grainyCameraJpeg(QSize(1600, 1200)), c.pictures));
+        repository.bytesCopied = 0;
+        const auto details = blockingWait(service.photoDetails(photo, device, 280, 160, true));
+        ASSERT_TRUE(details);
+        EXPECT_EQ(longSide(details->preview), 280);
+        EXPECT_EQ(repository.bytesCopied, *photo.size);
+        EXPECT_EQ(repository.downloads, 0);
+    }
+}
+
+// The index is read within its own segment and the head at hand; anything else is no preview.
+TEST(MultiPictureIndex, aDamagedIndexOrAShortHeadGivesNoPreview) {
+    const QByteArray preview = plainJpeg(grainyPicture(QSize(640, 480)));
+    const QByteArray file =
+        multiPictureJpeg(grainyCameraJpeg(QSize(800, 600)), {{0x010001, preview}});
+    const qint64 at = file.indexOf(preview);
+    const qsizetype byteOrderMark = file.indexOf(QByteArray("MPF\0MM", 6)) + 4;
+    const auto patched = [&](qsizetype offset, QByteArray bytes) {
+        return QByteArray(file).replace(byteOrderMark + offset, bytes.size(), bytes);
+    };
+    // A Full HD entry stated where the VGA preview lies.
+    const QByteArray sharing =
+        multiPictureJpeg(grainyCameraJpeg(QSize(800, 600)),
+                         {{0x010001, preview}, {0x010002, preview, quint32(at - byteOrderMark)}});
+    struct Case {
+        const char* name;
+        QByteArray head;
+        qint64 fileSize;
+        std::optional<FileStretch> expected;
+    };
+    const std::vector<Case> cases{
+        {"whole", file, file.size(), FileStretch{at, preview.size()}},
+        {"the file is shorter than the entry says", file, file.size() - 1, std::nullopt},
+        {"the head ends inside the index", file.left(byteOrderMark + 40), file.size(),
+         std::nullopt},
+        {"an entry list longer than its segment", patched(38, QByteArray("\x00\x00\x10\x00", 4)),
+         file.size(), std::nullopt},
+        {"a first directory past the segment", patched(4, QByteArray("\x00\x01\x00\x00", 4)),
+         file.size(), std::nullopt},
+        {"an entry inside the photo itself", patched(74, QByteArray("\x00\x01\x11\x70", 4)),
+         file.size(), std::nullopt},
+        {"an entry over another picture", sharing, sharing.size(), std::nullopt},
+        {"an unknown byte order", patched(0, "XX"), file.size(), std::nullopt},
+        {"no JPEG", QByteArray(1000, 'x'), file.size(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(multiPicturePreview(c.head, c.fileSize, 280), c.expected) << c.name;
+    }
 }
 
 // A camera may write a thumbnail of another shape than the photo's: with black bars, or the
@@ -379,12 +483,15 @@ TEST_F(ThumbnailServiceTest, dngPreviewsAreTakenFromTheFirstFourMebibytesWhenThe
     EXPECT_EQ(repository.prefixRequests, QList<qint64>{4 * 1024 * 1024});
     EXPECT_EQ(repository.downloads, 0);
 
-    // 1600 × 1400 16-bit samples come before the preview: past the first 4 MiB.
+    // 1600 × 1400 16-bit samples come before the preview: past the first 4 MiB, so the rest
+    // is read after them.
     const DeviceFile late = put("late.dng", handMadeDng(quarteredPicture(QSize(1600, 1400)), 320));
+    repository.bytesCopied = 0;
     const auto whole = blockingWait(service.thumbnail(late, device, 160));
     ASSERT_TRUE(whole);
     EXPECT_EQ(longSide(*whole), 160);
-    EXPECT_EQ(repository.downloads, 1);
+    EXPECT_EQ(repository.bytesCopied, *late.size);
+    EXPECT_EQ(repository.downloads, 0);
 }
 
 TEST_F(ThumbnailServiceTest, aDngWithoutAnyPreviewIsDevelopedFromItsRawData) {
@@ -392,7 +499,8 @@ TEST_F(ThumbnailServiceTest, aDngWithoutAnyPreviewIsDevelopedFromItsRawData) {
     const auto image = blockingWait(service.thumbnail(raw, device, 160));
     ASSERT_TRUE(image);
     EXPECT_EQ(longSide(*image), 160);
-    EXPECT_EQ(repository.downloads, 1) << "past its first 4 MiB";
+    EXPECT_EQ(repository.bytesCopied, *raw.size) << "past its first 4 MiB, each byte once";
+    EXPECT_EQ(repository.downloads, 0);
 }
 
 TEST_F(ThumbnailServiceTest, heicThumbnailItemsServeSmallSizesAndTheImageItselfTheRest) {

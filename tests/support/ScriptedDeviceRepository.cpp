@@ -1,6 +1,7 @@
 #include "ScriptedDeviceRepository.h"
 
 #include "device/model/DevicePath.h"
+#include "device/model/SearchPattern.h"
 
 Task<void> ScriptedDeviceRepository::enter(QString call) {
     calls.append(call);
@@ -101,6 +102,12 @@ Task<QByteArray> ScriptedDeviceRepository::readFilePrefix(DeviceFile file, qint6
     co_return QByteArray();
 }
 
+Task<QByteArray> ScriptedDeviceRepository::readFileRange(DeviceFile file, qint64, qint64,
+                                                         AndroidDevice) {
+    co_await enter(QStringLiteral("readFileRange ") + file.path);
+    co_return QByteArray();
+}
+
 Task<void> ScriptedDeviceRepository::createFolder(QString name, QString parentPath, AndroidDevice) {
     co_await enter(QStringLiteral("createFolder ") + appendingPathComponent(parentPath, name));
     addFolder(parentPath, name);
@@ -123,6 +130,42 @@ Task<void> ScriptedDeviceRepository::renameItem(DeviceFile file, QString newName
     } else {
         addFile(parent, newName, file.size, file.modifiedAt);
     }
+}
+
+Task<SearchOutcome> ScriptedDeviceRepository::search(QString folder, QString pattern,
+                                                     bool includeHidden, int limit, AndroidDevice,
+                                                     SearchResultsHandler found) {
+    co_await enter(QStringLiteral("search ") + folder + QLatin1Char(' ') + pattern);
+    if (!folders.contains(folder)) {
+        throw DeviceRepositoryError::commandFailedWithOutput(
+            QStringLiteral("No such file or directory"));
+    }
+    const SearchPattern rule(pattern);
+    SearchOutcome outcome;
+    QList<DeviceFile> matches;
+    QStringList pending{folder};
+    while (!pending.isEmpty() && !outcome.moreExist) {
+        for (const DeviceFile& entry : folders.value(pending.takeFirst())) {
+            if (!includeHidden && isHiddenName(entry.name)) {
+                continue;
+            }
+            if (rule.matches(entry.name)) {
+                if (outcome.found == limit) {
+                    outcome.moreExist = true;
+                    break;
+                }
+                matches.append(entry);
+                ++outcome.found;
+            }
+            if (entry.isDirectory) {
+                pending.append(entry.path);
+            }
+        }
+    }
+    if (found && !matches.isEmpty()) {
+        found(matches);
+    }
+    co_return outcome;
 }
 
 void ScriptedDeviceRepository::removeTree(const QString& path) {

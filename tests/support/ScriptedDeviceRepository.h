@@ -57,9 +57,13 @@ public:
     Task<std::optional<qint64>> availableSpace(QString path, AndroidDevice device) override;
     Task<QByteArray> readFilePrefix(DeviceFile file, qint64 maxBytes,
                                     AndroidDevice device) override;
+    Task<QByteArray> readFileRange(DeviceFile file, qint64 offset, qint64 maxBytes,
+                                   AndroidDevice device) override;
     Task<void> createFolder(QString name, QString parentPath, AndroidDevice device) override;
     Task<void> deleteItem(DeviceFile file, AndroidDevice device) override;
     Task<void> renameItem(DeviceFile file, QString newName, AndroidDevice device) override;
+    Task<SearchOutcome> search(QString folder, QString pattern, bool includeHidden, int limit,
+                               AndroidDevice device, SearchResultsHandler found) override;
     Task<TransferOutcome> upload(QUrl localURL, QString remoteFolder, QString name,
                                  AndroidDevice device, std::optional<qint64> expectedBytes,
                                  TransferProgressHandler progress) override;

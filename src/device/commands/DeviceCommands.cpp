@@ -34,13 +34,53 @@ QString statSurvivorsScript() {
 // kernel's limit on a command's arguments needs: xargs (toybox 0.7.0 on) batches them, where
 // find's -exec … {} + of toybox before 0.7.6 (Android 7 and 8) made one command of a large
 // folder and failed with E2BIG. An entry that vanishes while listing is left out: find's
-// complaint about it is dropped, any other complaint fails the pipeline (pipefail must be on).
-QString statRecordsOfFound(const QString& findArguments) {
+// complaint about it is dropped, and so are those that end with one of `passedComplaints`
+// (a `case` pattern); any other complaint fails the pipeline (pipefail must be on). With
+// `pathsPerStat`, a stat takes at most that many paths, so that its records come out before
+// find has found as many as fit in one command.
+QString statRecordsOfFound(const QString& findArguments,
+                           const QString& passedComplaints = QString(), int pathsPerStat = 0) {
+    const QString batching =
+        pathsPerStat > 0 ? QStringLiteral("-n ") + QString::number(pathsPerStat) + QLatin1Char(' ')
+                         : QString();
     return QStringLiteral("{ { find ") + findArguments +
            QStringLiteral(" -print0 2>&1 >&3 3>&- || :; } | while IFS= read -r line; do "
-                          "case $line in *': No such file or directory') ;; *) echo \"$line\" "
-                          ">&2; exit 1;; esac; done; } 3>&1 | xargs -0 sh -c ") +
-           quote(statSurvivorsScript()) + QLatin1Char(' ') + quote(statRecordFormat());
+                          "case $line in *': No such file or directory'") +
+           passedComplaints +
+           QStringLiteral(") ;; *) echo \"$line\" >&2; exit 1;; esac; done; } 3>&1 | xargs -0 ") +
+           batching + QStringLiteral("sh -c ") + quote(statSurvivorsScript()) + QLatin1Char(' ') +
+           quote(statRecordFormat());
+}
+
+// The first items of a search come out once find has found this many, or has ended; a phone
+// starts a process in about 8 ms, so the stats of 100,000 items cost about 1.5 s more.
+constexpr int searchPathsPerStat = 1024;
+
+// A name pattern of find that matches at least what `pattern` matches (see SearchPattern):
+// `[` and `\` stand for themselves, and characters beyond ASCII, and `?`, which a phone's find
+// may count in bytes, become `*`, so that its case folding and its notion of a character
+// never lose a name. The caller matches each name found exactly.
+QString findNamePattern(const QString& pattern, bool isGlob) {
+    QString result = isGlob ? QString() : QStringLiteral("*");
+    for (const QChar character : pattern) {
+        const bool wild = character == QLatin1Char('?') || character.unicode() > 0x7f;
+        if (wild || character == QLatin1Char('*')) {
+            // The user's `*` is always a wildcard, so a star at the end is never an escaped one.
+            if (!result.endsWith(QLatin1Char('*'))) {
+                result += QLatin1Char('*');
+            }
+            continue;
+        }
+        if (character == QLatin1Char('[') || character == QLatin1Char(']') ||
+            character == QLatin1Char('\\')) {
+            result += QLatin1Char('\\');
+        }
+        result += character;
+    }
+    if (!isGlob && !result.endsWith(QLatin1Char('*'))) {
+        result += QLatin1Char('*');
+    }
+    return result;
 }
 
 } // namespace
@@ -100,6 +140,20 @@ QString listing(const QString& path) {
            QStringLiteral(" \"$@\"");
 }
 
+QString search(const QString& folder, const QString& pattern, bool isGlob, bool includeHidden) {
+    // From inside the folder every path starts with "./": the folder's own name may hold any
+    // character, and this way it is neither a pattern nor an option. A folder the phone refuses
+    // to read (Android/data from Android 11) is passed over.
+    const QString hiddenPruned =
+        includeHidden ? QString()
+                      : QStringLiteral("\\( -path './.*' -o -path './*/.*' \\) -prune -o ");
+    return QStringLiteral("set -o pipefail; cd ") + quote(folder) + QStringLiteral(" || exit 1; ") +
+           statRecordsOfFound(QStringLiteral(". ") + hiddenPruned +
+                                  QStringLiteral("-path './*' -iname ") +
+                                  quote(findNamePattern(pattern, isGlob)),
+                              QStringLiteral("|*': Permission denied'"), searchPathsPerStat);
+}
+
 QString diskUsage(const QStringList& paths) {
     return QStringLiteral("du -sk ") + quoted(paths).join(QLatin1Char(' ')) +
            QStringLiteral(" 2>/dev/null");
@@ -117,6 +171,22 @@ QString filePrefix(qint64 maxBytes, const QString& path) {
     return QStringLiteral("{ if head -c 0 /dev/null; then head -c ") + count + QLatin1Char(' ') +
            q + QStringLiteral("; else dd if=") + q + QStringLiteral(" bs=") + count +
            QStringLiteral(" count=1; fi; } 2>/dev/null && echo ") + endMarker();
+}
+
+QString fileRange(qint64 offset, qint64 maxBytes, const QString& path) {
+    constexpr qint64 block = 64 * 1024;
+    QStringList steps;
+    if (offset > 0) {
+        steps.append(QStringLiteral("dd bs=1 skip=%1 count=0").arg(offset));
+    }
+    if (maxBytes / block > 0) {
+        steps.append(QStringLiteral("dd bs=%1 count=%2").arg(block).arg(maxBytes / block));
+    }
+    if (maxBytes % block > 0) {
+        steps.append(QStringLiteral("dd bs=%1 count=1").arg(maxBytes % block));
+    }
+    return QStringLiteral("{ { ") + steps.join(QStringLiteral(" && ")) + QStringLiteral("; } <") +
+           quote(path) + QStringLiteral("; } 2>/dev/null && echo ") + endMarker();
 }
 
 QString readableFile(const QString& path) {

@@ -36,12 +36,22 @@ QString itemExists(const QString& path);
 // links; an entry that vanishes while listing is left out. A missing or unreadable folder
 // fails. Any number of entries, also with the toybox of Android 7 and 8.
 QString listing(const QString& path);
+// One stat record (see statRecordFormat) per item below `folder`, with a path that starts with
+// "./", whose name may match `pattern` (see SearchPattern; the caller checks each name): a glob
+// of the whole name when isGlob, else a text anywhere in it. Hidden items and everything below
+// hidden folders only when includeHidden. Folders the phone refuses to read are passed over; a
+// missing folder or any other complaint fails.
+QString search(const QString& folder, const QString& pattern, bool isGlob, bool includeHidden);
 // Disk usage of each path, one line each; fails when one of them cannot be measured.
 QString diskUsage(const QStringList& paths);
 QString freeSpace(const QString& path);
 // The file's first maxBytes bytes followed by the end marker, for exec-out; with toybox before
 // 0.7.5 (Android 7 and 8), which has no `head -c`, through dd.
 QString filePrefix(qint64 maxBytes, const QString& path);
+// Up to maxBytes of the file from `offset` on, followed by the end marker, for exec-out. Only
+// dd's skip and count, which every toybox and busybox has: one open file passed to dd after dd,
+// the first moving to the offset, then whole blocks, then the rest.
+QString fileRange(qint64 offset, qint64 maxBytes, const QString& path);
 // Fails with the shell's words unless the file can be read.
 QString readableFile(const QString& path);
 // Creates the folders with their parents and fails unless each is a folder afterwards: toybox

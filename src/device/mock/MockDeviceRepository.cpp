@@ -1,6 +1,7 @@
 #include "device/mock/MockDeviceRepository.h"
 
 #include "device/model/DevicePath.h"
+#include "device/model/SearchPattern.h"
 
 namespace {
 
@@ -13,6 +14,23 @@ DeviceFile mockEntry(const QString& folder, const QString& name, bool isDirector
                      std::optional<qint64> size, qint64 secondsAgo, const QDateTime& now) {
     return {name, folder + QLatin1Char('/') + name, isDirectory, size, now.addSecs(-secondsAgo)};
 }
+
+// Every mock folder holds the same entries.
+QList<DeviceFile> mockEntries(const QString& path) {
+    const QDateTime now = QDateTime::currentDateTime();
+    constexpr qint64 hour = 3600;
+    return QList<DeviceFile>{
+        mockEntry(path, QStringLiteral("DCIM"), true, std::nullopt, hour, now),
+        mockEntry(path, QStringLiteral("Download"), true, std::nullopt, 24 * hour, now),
+        mockEntry(path, QStringLiteral("Documents"), true, std::nullopt, 48 * hour, now),
+        mockEntry(path, QStringLiteral("holiday.jpg"), false, 3'842'100, 2 * hour, now),
+        mockEntry(path, QStringLiteral("presentation.pdf"), false, 12'481'200, 25 * hour, now),
+        mockEntry(path, QStringLiteral("voice-note.m4a"), false, 948'210, 190'000, now),
+    };
+}
+
+// How deep a search walks the mock's endless tree.
+constexpr int mockSearchDepth = 3;
 
 } // namespace
 
@@ -52,16 +70,7 @@ Task<bool> MockDeviceRepository::directoryExists(QString, AndroidDevice) {
 }
 
 Task<QList<DeviceFile>> MockDeviceRepository::listFiles(QString path, AndroidDevice) {
-    const QDateTime now = QDateTime::currentDateTime();
-    constexpr qint64 hour = 3600;
-    co_return QList<DeviceFile>{
-        mockEntry(path, QStringLiteral("DCIM"), true, std::nullopt, hour, now),
-        mockEntry(path, QStringLiteral("Download"), true, std::nullopt, 24 * hour, now),
-        mockEntry(path, QStringLiteral("Documents"), true, std::nullopt, 48 * hour, now),
-        mockEntry(path, QStringLiteral("holiday.jpg"), false, 3'842'100, 2 * hour, now),
-        mockEntry(path, QStringLiteral("presentation.pdf"), false, 12'481'200, 25 * hour, now),
-        mockEntry(path, QStringLiteral("voice-note.m4a"), false, 948'210, 190'000, now),
-    };
+    co_return mockEntries(path);
 }
 
 Task<std::optional<qint64>> MockDeviceRepository::totalSize(QList<DeviceFile> files,
@@ -81,6 +90,10 @@ Task<QByteArray> MockDeviceRepository::readFilePrefix(DeviceFile, qint64, Androi
     co_return QByteArray();
 }
 
+Task<QByteArray> MockDeviceRepository::readFileRange(DeviceFile, qint64, qint64, AndroidDevice) {
+    co_return QByteArray();
+}
+
 Task<void> MockDeviceRepository::createFolder(QString, QString, AndroidDevice) {
     co_return;
 }
@@ -91,6 +104,35 @@ Task<void> MockDeviceRepository::deleteItem(DeviceFile, AndroidDevice) {
 
 Task<void> MockDeviceRepository::renameItem(DeviceFile, QString, AndroidDevice) {
     co_return;
+}
+
+Task<SearchOutcome> MockDeviceRepository::search(QString folder, QString pattern, bool, int limit,
+                                                 AndroidDevice, SearchResultsHandler found) {
+    const SearchPattern rule(pattern);
+    SearchOutcome outcome;
+    QList<DeviceFile> matches;
+    // The mock holds no hidden items, so includeHidden changes nothing.
+    QList<QPair<QString, int>> pending{{folder, 1}};
+    while (!pending.isEmpty() && !outcome.moreExist) {
+        const auto [path, depth] = pending.takeFirst();
+        for (const DeviceFile& entry : mockEntries(path)) {
+            if (rule.matches(entry.name)) {
+                if (outcome.found == limit) {
+                    outcome.moreExist = true;
+                    break;
+                }
+                matches.append(entry);
+                ++outcome.found;
+            }
+            if (entry.isDirectory && depth < mockSearchDepth) {
+                pending.append({entry.path, depth + 1});
+            }
+        }
+    }
+    if (found && !matches.isEmpty()) {
+        found(matches);
+    }
+    co_return outcome;
 }
 
 Task<TransferOutcome> MockDeviceRepository::upload(QUrl localURL, QString, QString, AndroidDevice,

@@ -34,9 +34,13 @@ public:
     Task<std::optional<qint64>> availableSpace(QString path, AndroidDevice device) override;
     Task<QByteArray> readFilePrefix(DeviceFile file, qint64 maxBytes,
                                     AndroidDevice device) override;
+    Task<QByteArray> readFileRange(DeviceFile file, qint64 offset, qint64 maxBytes,
+                                   AndroidDevice device) override;
     Task<void> createFolder(QString name, QString parentPath, AndroidDevice device) override;
     Task<void> deleteItem(DeviceFile file, AndroidDevice device) override;
     Task<void> renameItem(DeviceFile file, QString newName, AndroidDevice device) override;
+    Task<SearchOutcome> search(QString folder, QString pattern, bool includeHidden, int limit,
+                               AndroidDevice device, SearchResultsHandler found) override;
 
     Task<TransferOutcome> upload(QUrl localURL, QString remoteFolder, QString name,
                                  AndroidDevice device, std::optional<qint64> expectedBytes,
@@ -53,6 +57,10 @@ private:
     // The device's shell, once the device is known to speak the shell protocol every answer
     // here relies on (exit status, separate error stream); a device without it is refused.
     Task<DeviceShell> shellFor(AndroidDevice device);
+    // The bytes a file-reading command writes through exec-out before the end marker, at most
+    // maxBytes; an answer without the marker is an error, never a shorter file.
+    Task<QByteArray> readFileBytes(DeviceFile file, QString command, qint64 maxBytes,
+                                   AndroidDevice device);
 
     DeviceADBRunner runner_;
     Clock& clock_;

@@ -1,5 +1,5 @@
-// Listing, sizes, file heads, and creating, deleting and renaming items on the device. Every
-// answer that decides something is read only when whole (see DeviceShell::runWhole).
+// Listing, sizes, file heads and ranges, and creating, deleting and renaming items on the device.
+// Every answer that decides something is read only when whole (see DeviceShell::runWhole).
 #include "device/repository/ADBDeviceRepository.h"
 
 #include "async/OffMainThread.h"
@@ -125,15 +125,29 @@ Task<QByteArray> ADBDeviceRepository::readFilePrefix(DeviceFile file, qint64 max
     if (file.isDirectory || maxBytes <= 0) {
         co_return QByteArray();
     }
+    co_return co_await readFileBytes(file, DeviceCommands::filePrefix(maxBytes, file.path),
+                                     maxBytes, device);
+}
+
+Task<QByteArray> ADBDeviceRepository::readFileRange(DeviceFile file, qint64 offset, qint64 maxBytes,
+                                                    AndroidDevice device) {
+    if (file.isDirectory || maxBytes <= 0 || offset < 0) {
+        co_return QByteArray();
+    }
+    co_return co_await readFileBytes(file, DeviceCommands::fileRange(offset, maxBytes, file.path),
+                                     maxBytes, device);
+}
+
+Task<QByteArray> ADBDeviceRepository::readFileBytes(DeviceFile file, QString command,
+                                                    qint64 maxBytes, AndroidDevice device) {
     const DeviceShell shell = co_await shellFor(device);
     // exec-out hands over the bytes as they are, where a shell on an older device would
     // translate line ends; but it reports no exit status of the device's command, and a cut
     // connection simply ends the bytes. The marker after them tells a whole answer.
     const QByteArray marker = DeviceCommands::endMarker().toUtf8() + '\n';
     const ADBRunLimits limits = filePrefixLimits(maxBytes, marker.size());
-    const Result result = co_await runner_.run(
-        ADBArguments::execOut(device.id, DeviceCommands::filePrefix(maxBytes, file.path)), {},
-        limits);
+    const Result result =
+        co_await runner_.run(ADBArguments::execOut(device.id, command), {}, limits);
     checkStatus(result);
     if (result.outputData.endsWith(marker)) {
         co_return result.outputData.left(result.outputData.size() - marker.size());

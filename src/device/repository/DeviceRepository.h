@@ -8,6 +8,7 @@
 #include "device/model/DeviceFile.h"
 #include "device/model/DeviceInfo.h"
 #include "device/model/DownloadDestination.h"
+#include "device/model/SearchOutcome.h"
 #include "device/model/TransferOutcome.h"
 #include "device/model/TransferProgress.h"
 
@@ -49,12 +50,25 @@ public:
     // The first maxBytes bytes, unaltered; empty for a folder or when maxBytes ≤ 0.
     virtual Task<QByteArray> readFilePrefix(DeviceFile file, qint64 maxBytes,
                                             AndroidDevice device) = 0;
+    // Up to maxBytes bytes from `offset` on, unaltered: fewer when the file ends first, so that a
+    // read continues where an earlier one stopped. Empty for a folder, when maxBytes ≤ 0 or
+    // when offset < 0.
+    virtual Task<QByteArray> readFileRange(DeviceFile file, qint64 offset, qint64 maxBytes,
+                                           AndroidDevice device) = 0;
     // Creates parent/name with any missing parents.
     virtual Task<void> createFolder(QString name, QString parentPath, AndroidDevice device) = 0;
     // A folder goes with everything in it.
     virtual Task<void> deleteItem(DeviceFile file, AndroidDevice device) = 0;
     // Within the same folder; itemAlreadyExists when the name is taken.
     virtual Task<void> renameItem(DeviceFile file, QString newName, AndroidDevice device) = 0;
+    // Files and folders in `folder` and below whose name matches `pattern`, case-insensitively:
+    // a text with no `*` or `?` matches anywhere in the name, one with them is a glob of the whole
+    // name. Each batch found is handed to `found` as it arrives. Hidden items, and everything
+    // below a hidden folder, only when includeHidden. Folders the phone refuses to read are
+    // skipped. At most `limit` items; the outcome says whether more exist.
+    virtual Task<SearchOutcome> search(QString folder, QString pattern, bool includeHidden,
+                                       int limit, AndroidDevice device,
+                                       SearchResultsHandler found) = 0;
 
     // Copies a local file or folder to remoteFolder/name. What was there is replaced only once
     // the copy is complete. expectedBytes, when given, is the caller's total of the transfer.

@@ -699,34 +699,53 @@ std::optional<QImage> PhotoSource::embeddedPreview(int size, bool acceptSmaller)
         if (!chosen) {
             return std::nullopt;
         }
-        QByteArray data = previews.at(size_t(chosen->index));
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        reader.setAutoTransform(false);
-        if (longSide(chosen->size) > size) {
-            reader.setScaledSize(chosen->size.scaled(size, size, Qt::KeepAspectRatio));
-        }
-        QImage image = reader.read();
-        if (image.isNull()) {
-            return std::nullopt;
-        }
-        // A camera's thumbnail shows the photo only when it has the photo's shape: without
-        // bars, and not the shape the photo had before it was cropped.
-        if (format_ == PhotoFormat::jpeg) {
-            image = withoutLetterbox(image);
-            if (!hasShapeOf(image.size(), encodedImageSize(bytes_))) {
-                return std::nullopt;
-            }
-        }
-        const auto orientation =
-            parts_->exiv->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        const int turn =
-            orientation == parts_->exiv->exifData().end() ? 1 : int(orientation->toLong(0));
-        return orientedImage(image, turn);
+        return finishedPreview(previews.at(size_t(chosen->index)), chosen->size, size);
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+std::optional<QImage> PhotoSource::separatePreview(const QByteArray& jpeg, int size) const {
+    if (format_ != PhotoFormat::jpeg || !parts_->exiv.get() || jpeg.size() < 2 ||
+        quint8(jpeg.at(0)) != 0xFF || quint8(jpeg.at(1)) != 0xD8) {
+        return std::nullopt;
+    }
+    const QSize stored = encodedImageSize(jpeg);
+    if (stored.isEmpty() || !isPlausiblePhotoSize(stored) || longSide(stored) < size) {
+        return std::nullopt;
+    }
+    try {
+        return finishedPreview(jpeg, stored, size);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QImage> PhotoSource::finishedPreview(QByteArray data, QSize stored, int size) const {
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    if (longSide(stored) > size) {
+        reader.setScaledSize(stored.scaled(size, size, Qt::KeepAspectRatio));
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    // A camera's thumbnail shows the photo only when it has the photo's shape: without
+    // bars, and not the shape the photo had before it was cropped.
+    if (format_ == PhotoFormat::jpeg) {
+        image = withoutLetterbox(image);
+        if (!hasShapeOf(image.size(), encodedImageSize(bytes_))) {
+            return std::nullopt;
+        }
+    }
+    const auto orientation =
+        parts_->exiv->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    const int turn =
+        orientation == parts_->exiv->exifData().end() ? 1 : int(orientation->toLong(0));
+    return orientedImage(image, turn);
 }
 
 QImage PhotoSource::decodedImage(int maxPixelSize) const {

@@ -29,11 +29,20 @@ public:
     // preview loses a camera's black bars and serves only when it has the photo's shape.
     std::optional<QImage> embeddedPreview(int size, bool acceptSmaller) const;
 
+    // A preview the file keeps apart from its Exif block (a JPEG's multi-picture preview), given
+    // as its own JPEG bytes; treated as embeddedPreview treats a JPEG's thumbnail. None unless
+    // its long side reaches `size`.
+    std::optional<QImage> separatePreview(const QByteArray& jpeg, int size) const;
+
     // The image itself, oriented as shown and scaled down to a long side of at most
     // `maxPixelSize`; a null image when it cannot be decoded. A raw photo is developed.
     QImage decodedImage(int maxPixelSize) const;
 
 private:
+    // Decodes a preview of `stored` pixels scaled to `size`, without a camera's bars, in the
+    // photo's shape and orientation; none otherwise.
+    std::optional<QImage> finishedPreview(QByteArray data, QSize stored, int size) const;
+
     struct Parts;
     QByteArray bytes_;
     PhotoFormat format_;

@@ -132,7 +132,9 @@ ADBThumbnailService::load(DeviceFile file, AndroidDevice device, PhotoFormat for
     co_return generated;
 }
 
-// Each byte is read once: a head that turns out to hold the whole file is decoded as it is.
+// Each byte is read once: a head that turns out to hold the whole file is decoded as it is, a
+// preview further in is read on its own, and when neither serves, the rest of the file is read
+// from where the head (and the preview) stopped.
 Task<std::optional<GeneratedThumbnail>>
 ADBThumbnailService::generate(DeviceFile file, AndroidDevice device, PhotoFormat format, int size) {
     if (size >= 1 && previewPrefixBytes(format) > 0) {
@@ -149,10 +151,79 @@ ADBThumbnailService::generate(DeviceFile file, AndroidDevice device, PhotoFormat
                 };
                 co_return co_await OffMainThread<std::optional<GeneratedThumbnail>>(whole);
             }
+            if (file.size) {
+                const SeparatePreview preview =
+                    co_await readSeparatePreview(file, device, head->bytes, format, size);
+                if (preview.generated) {
+                    co_return preview.generated;
+                }
+                co_return co_await generateFromRest(file, device, format, size, head->bytes,
+                                                    preview.stretch, preview.bytes);
+            }
         }
         checkCancelled();
     }
     co_return co_await generateFromCopy(file, device, format, size);
+}
+
+// A multi-picture JPEG's preview, read alone when it lies past the head.
+Task<ADBThumbnailService::SeparatePreview>
+ADBThumbnailService::readSeparatePreview(DeviceFile file, AndroidDevice device, QByteArray head,
+                                         PhotoFormat format, int size) {
+    if (format != PhotoFormat::jpeg) {
+        co_return SeparatePreview{};
+    }
+    auto locate = [head, fileSize = *file.size, size] {
+        return multiPicturePreview(head, fileSize, size);
+    };
+    const std::optional<FileStretch> stretch =
+        co_await OffMainThread<std::optional<FileStretch>>(locate);
+    if (!stretch) {
+        co_return SeparatePreview{};
+    }
+    QByteArray bytes;
+    if (stretch->offset + stretch->length <= head.size()) {
+        bytes = head.mid(stretch->offset, stretch->length);
+    } else {
+        bytes = co_await repository_.readFileRange(file, stretch->offset, stretch->length, device);
+    }
+    auto make = [head, bytes, format, size] {
+        return thumbnailFromSeparatePreview(head, bytes, format, size);
+    };
+    std::optional<GeneratedThumbnail> generated =
+        co_await OffMainThread<std::optional<GeneratedThumbnail>>(make);
+    if (bytes.size() != stretch->length || stretch->offset < head.size()) {
+        co_return SeparatePreview{std::nullopt, {}, std::move(generated)};
+    }
+    co_return SeparatePreview{stretch, std::move(bytes), std::move(generated)};
+}
+
+// The whole file from what was read of it: the head, a stretch further in, and what lies
+// before, between and after them, each read once.
+Task<std::optional<GeneratedThumbnail>>
+ADBThumbnailService::generateFromRest(DeviceFile file, AndroidDevice device, PhotoFormat format,
+                                      int size, QByteArray bytes, std::optional<FileStretch> read,
+                                      QByteArray readBytes) {
+    const qint64 fileSize = file.size.value_or(0);
+    if (fileSize > largestPhotoFileBytes) {
+        co_return std::nullopt;
+    }
+    if (read) {
+        bytes += co_await repository_.readFileRange(file, bytes.size(), read->offset - bytes.size(),
+                                                    device);
+        if (bytes.size() != read->offset) {
+            co_return std::nullopt;
+        }
+        bytes += readBytes;
+    }
+    if (bytes.size() < fileSize) {
+        bytes +=
+            co_await repository_.readFileRange(file, bytes.size(), fileSize - bytes.size(), device);
+    }
+    auto whole = [bytes = std::move(bytes), format, size] {
+        return thumbnailFromBytes(bytes, format, size);
+    };
+    co_return co_await OffMainThread<std::optional<GeneratedThumbnail>>(whole);
 }
 
 // The first bytes, read again further when the file's structure asks for more; for a HEIF

@@ -1,13 +1,15 @@
 // Small images of photos on the device for the file list, a preview with metadata for the
 // inspector, and the full image for the preview window. Copies only what it needs (the
-// beginning of a file when it carries a large enough preview, else the whole file), decodes on
-// a worker thread, and keeps the results in the thumbnail cache under keys that change with
-// the file. At most two loads touch the device at once. Main thread.
+// beginning of a file, and a preview further in, when they carry one large enough; else the
+// rest of the file, each byte read once), decodes on a worker thread, and keeps the results in
+// the thumbnail cache under keys that change with the file. At most two loads touch the device at
+// once. Main thread.
 #pragma once
 
 #include "device/repository/DeviceRepository.h"
 #include "media/PhotoFormat.h"
 #include "media/metadata/PhotoMetadata.h"
+#include "media/thumbnails/MultiPictureLayout.h"
 #include "media/thumbnails/PhotoCopyFolder.h"
 #include "media/thumbnails/ThumbnailGeneration.h"
 #include "media/thumbnails/ThumbnailLoadLimiter.h"
@@ -58,6 +60,18 @@ private:
         bool isWholeFile = false;
     };
     Task<std::optional<Head>> readHead(DeviceFile file, AndroidDevice device, PhotoFormat format);
+    // A preview kept apart from the head, with where it lies and its bytes once read past the
+    // head.
+    struct SeparatePreview {
+        std::optional<FileStretch> stretch;
+        QByteArray bytes;
+        std::optional<GeneratedThumbnail> generated;
+    };
+    Task<SeparatePreview> readSeparatePreview(DeviceFile file, AndroidDevice device,
+                                              QByteArray head, PhotoFormat format, int size);
+    Task<std::optional<GeneratedThumbnail>>
+    generateFromRest(DeviceFile file, AndroidDevice device, PhotoFormat format, int size,
+                     QByteArray bytes, std::optional<FileStretch> read, QByteArray readBytes);
     Task<std::optional<GeneratedThumbnail>> generateFromCopy(DeviceFile file, AndroidDevice device,
                                                              PhotoFormat format, int size);
     // Awaited through fresh(): a cancelled caller never leaves an image without its metadata.

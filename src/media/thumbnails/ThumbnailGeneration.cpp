@@ -111,6 +111,24 @@ std::optional<GeneratedThumbnail> thumbnailFromPrefix(const QByteArray& prefix, 
     return GeneratedThumbnail{*preview, *data, extractMetadata(source.properties())};
 }
 
+std::optional<GeneratedThumbnail> thumbnailFromSeparatePreview(const QByteArray& head,
+                                                               const QByteArray& preview,
+                                                               PhotoFormat format, int size) {
+    if (size < 1) {
+        return std::nullopt;
+    }
+    const PhotoSource source(head, format);
+    const std::optional<QImage> image = source.separatePreview(preview, size);
+    if (!image) {
+        return std::nullopt;
+    }
+    const std::optional<QByteArray> data = jpegData(*image);
+    if (!data) {
+        return std::nullopt;
+    }
+    return GeneratedThumbnail{*image, *data, extractMetadata(source.properties())};
+}
+
 std::optional<GeneratedThumbnail> thumbnailFromFile(const QString& path, PhotoFormat format,
                                                     int size) {
     QFile file(path);

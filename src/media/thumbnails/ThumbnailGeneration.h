@@ -44,6 +44,13 @@ inline constexpr qint64 largestPhotoFileBytes = qint64(1) << 30;
 std::optional<GeneratedThumbnail> thumbnailFromPrefix(const QByteArray& prefix, PhotoFormat format,
                                                       int size, qint64 fileSize);
 
+// From a JPEG's first bytes and the preview it keeps further in (see multiPicturePreview), read
+// on its own: that preview scaled to `size`, with the metadata the beginning states. None when
+// it does not reach `size` or is not a picture of the photo's shape.
+std::optional<GeneratedThumbnail> thumbnailFromSeparatePreview(const QByteArray& head,
+                                                               const QByteArray& preview,
+                                                               PhotoFormat format, int size);
+
 // From the whole file, none for one above `largestPhotoFileBytes`. Size 0 asks for the whole
 // image: its long side, at least 4096.
 std::optional<GeneratedThumbnail> thumbnailFromFile(const QString& path, PhotoFormat format,
