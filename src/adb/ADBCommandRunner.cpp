@@ -8,6 +8,7 @@
 #include "async/Spawn.h"
 #include "diagnostics/DiagnosticLogger.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringDecoder>
 
@@ -81,6 +82,7 @@ private:
 struct Deadline {
     QProcess* process = nullptr;
     bool passed = false;
+    bool fileOverflowed = false;
 };
 
 Task<void> endAtDeadline(std::shared_ptr<Deadline> deadline, Clock& clock,
@@ -89,6 +91,20 @@ Task<void> endAtDeadline(std::shared_ptr<Deadline> deadline, Clock& clock,
     if (deadline->process) {
         deadline->passed = true;
         deadline->process->terminate();
+    }
+}
+
+// Ends the process once the file its output goes to grows past the limit: nothing reads that
+// channel, so its size is looked at a few times a second.
+Task<void> endPastFileLimit(std::shared_ptr<Deadline> deadline, Clock& clock, QString file,
+                            qint64 limit) {
+    while (deadline->process) {
+        co_await clock.sleep(std::chrono::milliseconds(100));
+        if (deadline->process && QFileInfo(file).size() > limit) {
+            deadline->fileOverflowed = true;
+            deadline->process->terminate();
+            co_return;
+        }
     }
 }
 
@@ -124,7 +140,10 @@ Task<ADBCommandRunner::Result> ADBCommandRunner::run(QStringList arguments,
                                                      std::function<void(const QString&)> onOutput,
                                                      ADBRunLimits limits) {
     const QString category = adbCommandCategory(arguments);
-    const Clock::Instant start = clock_.now();
+    // The run may outlive this runner (a cancelled task ends its run later): after the first
+    // suspension it touches no member.
+    Clock& clock = clock_;
+    const Clock::Instant start = clock.now();
 
     const std::optional<QString> executable = executableResolver_->resolveExecutable();
     if (!executable) {
@@ -136,11 +155,18 @@ Task<ADBCommandRunner::Result> ADBCommandRunner::run(QStringList arguments,
     QProcess process;
     process.setProgram(*executable);
     process.setArguments(arguments);
+    if (!limits.outputFile.isEmpty()) {
+        process.setStandardOutputFile(limits.outputFile);
+    }
     OutputCollector collector(process, std::move(onOutput), limits.outputBytes);
     const auto deadline = std::make_shared<Deadline>(Deadline{&process});
     std::optional<TaskHandle<void>> deadlineWait;
     if (limits.duration) {
-        deadlineWait = spawn(endAtDeadline(deadline, clock_, *limits.duration));
+        deadlineWait = spawn(endAtDeadline(deadline, clock, *limits.duration));
+    }
+    std::optional<TaskHandle<void>> fileWatch;
+    if (!limits.outputFile.isEmpty()) {
+        fileWatch = spawn(endPastFileLimit(deadline, clock, limits.outputFile, limits.outputBytes));
     }
 
     std::exception_ptr failure;
@@ -155,16 +181,20 @@ Task<ADBCommandRunner::Result> ADBCommandRunner::run(QStringList arguments,
     if (deadlineWait) {
         deadlineWait->cancel();
     }
+    if (fileWatch) {
+        fileWatch->cancel();
+    }
     // A terminated process still hands over what it wrote before it ended.
     collector.drain();
-    if (!failure && (collector.overflowed() || deadline->passed)) {
+    const bool overflowed = collector.overflowed() || deadline->fileOverflowed;
+    if (!failure && (overflowed || deadline->passed)) {
         failure = std::make_exception_ptr(
-            ADBRunLimitError(collector.overflowed() ? ADBRunLimitError::Reason::outputTooLarge
-                                                    : ADBRunLimitError::Reason::timedOut));
+            ADBRunLimitError(overflowed ? ADBRunLimitError::Reason::outputTooLarge
+                                        : ADBRunLimitError::Reason::timedOut));
     }
 
     const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(clock_.now() - start).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - start).count();
     const QString durationMs = QString::number(elapsed);
     if (failure) {
         logFailure(category, failureCategory(failure), durationMs);

@@ -211,6 +211,39 @@ TEST(ADBCommandRunner, capturesFiftyMegabytesWhileTheOtherChannelIsWrittenToo) {
     EXPECT_EQ(result.status, 0);
 }
 
+TEST(ADBCommandRunner, anOutputFileGetsStandardOutputAndTheResultOnlyErrors) {
+    FakeADB adb("head -c 3000000 /dev/zero | tr '\\0' 'x'\nprintf 'complaint' >&2\n");
+    auto runner = adb.runner();
+    QTemporaryDir folder;
+    const QString file = folder.filePath("stream");
+    ADBRunLimits limits;
+    limits.outputBytes = 4'000'000;
+    limits.outputFile = file;
+    const ADBCommandResult result =
+        blockingWait(runner.run({"-s", "X", "exec-out", "tar -cf - ."}, {}, limits));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll() == QByteArray(3'000'000, 'x'));
+    EXPECT_TRUE(result.outputData.isEmpty());
+    EXPECT_EQ(result.errorData, "complaint");
+}
+
+// A phone that streams without end cannot fill the computer's disk either.
+TEST(ADBCommandRunner, anOutputFilePastTheLimitEndsTheRun) {
+    FakeADB adb("while :; do head -c 1000000 /dev/zero; done\n");
+    auto runner = adb.runner();
+    QTemporaryDir folder;
+    ADBRunLimits limits;
+    limits.outputBytes = 1'000'000;
+    limits.outputFile = folder.filePath("stream");
+    try {
+        blockingWait(runner.run({"-s", "X", "exec-out", "tar -cf - ."}, {}, limits));
+        FAIL() << "an endless stream succeeded";
+    } catch (const ADBRunLimitError& error) {
+        EXPECT_EQ(error.reason(), ADBRunLimitError::Reason::outputTooLarge);
+    }
+}
+
 // A character cut between two writes arrives whole; bytes that are no text stand as U+FFFD.
 TEST(ADBCommandRunner, streamsTextOfBothChannelsOnTheMainThreadWithoutLosingAByte) {
     FakeADB adb("printf 'Передача 10%%\\n\\320'\nsleep 0.3\n"

@@ -66,6 +66,7 @@ struct ReleaseCase {
     bool shellProtocol;
     bool headByteCount;
     bool binLink;
+    bool tar;
 };
 
 void PrintTo(const ReleaseCase& c, std::ostream* out) {
@@ -108,6 +109,13 @@ TEST_P(SimulatorReleaseTest, offersWhatTheReleaseHas) {
                             QStringLiteral("dd if=/sdcard/f.txt bs=3 count=1 2>/dev/null")});
     EXPECT_EQ(copied.standardOutput, "abc");
 
+    // toybox's tar with the flags folder downloads use, and its end blocks after one file.
+    const auto tar =
+        on({QStringLiteral("exec-out"),
+            QStringLiteral("cd /sdcard && tar -cf - --no-recursion ./f.txt 2>/dev/null "
+                           "| wc -c; command -v tar || echo none")});
+    EXPECT_EQ(tar.standardOutput, c.tar ? "2048\n/system/bin/tar\n" : "0\nnone\n");
+
     const auto bin =
         on({QStringLiteral("exec-out"), QStringLiteral("[ -d /bin ] && echo yes || echo no")});
     EXPECT_EQ(bin.standardOutput, c.binLink ? "yes\n" : "no\n");
@@ -117,16 +125,18 @@ TEST_P(SimulatorReleaseTest, offersWhatTheReleaseHas) {
     EXPECT_EQ(release.standardOutput, QByteArray(c.version) + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Releases, SimulatorReleaseTest,
-    testing::Values(ReleaseCase{"6", false, false, false}, ReleaseCase{"7", true, false, false},
-                    ReleaseCase{"8.1", true, false, false}, ReleaseCase{"9", true, true, false},
-                    ReleaseCase{"10", true, true, true}, ReleaseCase{"14", true, true, true}),
-    [](const testing::TestParamInfo<ReleaseCase>& info) {
-        std::string name = std::string("Android") + info.param.version;
-        std::erase(name, '.');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Releases, SimulatorReleaseTest,
+                         testing::Values(ReleaseCase{"6", false, false, false, false},
+                                         ReleaseCase{"7", true, false, false, false},
+                                         ReleaseCase{"8.1", true, false, false, false},
+                                         ReleaseCase{"9", true, true, false, true},
+                                         ReleaseCase{"10", true, true, true, true},
+                                         ReleaseCase{"14", true, true, true, true}),
+                         [](const testing::TestParamInfo<ReleaseCase>& info) {
+                             std::string name = std::string("Android") + info.param.version;
+                             std::erase(name, '.');
+                             return name;
+                         });
 
 // head as Android 7 and 8 have it refuses -c wherever it stands among the options.
 TEST(SimulatorReleaseHeadTest, oldHeadRefusesByteCountsInEveryForm) {

@@ -25,6 +25,8 @@ struct DeviceIdentity {
     // toybox 0.7.6 (Android 9) cut find's -exec … {} + into commands the kernel takes; before,
     // a folder of some 25,000 entries made one command too long to run.
     bool hasBatchingFind() const { return majorVersion() >= 9; }
+    // toybox's tar first shipped with Android 9; Android 7 and 8 have none.
+    bool hasTar() const { return majorVersion() >= 9; }
     // Android 10 added /bin as a link to /system/bin.
     bool hasBinLink() const { return majorVersion() >= 10; }
     // SND2/RCV2 with Brotli, LZ4 and Zstandard compression came with Android 11.

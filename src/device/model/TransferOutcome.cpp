@@ -21,6 +21,10 @@ QString notCopiedDescription(const NotCopiedItem& item) {
         return localizedText(
             QStringLiteral("«%1» не скопирована: ссылка не ведёт к файлу").arg(name),
             QStringLiteral("“%1” was not copied: the link does not lead to a file").arg(name));
+    case NotCopiedItem::Reason::specialFile:
+        return localizedText(
+            QStringLiteral("«%1» не скопирован: это не файл, а канал или устройство").arg(name),
+            QStringLiteral("“%1” was not copied: it is a pipe or device, not a file").arg(name));
     case NotCopiedItem::Reason::verificationFailed:
         return localizedText(
             QStringLiteral("«%1»: копия дважды отличалась от оригинала, прежняя версия сохранена")

@@ -19,6 +19,8 @@ struct NotCopiedItem {
         linkToNoFile,
         // The copy differed from its source twice; the previous item stays.
         verificationFailed,
+        // A pipe, socket or device on the phone: it holds no file to copy.
+        specialFile,
     };
 
     // Relative to the transferred item; its own name for a single item.

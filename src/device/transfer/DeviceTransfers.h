@@ -73,6 +73,16 @@ private:
     Task<void> downloadBatch(DeviceShell shell, const CopyBatch& batch, QString batchFolder,
                              qint64 done, qint64 total, Progress progress,
                              const std::optional<DigestTool>& digestTool, TransferOutcome& outcome);
+    // The batch's files, read from below the device folder, as one tar stream, then put in
+    // place; false, with the batch folder empty, when the stream failed.
+    Task<bool> streamBatch(DeviceShell shell, QString folder, const CopyBatch& batch,
+                           QString batchFolder, qint64 done, qint64 total, Progress progress,
+                           const std::optional<DigestTool>& digestTool, TransferOutcome& outcome);
+    // Checks a batch's copies in batchFolder against their sizes, proves them when asked and
+    // moves them into place with their times.
+    Task<void> placeDownloadedBatch(DeviceShell shell, const CopyBatch& batch, QString batchFolder,
+                                    const std::optional<DigestTool>& digestTool,
+                                    TransferOutcome& outcome);
     // The tool to verify a folder's copies with, when verification is asked for and there is
     // something to copy; the outcome notes a device without one.
     Task<std::optional<DigestTool>> digestToolFor(DeviceShell shell, bool copies,

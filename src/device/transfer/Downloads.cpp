@@ -1,10 +1,12 @@
 // Device → computer with adb pull. A single file lands in a hidden temporary folder beside its
-// destination and is moved into place. A folder's files are pulled in batches into a hidden
-// staging folder inside the destination, checked, and moved into place.
+// destination and is moved into place. A folder's files arrive in batches in a hidden staging
+// folder inside the destination, checked, and moved into place: small files as one tar stream
+// per batch where the phone has tar, the rest (and everything where a stream fails) by adb pull.
 #include "device/transfer/DeviceTransfers.h"
 
 #include "async/CancelledError.h"
 #include "async/OffMainThread.h"
+#include "device/commands/ADBArguments.h"
 #include "device/commands/CommandStatus.h"
 #include "device/model/DevicePath.h"
 #include "device/model/DeviceRepositoryError.h"
@@ -19,6 +21,7 @@
 #include "device/transfer/LocalItems.h"
 #include "device/transfer/MonotonicProgress.h"
 #include "device/transfer/RemoteItems.h"
+#include "device/transfer/TarStream.h"
 #include "device/transfer/TemporaryNames.h"
 
 #include <QFileInfo>
@@ -48,6 +51,8 @@ Task<void> removeLocalTemporaryItem(QString path) {
 struct FollowedTree {
     QList<RemoteDirectoryEntry> entries;
     QList<NotCopiedItem> notCopied;
+    // The relative paths of the entries that were links: tar would pack them as links.
+    QSet<QString> links;
 };
 
 // A link on the phone is copied as the file it leads to, with that file's size and time. A link
@@ -65,7 +70,12 @@ Task<FollowedTree> followingFileLinks(DeviceShell shell, QString root, RemoteIte
         targets = co_await remoteLinkTargets(shell, root, linkPaths);
     }
     FollowedTree followed;
+    followed.links = tree.links;
     for (RemoteDirectoryEntry entry : tree.entries) {
+        if (tree.specialFiles.contains(entry.relativePath)) {
+            followed.notCopied.append({entry.relativePath, NotCopiedItem::Reason::specialFile});
+            continue;
+        }
         if (tree.links.contains(entry.relativePath)) {
             const auto target = targets.constFind(entry.path);
             if (target == targets.constEnd() || target->kind == RemoteTarget::Kind::other) {
@@ -262,16 +272,44 @@ Task<TransferOutcome> DeviceTransfers::downloadFolder(DeviceFile file, QString f
                                     entry.relativePath});
         }
         outcome.copied = copies.size();
-        const QList<CopyBatch> batches = copyBatches(copies);
+        QList<BatchFile> streamable;
+        QList<BatchFile> pulled;
+        for (const BatchFile& copy : copies) {
+            const bool streams =
+                copy.size <= largestStreamedFile && !followed.links.contains(copy.relativePath);
+            (streams ? streamable : pulled).append(copy);
+        }
+        const QList<CopyBatch> streamed = streamBatches(streamable);
+        const QList<CopyBatch> batches = copyBatches(pulled);
         const std::optional<DigestTool> digestTool =
-            co_await digestToolFor(shell, !batches.isEmpty(), outcome);
-        for (qsizetype index = 0; index < batches.size(); ++index) {
-            checkCancelled();
-            const CopyBatch& batch = batches.at(index);
-            const QString batchFolder = appendingPathComponent(staging, QString::number(index + 1));
+            co_await digestToolFor(shell, !copies.isEmpty(), outcome);
+        qsizetype batchNumber = 0;
+        const auto newBatchFolder = [&] {
+            const QString batchFolder =
+                appendingPathComponent(staging, QString::number(++batchNumber));
             createLocalFolder(batchFolder);
-            co_await downloadBatch(shell, batch, batchFolder, done, total, progress, digestTool,
-                                   outcome);
+            return batchFolder;
+        };
+        // Once a stream fails (no tar, a cut or refused archive), adb pull takes over.
+        bool streams = true;
+        for (const CopyBatch& batch : streamed) {
+            checkCancelled();
+            const QString batchFolder = newBatchFolder();
+            if (streams) {
+                streams = co_await streamBatch(shell, file.path, batch, batchFolder, done, total,
+                                               progress, digestTool, outcome);
+            }
+            if (!streams) {
+                co_await downloadBatch(shell, batch, batchFolder, done, total, progress, digestTool,
+                                       outcome);
+            }
+            done += batch.bytes;
+            progress->report({folderFraction(done, total), batch.files.last().name});
+        }
+        for (const CopyBatch& batch : batches) {
+            checkCancelled();
+            co_await downloadBatch(shell, batch, newBatchFolder(), done, total, progress,
+                                   digestTool, outcome);
             done += batch.bytes;
             progress->report({folderFraction(done, total), batch.files.last().name});
         }
@@ -321,30 +359,89 @@ Task<void> DeviceTransfers::downloadBatch(DeviceShell shell, const CopyBatch& ba
     const StepWork work = [&]() -> Task<void> {
         checkStatus(co_await shell.pull(sources, batchFolder, onOutput));
         checkCancelled();
-        // A pull that ends early but says it succeeded must not replace anything.
-        for (const BatchFile& file : batch.files) {
-            verifyLocalCopy(appendingPathComponent(batchFolder, file.name), file.size);
-        }
-        CopyBatch placing = batch;
-        if (digestTool) {
-            placing = co_await verifiedPart(shell, *digestTool, batch, batchFolder,
-                                            Direction::download, outcome);
-        }
-        for (const BatchFile& file : placing.files) {
-            if (file.modifiedAt) {
-                setLocalModificationTime(appendingPathComponent(batchFolder, file.name),
-                                         *file.modifiedAt);
-            }
-        }
-        for (const BatchFile& file : placing.files) {
-            const QString identifier = newTransferIdentifier();
-            replaceLocalItem(
-                appendingPathComponent(batchFolder, file.name),
-                appendingPathComponent(file.destinationFolder, file.name),
-                appendingPathComponent(file.destinationFolder, backupName(identifier)));
-        }
+        co_await placeDownloadedBatch(shell, batch, batchFolder, digestTool, outcome);
     };
     // The staging folder goes as a whole when the transfer fails.
     const StepWork discard = []() -> Task<void> { co_return; };
     co_await runCopyStep(std::move(poller), work, discard);
+}
+
+Task<bool> DeviceTransfers::streamBatch(DeviceShell shell, QString folder, const CopyBatch& batch,
+                                        QString batchFolder, qint64 done, qint64 total,
+                                        Progress progress,
+                                        const std::optional<DigestTool>& digestTool,
+                                        TransferOutcome& outcome) {
+    // Beside the batch's folder, where no name of the phone's can meet it.
+    const QString archive = batchFolder + QStringLiteral(".tar");
+    std::optional<TaskHandle<void>> poller;
+    if (batch.bytes >= 1 && total >= 1) {
+        const BatchMeasurement measure = [archive]() -> Task<qint64> {
+            co_return QFileInfo(archive).size();
+        };
+        const CurrentName currentName = [name = batch.files.first().name] { return name; };
+        poller = startBatchPoller(pollerContext(progress), Direction::download, measure, done,
+                                  batch.bytes, total, currentName);
+    }
+    std::exception_ptr failure;
+    try {
+        ADBRunLimits limits;
+        limits.outputFile = archive;
+        const ADBCommandResult result = co_await runner_.run(
+            ADBArguments::execOut(shell.device().id, streamCommand(folder, batch)), {}, limits);
+        checkStatus(result);
+        if (!streamIsWhole(archive)) {
+            throw DeviceRepositoryError::commandFailed(
+                DeviceRepositoryError::Reason::connectionLost);
+        }
+        const ArchiveFiles files = streamedFiles(batch, batchFolder);
+        const std::function<bool()> unpack = [archive, files] {
+            unpackArchive(archive, files);
+            return true;
+        };
+        co_await OffMainThread<bool>(unpack);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (poller) {
+        poller->cancel();
+    }
+    removeLocalItem(archive);
+    if (failure) {
+        if (isCancellation(failure)) {
+            std::rethrow_exception(failure);
+        }
+        // Nothing of the stream is kept: adb pull starts the batch afresh.
+        removeLocalItem(batchFolder);
+        createLocalFolder(batchFolder);
+        co_return false;
+    }
+    co_await placeDownloadedBatch(shell, batch, batchFolder, digestTool, outcome);
+    co_return true;
+}
+
+Task<void> DeviceTransfers::placeDownloadedBatch(DeviceShell shell, const CopyBatch& batch,
+                                                 QString batchFolder,
+                                                 const std::optional<DigestTool>& digestTool,
+                                                 TransferOutcome& outcome) {
+    // A copy that ended early but says it succeeded must not replace anything.
+    for (const BatchFile& file : batch.files) {
+        verifyLocalCopy(appendingPathComponent(batchFolder, file.name), file.size);
+    }
+    CopyBatch placing = batch;
+    if (digestTool) {
+        placing = co_await verifiedPart(shell, *digestTool, batch, batchFolder, Direction::download,
+                                        outcome);
+    }
+    for (const BatchFile& file : placing.files) {
+        if (file.modifiedAt) {
+            setLocalModificationTime(appendingPathComponent(batchFolder, file.name),
+                                     *file.modifiedAt);
+        }
+    }
+    for (const BatchFile& file : placing.files) {
+        const QString identifier = newTransferIdentifier();
+        replaceLocalItem(appendingPathComponent(batchFolder, file.name),
+                         appendingPathComponent(file.destinationFolder, file.name),
+                         appendingPathComponent(file.destinationFolder, backupName(identifier)));
+    }
 }

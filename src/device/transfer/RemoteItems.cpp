@@ -99,6 +99,8 @@ Task<RemoteItem> inspectRemoteItem(DeviceShell shell, QString root) {
         if (auto entry = treeEntryOf(record, root)) {
             if (record.typeWord == QLatin1String("symbolic link")) {
                 item.links.insert(entry->relativePath);
+            } else if (!entry->isDirectory && !record.typeWord.contains(QLatin1String("regular"))) {
+                item.specialFiles.insert(entry->relativePath);
             }
             item.entries.append(*entry);
         }

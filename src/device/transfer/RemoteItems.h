@@ -33,6 +33,9 @@ struct RemoteItem {
     // The relative paths of the entries that are symbolic links (listed as files of their own
     // size).
     QSet<QString> links;
+    // The relative paths of pipes, sockets and devices: no copy of one means anything, and
+    // reading a pipe waits for ever.
+    QSet<QString> specialFiles;
 };
 Task<RemoteItem> inspectRemoteItem(DeviceShell shell, QString root);
 // The tree below a folder; anything but a folder there fails.

@@ -43,6 +43,9 @@ SystemImage::SystemImage(const DeviceIdentity& identity, const PhoneUserland& us
     bool written = writeFile("bin/sh", "", 0755) && writeFile("bin/toybox", "", 0755) &&
                    (userland.busybox.empty() || writeFile("bin/busybox", "", 0755));
     for (const auto& applet : userland.applets) {
+        if (applet.name == "tar" && !identity.hasTar()) {
+            continue;
+        }
         written = written && writeLink("bin/" + applet.name, applet.program);
     }
     // Our commands replace applets of the same name (df); head only where it lacks -c, find only

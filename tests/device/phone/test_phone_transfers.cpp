@@ -248,7 +248,15 @@ TEST_F(PhoneTransfers, aRepeatedFolderTransferSkipsFilesAlreadyThere) {
     writeFile(hostPath(deviceFolder()) + "/tree/a.bin", noiseBytes(999));
     runner->calls.clear();
     blockingWait(repository->download(tree, destination, "tree", device, std::nullopt, {}));
-    EXPECT_EQ(runner->count("pull"), 1);
+    // Only the changed file comes again, in one stream.
+    EXPECT_EQ(runner->count("exec-out"), 1);
+    EXPECT_EQ(runner->count("pull"), 0);
+    for (const QStringList& call : runner->calls) {
+        if (call.value(2) == "exec-out") {
+            EXPECT_TRUE(call.last().contains("./a.bin") && !call.last().contains("b.bin"))
+                << call.last().toStdString();
+        }
+    }
     EXPECT_EQ(treeOf(localFolder() + "/down/tree"), treeOf(hostPath(deviceFolder()) + "/tree"));
 }
 

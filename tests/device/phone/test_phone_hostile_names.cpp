@@ -90,9 +90,13 @@ TEST_P(PhoneHostileNames, survivesEveryOperationAsFileAndFolder) {
     blockingWait(repository->download(*file,
                                       DownloadDestination::directory(QUrl::fromLocalFile(down)),
                                       name, this->device, std::nullopt, {}));
+    runner->calls.clear();
     blockingWait(repository->download(*folder,
                                       DownloadDestination::directory(QUrl::fromLocalFile(down)),
                                       name + " folder", this->device, std::nullopt, {}));
+    // The folder's file came in the tar stream, not by the pull it falls back to.
+    EXPECT_EQ(runner->count("exec-out"), 1);
+    EXPECT_EQ(runner->count("pull"), 0);
     EXPECT_EQ(readFile(down + "/" + name), content);
     EXPECT_EQ(readFile(down + "/" + name + " folder/" + name), content);
     const auto bytes = blockingWait(repository->readFilePrefix(*file, 100, this->device));

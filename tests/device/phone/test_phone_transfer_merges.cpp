@@ -10,7 +10,13 @@
 
 namespace {
 
-class PhoneTransferMerges : public PhoneIntegrationTest {};
+class PhoneTransferMerges : public PhoneIntegrationTest {
+protected:
+    // The adb runs that copied files: pushes up; pulls and tar streams down.
+    static qsizetype copyRuns(bool isUpload) {
+        return isUpload ? runner->count("push") : runner->count("pull") + runner->count("exec-out");
+    }
+};
 
 DeviceFile deviceFolderItem(const QString& path) {
     return {path.section('/', -1), path, true, std::nullopt, {}};
@@ -265,11 +271,11 @@ TEST_F(PhoneTransferMerges, aRepeatedCopyReplacesAFileEditedWithoutChangingItsLe
         EXPECT_EQ(readFile(destination + "/total.txt"), "Total: 1260");
         EXPECT_EQ(outcome.copied, 1);
         EXPECT_EQ(outcome.alreadyThere, 1);
-        EXPECT_EQ(runner->count(c.isUpload ? "push" : "pull"), 1);
+        EXPECT_EQ(copyRuns(c.isUpload), 1);
 
         // Unchanged since: nothing is copied.
         EXPECT_EQ(transfer().alreadyThere, 2);
-        EXPECT_EQ(runner->count(c.isUpload ? "push" : "pull"), 0);
+        EXPECT_EQ(copyRuns(c.isUpload), 0);
         EXPECT_TRUE(transferLeftovers(phoneSide).isEmpty());
         EXPECT_TRUE(transferLeftovers(localSide).isEmpty());
     }
@@ -338,7 +344,7 @@ TEST_F(PhoneTransferMerges, aVerifiedCopyThatDiffersIsMadeAgainAndLeftOutWhenItD
                              device, std::nullopt, {}));
         runner->beforeRun = {};
         EXPECT_EQ(changes, 0);
-        EXPECT_EQ(runner->count(c.isUpload ? "push" : "pull"), 2);
+        EXPECT_EQ(copyRuns(c.isUpload), 2);
         if (c.isFolder) {
             EXPECT_EQ(readFile(destination + "/sub/b.bin"), readFile(source + "/sub/b.bin"));
         }

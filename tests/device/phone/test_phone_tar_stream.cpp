@@ -1,0 +1,217 @@
+// Folder downloads whose small files come as one tar stream per batch, with the real adb on the
+// simulated phone: hostile and long names arrive intact by stream, links and pipes never
+// enter it, progress follows the stream's bytes, a cancelled stream ends adb and leaves only the
+// previous items, and a phone without tar (Android 7) gets the same folder by adb pull.
+#include "PhoneIntegration.h"
+#include "async/BlockingWait.h"
+#include "async/CancelledError.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDirIterator>
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace {
+
+// 9 May 2023, 10:00 UTC.
+constexpr qint64 sourceTime = 1'683'626'400;
+
+// Names that trip shells, tar's options and its 100-byte header field.
+const QStringList hostileNames = {
+    "line\nfeed",    "it's \"quoted\"",           "-rf",          "--no-recursion",
+    "Фото отпуск 😀", QString(110, QChar(0x0416)), "$(id) `id` *",
+};
+
+// Relative path → content of every file below `folder`, and "path/" for every folder.
+QMap<QString, QByteArray> treeOf(const QString& folder) {
+    QMap<QString, QByteArray> tree;
+    QDirIterator iterator(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                          QDirIterator::Subdirectories);
+    while (iterator.hasNext()) {
+        const QString path = iterator.next();
+        const QString relative = path.mid(folder.size() + 1);
+        if (iterator.fileInfo().isDir() && !iterator.fileInfo().isSymLink()) {
+            tree.insert(relative + "/", {});
+        } else if (iterator.fileInfo().isFile() && !iterator.fileInfo().isSymLink()) {
+            tree.insert(relative, readFile(path));
+        } else {
+            tree.insert(relative, "<not a regular file>");
+        }
+    }
+    return tree;
+}
+
+DeviceFile folderItem(const QString& path) {
+    return {path.section('/', -1), path, true, std::nullopt, {}};
+}
+
+bool waitUntil(const std::function<bool()>& condition, int milliseconds = 60'000) {
+    const QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+QStringList processesMentioning(const QString& text) {
+    QStringList found;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QByteArray commandLine = readFile("/proc/" + pid + "/cmdline");
+        commandLine.replace('\0', ' ');
+        if (commandLine.contains(text.toUtf8())) {
+            found.append(QString::fromUtf8(commandLine));
+        }
+    }
+    return found;
+}
+
+class PhoneTarStream : public PhoneIntegrationTest {
+protected:
+    void TearDown() override {
+        if (phone) {
+            phone->control("rate off");
+        }
+    }
+
+    // A tree of the hostile names, as files at the top and in folders.
+    QMap<QString, QByteArray> writeHostileTree(const QString& root) {
+        QMap<QString, QByteArray> expected;
+        for (const QString& name : hostileNames) {
+            for (const QString& relative : {name, "folder " + name + "/" + name}) {
+                const QByteArray content = noiseBytes(5000 + relative.size()) + relative.toUtf8();
+                writeFile(root + "/" + relative, content);
+                setModificationTime(root + "/" + relative, sourceTime);
+                expected.insert(relative, content);
+            }
+            expected.insert("folder " + name + "/", {});
+        }
+        return expected;
+    }
+};
+
+} // namespace
+
+TEST_F(PhoneTarStream, bringsHostileAndLongNamesIntactByStream) {
+    const QString source = hostPath(deviceFolder()) + "/tree";
+    QMap<QString, QByteArray> expected = writeHostileTree(source);
+    // A path far beyond the header's 100 bytes.
+    const QString deep = QString("deep/") + QString(60, QChar(0x0431)) + "/" + QString(40, 'x');
+    writeFile(source + "/" + deep, "deep file");
+    setModificationTime(source + "/" + deep, sourceTime);
+    expected.insert(deep, "deep file");
+    expected.insert("deep/", {});
+    expected.insert(deep.section('/', 0, 1) + "/", {});
+
+    runner->calls.clear();
+    const TransferOutcome outcome = blockingWait(
+        repository->download(folderItem(deviceFolder() + "/tree"),
+                             DownloadDestination::directory(QUrl::fromLocalFile(localFolder())),
+                             "tree", device, std::nullopt, {}));
+    EXPECT_EQ(treeOf(localFolder() + "/tree"), expected);
+    EXPECT_EQ(outcome.copied, 2 * hostileNames.size() + 1);
+    // A batch holds each name once, so the names met twice take more streams.
+    EXPECT_GE(runner->count("exec-out"), 1);
+    EXPECT_EQ(runner->count("pull"), 0);
+    for (auto file = expected.begin(); file != expected.end(); ++file) {
+        if (!file.key().endsWith('/')) {
+            EXPECT_EQ(modificationTime(localFolder() + "/tree/" + file.key()), sourceTime)
+                << file.key().toStdString();
+        }
+    }
+    EXPECT_TRUE(transferLeftovers(localFolder()).isEmpty());
+}
+
+TEST_F(PhoneTarStream, leavesLinksAndPipesOutOfTheStream) {
+    const QString source = hostPath(deviceFolder()) + "/tree";
+    writeFile(source + "/a.bin", noiseBytes(3000));
+    writeFile(source + "/outside/secret.bin", "outside the tree");
+    // A link to a file comes as that file, by adb pull; one to a folder and a pipe not at all.
+    ASSERT_TRUE(QFile::link("a.bin", source + "/link.bin"));
+    ASSERT_TRUE(QFile::link("outside", source + "/folder link"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(source + "/pipe").constData(), 0644), 0);
+
+    runner->calls.clear();
+    const TransferOutcome outcome = blockingWait(
+        repository->download(folderItem(deviceFolder() + "/tree"),
+                             DownloadDestination::directory(QUrl::fromLocalFile(localFolder())),
+                             "tree", device, std::nullopt, {}));
+    const QMap<QString, QByteArray> expected{{"a.bin", noiseBytes(3000)},
+                                             {"link.bin", noiseBytes(3000)},
+                                             {"outside/", {}},
+                                             {"outside/secret.bin", "outside the tree"}};
+    EXPECT_EQ(treeOf(localFolder() + "/tree"), expected);
+    EXPECT_EQ(outcome.notCopied,
+              (QList<NotCopiedItem>{{"folder link", NotCopiedItem::Reason::linkToFolder},
+                                    {"pipe", NotCopiedItem::Reason::specialFile}}));
+    EXPECT_EQ(runner->count("exec-out"), 1);
+    EXPECT_EQ(runner->count("pull"), 1);
+}
+
+TEST_F(PhoneTarStream, aStreamShowsProgressAndWhenCancelledEndsADBAndLeavesThePreviousItems) {
+    const QString source = hostPath(deviceFolder()) + "/tree";
+    const QString destination = localFolder() + "/tree";
+    for (int index = 0; index < 40; ++index) {
+        writeFile(QStringLiteral("%1/file %2.bin").arg(source).arg(index), noiseBytes(20'000));
+        writeFile(QStringLiteral("%1/file %2.bin").arg(destination).arg(index), "previous");
+    }
+    phone->control("rate 100000");
+    bool streaming = false;
+    runner->beforeRun = [&](const QStringList& arguments) {
+        streaming = streaming || arguments.contains("exec-out");
+    };
+    double fraction = 0;
+    auto transfer = spawn(repository->download(
+        folderItem(deviceFolder() + "/tree"),
+        DownloadDestination::directory(QUrl::fromLocalFile(localFolder())), "tree", device,
+        std::nullopt,
+        [&](const TransferProgress& progress) { fraction = progress.fractionCompleted; }));
+    // Progress moves with the stream's bytes, long before it ends.
+    ASSERT_TRUE(waitUntil([&] { return (streaming && fraction > 0) || transfer.isFinished(); }));
+    EXPECT_LT(fraction, 0.5);
+    ASSERT_FALSE(transfer.isFinished());
+    transfer.cancel();
+    EXPECT_THROW(blockingWait(transfer), CancelledError);
+    runner->beforeRun = {};
+    phone->control("rate off");
+
+    // adb's command line names the folder (other programs on this computer may run adb too);
+    // the phone ends its own tar when it sees the stream closed.
+    const QStringList adbRuns = processesMentioning(deviceFolder() + "/tree").filter("exec-out");
+    EXPECT_TRUE(adbRuns.isEmpty()) << adbRuns.join("\n").toStdString();
+    for (int index = 0; index < 40; ++index) {
+        EXPECT_EQ(readFile(QStringLiteral("%1/file %2.bin").arg(destination).arg(index)),
+                  "previous");
+    }
+    EXPECT_TRUE(transferLeftovers(localFolder()).isEmpty())
+        << transferLeftovers(localFolder()).join(", ").toStdString();
+}
+
+// Android 7 and 8 have no tar: the first stream fails and adb pull brings everything.
+class PhoneWithoutTar : public PhoneTarStream {
+protected:
+    static void SetUpTestSuite() {
+        DeviceSimulatorFixture::Options options;
+        options.androidVersion = "7";
+        startSuite(options);
+    }
+};
+
+TEST_F(PhoneWithoutTar, getsTheFolderByPull) {
+    const QString source = hostPath(deviceFolder()) + "/tree";
+    const QMap<QString, QByteArray> expected = writeHostileTree(source);
+    runner->calls.clear();
+    const TransferOutcome outcome = blockingWait(
+        repository->download(folderItem(deviceFolder() + "/tree"),
+                             DownloadDestination::directory(QUrl::fromLocalFile(localFolder())),
+                             "tree", device, std::nullopt, {}));
+    EXPECT_EQ(treeOf(localFolder() + "/tree"), expected);
+    EXPECT_EQ(outcome.copied, 2 * hostileNames.size());
+    EXPECT_EQ(runner->count("exec-out"), 1);
+    EXPECT_GE(runner->count("pull"), 1);
+    EXPECT_TRUE(transferLeftovers(localFolder()).isEmpty());
+}
