@@ -17,8 +17,8 @@ struct ADBRunLimits {
     // A listing of 100,000 entries is about 15 MB; a phone that streams without end is cut.
     static constexpr qint64 defaultOutputBytes = 64 * 1024 * 1024;
 
-    // Of each channel, the output file's included: a phone command's complaints (a `find` meeting folders it may not
-    // read) come on standard error.
+    // Of each channel, the output file's included: a phone command's complaints (a `find` meeting
+    // folders it may not read) come on standard error.
     qint64 outputBytes = defaultOutputBytes;
     // None for a run whose length grows with what it moves. adb waits for ever on a phone
     // that stopped answering, so a question the phone answers at once has one.
