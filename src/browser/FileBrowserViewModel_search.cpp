@@ -10,15 +10,8 @@
 
 #include <chrono>
 
-namespace {
-
-// Hidden items are searched only for a name that is hidden itself: otherwise the phone's
-// caches and thumbnails would bury what the user is after.
-bool searchesHiddenItems(const QString& pattern) {
-    return pattern.startsWith(QLatin1Char('.'));
-}
-
-} // namespace
+// As the folder's listing shows hidden items, so does a search below it.
+constexpr bool searchIncludesHiddenItems = true;
 
 void FileBrowserViewModel::setSearchText(const QString& text) {
     if (text.trimmed().isEmpty()) {
@@ -92,9 +85,8 @@ Task<void> FileBrowserViewModel::searchFolder(QString folder, QString pattern, A
                 files_->insertInOrder(std::move(batch), FileOrder(shownOrder_));
             }
         };
-        const SearchOutcome outcome =
-            co_await services_.repository.search(folder, pattern, searchesHiddenItems(pattern),
-                                                 SearchSession::resultLimit, device, found);
+        const SearchOutcome outcome = co_await services_.repository.search(
+            folder, pattern, searchIncludesHiddenItems, SearchSession::resultLimit, device, found);
         if (!self) {
             co_return;
         }

@@ -75,7 +75,7 @@ TEST_F(BrowserSearch, startsOnceTypingPausesAndShowsResultsWithTheirFolders) {
     EXPECT_FALSE(viewModel.searchMoreExist());
     EXPECT_EQ(names(),
               (QStringList{"DCIM", "image-list.txt", "IMG_1.HEIC", "IMG_2.jpg", "IMG_3.jpg"}))
-        << "hidden items only for a hidden name";
+        << "only names that contain the text";
     EXPECT_EQ(resultFolders(), (QStringList{"", "Download", "DCIM", "DCIM", "DCIM/Camera"}));
     EXPECT_EQ(viewModel.currentPath(), "/sdcard");
     EXPECT_EQ(log.events("browser.search"),
@@ -83,8 +83,8 @@ TEST_F(BrowserSearch, startsOnceTypingPausesAndShowsResultsWithTheirFolders) {
                           "more_exist=false result_count=5"})
         << "the log never receives the text searched";
 
-    search(".thumb");
-    EXPECT_EQ(names(), QStringList{".thumbnails"});
+    search("thumb");
+    EXPECT_EQ(names(), QStringList{".thumbnails"}) << "hidden items as the listing shows them";
     EXPECT_EQ(resultFolders(), QStringList{"Download"});
 }
 
