@@ -47,8 +47,12 @@ Task<void> FileBrowserViewModel::checkTypedPath(QString path, AndroidDevice devi
             reason = Reason::missing;
             // Only a missing folder's parent is listed, to tell a file from nothing at all.
             const QString parent = deletingLastPathComponent(path);
-            if (path != internalStoragePath &&
-                co_await services_.repository.directoryExists(parent, device)) {
+            // Each co_await stands alone: GCC 12 miscompiles one inside `&&`.
+            bool parentExists = false;
+            if (path != internalStoragePath) {
+                parentExists = co_await services_.repository.directoryExists(parent, device);
+            }
+            if (parentExists) {
                 const QList<DeviceFile> siblings =
                     co_await services_.repository.listFiles(parent, device);
                 const QString name = lastPathComponent(path);

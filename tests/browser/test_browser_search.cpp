@@ -73,14 +73,15 @@ TEST_F(BrowserSearch, startsOnceTypingPausesAndShowsResultsWithTheirFolders) {
     EXPECT_FALSE(viewModel.isSearching());
     EXPECT_TRUE(viewModel.isSearchFinished());
     EXPECT_FALSE(viewModel.searchMoreExist());
-    EXPECT_EQ(names(),
-              (QStringList{"DCIM", "image-list.txt", "IMG_1.HEIC", "IMG_2.jpg", "IMG_3.jpg"}))
-        << "only names that contain the text";
-    EXPECT_EQ(resultFolders(), (QStringList{"", "Download", "DCIM", "DCIM", "DCIM/Camera"}));
+    EXPECT_EQ(names(), (QStringList{"DCIM", "image-list.txt", "IMG_1.HEIC", "IMG_2.jpg",
+                                    "IMG_3.jpg", "img_cache.jpg"}))
+        << "names that contain the text, hidden ones too";
+    EXPECT_EQ(resultFolders(),
+              (QStringList{"", "Download", "DCIM", "DCIM", "DCIM/Camera", "Download/.thumbnails"}));
     EXPECT_EQ(viewModel.currentPath(), "/sdcard");
     EXPECT_EQ(log.events("browser.search"),
               QStringList{"browser.search_finished duration_ms=0 location=internal_storage "
-                          "more_exist=false result_count=5"})
+                          "more_exist=false result_count=6"})
         << "the log never receives the text searched";
 
     search("thumb");
