@@ -17,7 +17,7 @@ protected:
         repository.addFile("/sdcard/DCIM/Camera", "IMG_3.jpg", 300);
         repository.addFile("/sdcard/Download", "image-list.txt", 5);
         repository.addFolder("/sdcard/Download", ".thumbnails");
-        repository.addFile("/sdcard/Download/.thumbnails", "img_cache.jpg", 1);
+        repository.addFile("/sdcard/Download/.thumbnails", "cache_1.jpg", 1);
     }
 
     // Types `text` and lets the pause before the search pass.
@@ -73,20 +73,22 @@ TEST_F(BrowserSearch, startsOnceTypingPausesAndShowsResultsWithTheirFolders) {
     EXPECT_FALSE(viewModel.isSearching());
     EXPECT_TRUE(viewModel.isSearchFinished());
     EXPECT_FALSE(viewModel.searchMoreExist());
-    EXPECT_EQ(names(), (QStringList{"DCIM", "image-list.txt", "IMG_1.HEIC", "IMG_2.jpg",
-                                    "IMG_3.jpg", "img_cache.jpg"}))
-        << "names that contain the text, hidden ones too";
-    EXPECT_EQ(resultFolders(),
-              (QStringList{"", "Download", "DCIM", "DCIM", "DCIM/Camera", "Download/.thumbnails"}));
+    EXPECT_EQ(names(),
+              (QStringList{"DCIM", "image-list.txt", "IMG_1.HEIC", "IMG_2.jpg", "IMG_3.jpg"}))
+        << "only names that contain the text";
+    EXPECT_EQ(resultFolders(), (QStringList{"", "Download", "DCIM", "DCIM", "DCIM/Camera"}));
     EXPECT_EQ(viewModel.currentPath(), "/sdcard");
     EXPECT_EQ(log.events("browser.search"),
               QStringList{"browser.search_finished duration_ms=0 location=internal_storage "
-                          "more_exist=false result_count=6"})
+                          "more_exist=false result_count=5"})
         << "the log never receives the text searched";
 
     search("thumb");
     EXPECT_EQ(names(), QStringList{".thumbnails"}) << "hidden items as the listing shows them";
     EXPECT_EQ(resultFolders(), QStringList{"Download"});
+    search("cache");
+    EXPECT_EQ(names(), QStringList{"cache_1.jpg"}) << "and what hidden folders hold";
+    EXPECT_EQ(resultFolders(), QStringList{"Download/.thumbnails"});
 }
 
 TEST_F(BrowserSearch, aChangedTextStopsTheSearchUnderWayAndOnlyTheNewOneShows) {
