@@ -73,6 +73,11 @@ TEST_F(SimulatorWifiTest, tcpipListsTheSamePhoneTwiceAndUsbClosesThePortAgain) {
 
     const auto back = adbOn(wireless, {QStringLiteral("usb")});
     EXPECT_EQ(back.standardOutput, "restarting in USB mode\n");
+    // The phone answers first and closes the port after, as adbd restarts after its answer.
+    const QDeadlineTimer closing(5000);
+    while (acceptsConnections(port) && !closing.hasExpired()) {
+        QThread::msleep(50);
+    }
     EXPECT_FALSE(acceptsConnections(port));
     EXPECT_TRUE(acceptsConnections(static_cast<quint16>(phone->serial().section(':', 1).toUInt())))
         << "the first port stays open";

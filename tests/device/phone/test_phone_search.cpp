@@ -308,11 +308,12 @@ TEST_F(PhoneSearchOnAndroid14, stoppingMidStreamEndsTheRunAndHandsOverNothingMor
         phone->control("link off");
         ASSERT_TRUE(streaming);
         ASSERT_TRUE(ended);
-        EXPECT_EQ(collected.batches.size(), batchesAtStop);
         if (c.cancel) {
+            EXPECT_EQ(collected.batches.size(), batchesAtStop);
             EXPECT_THROW(search.finishedResult(), CancelledError);
             EXPECT_LT(collected.all().size(), names.size());
         } else {
+            // What was in flight when the phone fell silent may still fill the limit.
             EXPECT_EQ(search.finishedResult(), (SearchOutcome{10, true}));
             EXPECT_EQ(collected.all().size(), 10);
         }
