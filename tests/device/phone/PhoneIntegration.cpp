@@ -123,3 +123,33 @@ qint64 modificationTime(const QString& path) {
     }
     return status.st_mtim.tv_sec;
 }
+
+QMap<QString, QByteArray> treeOf(const QString& folder) {
+    QMap<QString, QByteArray> tree;
+    QDirIterator iterator(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                          QDirIterator::Subdirectories);
+    while (iterator.hasNext()) {
+        const QString path = iterator.next();
+        const QString relative = path.mid(folder.size() + 1);
+        if (iterator.fileInfo().isDir() && !iterator.fileInfo().isSymLink()) {
+            tree.insert(relative + "/", {});
+        } else if (iterator.fileInfo().isFile() && !iterator.fileInfo().isSymLink()) {
+            tree.insert(relative, readFile(path));
+        } else {
+            tree.insert(relative, "<not a regular file>");
+        }
+    }
+    return tree;
+}
+
+QStringList processesMentioning(const QString& text) {
+    QStringList found;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QByteArray commandLine = readFile("/proc/" + pid + "/cmdline");
+        commandLine.replace('\0', ' ');
+        if (commandLine.contains(text.toUtf8())) {
+            found.append(QString::fromUtf8(commandLine));
+        }
+    }
+    return found;
+}

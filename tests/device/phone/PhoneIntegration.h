@@ -10,10 +10,14 @@
 #include "device/repository/ADBDeviceRepository.h"
 
 #include <QDir>
+#include <QMap>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // Passes every run on to the real runner and remembers its arguments.
@@ -74,6 +78,16 @@ private:
 // for a link.
 void setModificationTime(const QString& path, qint64 seconds);
 qint64 modificationTime(const QString& path);
+
+// Relative path → content of every file below `folder`, "path/" for every folder, and a mark
+// for anything else (a link, a pipe): a copy must bring regular files and folders only.
+QMap<QString, QByteArray> treeOf(const QString& folder);
+// Runs the event loop until `condition` holds or a minute has passed.
+inline bool waitUntil(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, 60'000);
+}
+// Command lines of this machine's running processes that mention `text`.
+QStringList processesMentioning(const QString& text);
 
 // Every item below `folder` whose name carries a transfer's temporary infix.
 QStringList transferLeftovers(const QString& folder);

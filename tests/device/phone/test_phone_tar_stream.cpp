@@ -24,50 +24,8 @@ const QStringList hostileNames = {
     "Фото отпуск 😀", QString(110, QChar(0x0416)), "$(id) `id` *",
 };
 
-// Relative path → content of every file below `folder`, and "path/" for every folder.
-QMap<QString, QByteArray> treeOf(const QString& folder) {
-    QMap<QString, QByteArray> tree;
-    QDirIterator iterator(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                          QDirIterator::Subdirectories);
-    while (iterator.hasNext()) {
-        const QString path = iterator.next();
-        const QString relative = path.mid(folder.size() + 1);
-        if (iterator.fileInfo().isDir() && !iterator.fileInfo().isSymLink()) {
-            tree.insert(relative + "/", {});
-        } else if (iterator.fileInfo().isFile() && !iterator.fileInfo().isSymLink()) {
-            tree.insert(relative, readFile(path));
-        } else {
-            tree.insert(relative, "<not a regular file>");
-        }
-    }
-    return tree;
-}
-
 DeviceFile folderItem(const QString& path) {
     return {path.section('/', -1), path, true, std::nullopt, {}};
-}
-
-bool waitUntil(const std::function<bool()>& condition, int milliseconds = 60'000) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-QStringList processesMentioning(const QString& text) {
-    QStringList found;
-    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
-        QByteArray commandLine = readFile("/proc/" + pid + "/cmdline");
-        commandLine.replace('\0', ' ');
-        if (commandLine.contains(text.toUtf8())) {
-            found.append(QString::fromUtf8(commandLine));
-        }
-    }
-    return found;
 }
 
 class PhoneTarStream : public PhoneIntegrationTest {

@@ -22,23 +22,6 @@ DeviceFile deviceFolderItem(const QString& path) {
     return {path.section('/', -1), path, true, std::nullopt, {}};
 }
 
-// Relative path → content of every file below `folder`, and "path/" for every folder.
-QMap<QString, QByteArray> treeOf(const QString& folder) {
-    QMap<QString, QByteArray> tree;
-    QDirIterator iterator(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                          QDirIterator::Subdirectories);
-    while (iterator.hasNext()) {
-        const QString path = iterator.next();
-        const QString relative = path.mid(folder.size() + 1);
-        if (iterator.fileInfo().isDir()) {
-            tree.insert(relative + "/", {});
-        } else {
-            tree.insert(relative, readFile(path));
-        }
-    }
-    return tree;
-}
-
 QList<NotCopiedItem> sortedByPath(QList<NotCopiedItem> items) {
     std::sort(items.begin(), items.end(),
               [](const NotCopiedItem& a, const NotCopiedItem& b) { return a.path < b.path; });

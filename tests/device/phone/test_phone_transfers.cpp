@@ -42,48 +42,6 @@ struct ProgressLog {
     }
 };
 
-// Runs the event loop until `condition` holds or the time is up.
-bool waitUntil(const std::function<bool()>& condition, int milliseconds = 60'000) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-// Relative path → content of every file below `folder`, and "path/" for every folder.
-QMap<QString, QByteArray> treeOf(const QString& folder) {
-    QMap<QString, QByteArray> tree;
-    QDirIterator iterator(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                          QDirIterator::Subdirectories);
-    while (iterator.hasNext()) {
-        const QString path = iterator.next();
-        const QString relative = path.mid(folder.size() + 1);
-        if (iterator.fileInfo().isDir()) {
-            tree.insert(relative + "/", {});
-        } else {
-            tree.insert(relative, readFile(path));
-        }
-    }
-    return tree;
-}
-
-// Command lines of running processes that mention `text`.
-QStringList processesMentioning(const QString& text) {
-    QStringList found;
-    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
-        QByteArray commandLine = readFile("/proc/" + pid + "/cmdline");
-        commandLine.replace('\0', ' ');
-        if (commandLine.contains(text.toUtf8())) {
-            found.append(QString::fromUtf8(commandLine));
-        }
-    }
-    return found;
-}
-
 DeviceFile deviceItem(const QString& path, bool isDirectory) {
     return {path.section('/', -1),
             path,
