@@ -1,5 +1,8 @@
 #include "SimulatorTestSupport.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <QtEndian>
 
 QString shellQuoted(const QString& path) {
@@ -60,4 +63,16 @@ QByteArray SyncProbe::read(qsizetype size) {
         data += socket_.read(size - data.size());
     }
     return data;
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMilliseconds) {
+            return false;
+        }
+        QThread::msleep(50);
+    }
+    return true;
 }

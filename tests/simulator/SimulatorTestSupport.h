@@ -10,10 +10,15 @@
 #include <QProcess>
 #include <QString>
 #include <QTcpSocket>
+#include <functional>
 #include <memory>
 
 // Single quotes around the path, each inner quote written as '\'' — as the product quotes.
 QString shellQuoted(const QString& path);
+
+// Polls `condition` until it holds; false when it did not within the time. The phone works on
+// threads of its own, so nothing here needs the event loop.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 10000);
 
 // Starts adb with the fixture's private server and leaves it running.
 std::unique_ptr<QProcess> startADB(const DeviceSimulatorFixture& phone,

@@ -24,18 +24,6 @@ Fixture::ADBResult onPhone(const Fixture& phone, QStringList arguments,
     return phone.adb(QStringList{QStringLiteral("-s"), phone.serial()} + arguments, input);
 }
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMilliseconds) {
-            return false;
-        }
-        QThread::msleep(50);
-    }
-    return true;
-}
-
 TEST(SimulatorFaultTest, refusedAuthorisationListsThePhoneAsUnauthorized) {
     Fixture::Options options;
     options.faults = {QStringLiteral("auth refuse")};

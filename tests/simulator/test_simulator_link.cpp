@@ -51,18 +51,6 @@ QMap<QString, QByteArray> filesBelow(const QString& folder) {
     return files;
 }
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMilliseconds) {
-            return false;
-        }
-        QThread::msleep(50);
-    }
-    return true;
-}
-
 class SimulatorLinkTest : public testing::TestWithParam<LinkCase> {};
 
 TEST_P(SimulatorLinkTest, everythingArrivesWhole) {

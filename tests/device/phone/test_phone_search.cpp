@@ -16,18 +16,6 @@
 
 namespace {
 
-// Runs the event loop until `done` holds; false when it did not within the time.
-bool runEventsUntil(const std::function<bool()>& done, int milliseconds = 20000) {
-    const QDeadlineTimer deadline(milliseconds);
-    // Wakes the wait below now and then, so that the deadline is seen without events.
-    QTimer tick;
-    tick.start(50);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return done();
-}
-
 void createEmptyFiles(const QString& folder, const QStringList& names) {
     QDir().mkpath(folder);
     for (const QString& name : names) {
@@ -298,12 +286,12 @@ TEST_F(PhoneSearchOnAndroid14, stoppingMidStreamEndsTheRunAndHandsOverNothingMor
         };
         const TaskHandle<SearchOutcome> search =
             spawn(repository->search(root, "img", false, c.limit, device, handler));
-        const bool streaming = runEventsUntil([&] { return silenced; });
+        const bool streaming = waitUntil([&] { return silenced; });
         if (c.cancel) {
             search.cancel();
         }
         const qsizetype batchesAtStop = collected.batches.size();
-        const bool ended = runEventsUntil([&] { return search.isFinished(); });
+        const bool ended = waitUntil([&] { return search.isFinished(); });
         phone->control("silent off");
         phone->control("link off");
         ASSERT_TRUE(streaming);
