@@ -59,9 +59,13 @@ private:
     Task<TransferOutcome> uploadFolder(QString localPath, QString remoteFolder, QString name,
                                        DeviceShell shell, std::optional<qint64> expectedBytes,
                                        Progress progress);
-    Task<void> uploadBatch(DeviceShell shell, const CopyBatch& batch, QString batchFolder,
-                           qint64 done, qint64 total, Progress progress,
-                           const std::optional<DigestTool>& digestTool, TransferOutcome& outcome);
+    // Copies a batch into batchFolder while a poller reports its growth.
+    Task<void> pushBatch(DeviceShell shell, const CopyBatch& batch, QString batchFolder,
+                         qint64 done, qint64 total, Progress progress);
+    // Checks a pushed batch (its digests too when `digestTool` is given) and moves it into
+    // place; takes its arguments by value, since it runs beside the next batch's push.
+    Task<void> placeBatch(DeviceShell shell, CopyBatch batch, QString batchFolder,
+                          std::optional<DigestTool> digestTool, TransferOutcome& outcome);
     // Checks the batch's copies in batchFolder and moves those that pass into place.
     Task<void> placeChecked(DeviceShell shell, QString batchFolder, QList<BatchFile> files,
                             QList<RemoteReplacement::Move> moves, QString tool,

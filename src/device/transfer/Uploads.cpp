@@ -1,7 +1,8 @@
 // Computer → device with adb push. A single file lands under a hidden temporary name beside its
 // destination and is checked and swapped into place by one command. A folder's files are pushed
 // in batches into a hidden staging folder inside the destination, then checked and moved into
-// place by one command per batch (more only when a batch's names outgrow one command).
+// place by one command per batch (more only when a batch's names outgrow one command), while the
+// next batch is pushed.
 #include "device/transfer/DeviceTransfers.h"
 
 #include "async/CancelledError.h"
@@ -40,6 +41,20 @@ Task<QList<QByteArray>> sourceDigests(const std::optional<DigestTool>& tool, QSt
     co_return co_await localDigests(tool->algorithm, sources);
 }
 
+// How much of a batch has reached the phone. adb reports each file it has sent, which costs
+// nothing to read; only while one file takes longer than a round is the copy measured on the
+// phone. `counted` is the count of the previous round.
+Task<qint64> pushedBytes(DeviceShell shell, QString batchFolder,
+                         std::shared_ptr<const qsizetype> finished,
+                         std::shared_ptr<qsizetype> counted, QList<qint64> bytesBefore) {
+    const qsizetype count = std::min(*finished, bytesBefore.size() - 1);
+    if (count != *counted) {
+        *counted = count;
+        co_return bytesBefore.at(count);
+    }
+    co_return co_await remoteFolderBytes(shell, batchFolder);
+}
+
 } // namespace
 
 Task<void> DeviceTransfers::removeRemoteLeftovers(DeviceShell shell, QString folder) {
@@ -54,11 +69,27 @@ Task<void> DeviceTransfers::removeRemoteLeftovers(DeviceShell shell, QString fol
     co_await removeTemporaryItems(shell, owed_, folder, leftovers);
 }
 
+namespace {
+
+// Tidying runs beside the copy; a failed transfer cuts it short rather than wait for a phone
+// that may be gone.
+Task<void> finishTidying(TaskHandle<void> tidying, bool transferFailed) {
+    if (transferFailed) {
+        tidying.cancel();
+    }
+    try {
+        co_await tidying.result();
+    } catch (...) {
+        // Tidying is no reason to refuse the transfer, nor its failure's cause.
+    }
+}
+
+} // namespace
+
 Task<TransferOutcome> DeviceTransfers::uploadFile(QString localPath, QString remoteFolder,
                                                   QString name, DeviceShell shell,
                                                   std::optional<qint64> expectedBytes,
                                                   Progress progress) {
-    co_await removeRemoteLeftovers(shell, remoteFolder);
     const QString identifier = newTransferIdentifier();
     const QString final = appendingPathComponent(remoteFolder, name);
     const QString temporary = appendingPathComponent(remoteFolder, transferName(identifier));
@@ -79,10 +110,16 @@ Task<TransferOutcome> DeviceTransfers::uploadFile(QString localPath, QString rem
         poller = startSingleUploadPoller(pollerContext(progress), shell, temporary, expectedSize);
     }
     bool swapping = false;
+    // Leftovers of earlier transfers are tidied beside the copy, which is already marked in
+    // progress, so that tidying costs no round trip of its own.
+    const TaskHandle<void> tidying = spawn(removeRemoteLeftovers(shell, remoteFolder));
     const StepWork work = [&]() -> Task<void> {
         const QStringList sources{localPath};
         checkStatus(co_await shell.push(sources, temporary, feedParser));
         checkCancelled();
+        // The swap runs alone: a connection lost in its middle cuts it where the copy is
+        // complete, never between its two renames because of another command's bytes.
+        co_await finishTidying(tidying, false);
         // A push that ends early but says it succeeded must not replace anything.
         std::optional<Check> check;
         if (const auto localSize = localFileSize(localURL)) {
@@ -128,7 +165,16 @@ Task<TransferOutcome> DeviceTransfers::uploadFile(QString localPath, QString rem
             co_await removeTemporaryItems(shell, owed_, remoteFolder, copy);
         }
     };
-    co_await runCopyStep(std::move(poller), work, discard);
+    std::exception_ptr failure;
+    try {
+        co_await runCopyStep(std::move(poller), work, discard);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await finishTidying(tidying, failure != nullptr);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
     co_return outcome;
 }
 
@@ -153,7 +199,6 @@ Task<TransferOutcome> DeviceTransfers::uploadFolder(QString localPath, QString r
         }
     }
 
-    co_await removeRemoteLeftovers(shell, remoteFolder);
     const RemoteItem present = co_await inspectRemoteItem(shell, target);
     co_await removeTemporaryItems(shell, owed_, target,
                                   leftoversAmong(present.entries, deviceID, present.deviceNow));
@@ -224,6 +269,11 @@ Task<TransferOutcome> DeviceTransfers::uploadFolder(QString localPath, QString r
         folders.append(appendingPathComponent(staging, QString::number(index + 1)));
     }
 
+    // While one batch is checked and moved into place, the next is already on its way: the
+    // link stays busy. A batch is placed only after its own push has ended, and a failure
+    // waits for the placement under way, so the batches before the failed one are in place.
+    std::optional<TaskHandle<void>> placing;
+    const TaskHandle<void> tidying = spawn(removeRemoteLeftovers(shell, remoteFolder));
     std::exception_ptr failure;
     try {
         for (const QStringList& group : DeviceCommands::batchesWithin(folders, 64, 2)) {
@@ -236,11 +286,18 @@ Task<TransferOutcome> DeviceTransfers::uploadFolder(QString localPath, QString r
             checkCancelled();
             const CopyBatch& batch = batches.at(index);
             const QString batchFolder = appendingPathComponent(staging, QString::number(index + 1));
-            co_await uploadBatch(shell, batch, batchFolder, done, total, progress, digestTool,
-                                 outcome);
+            co_await pushBatch(shell, batch, batchFolder, done, total, progress);
             done += batch.bytes;
             progress->report({folderFraction(done, total), batch.files.last().name});
+            if (placing) {
+                co_await placing->result();
+            }
+            placing = spawn(placeBatch(shell, batch, batchFolder, digestTool, outcome));
         }
+        if (placing) {
+            co_await placing->result();
+        }
+        co_await finishTidying(tidying, false);
         co_await removeTemporaryItems(shell, owed_, root, stagingItem);
         if (replacesItem) {
             const QString backup = appendingPathComponent(remoteFolder, backupName(identifier));
@@ -251,7 +308,15 @@ Task<TransferOutcome> DeviceTransfers::uploadFolder(QString localPath, QString r
     } catch (...) {
         failure = std::current_exception();
     }
+    co_await finishTidying(tidying, failure != nullptr);
     if (failure) {
+        if (placing) {
+            try {
+                co_await placing->result();
+            } catch (...) {
+                // The first failure is the one to report.
+            }
+        }
         if (replacesItem) {
             co_await RemoteReplacement::settleSwap(
                 shell, owed_, remoteFolder, root, target,
@@ -268,24 +333,26 @@ Task<TransferOutcome> DeviceTransfers::uploadFolder(QString localPath, QString r
     co_return outcome;
 }
 
-Task<void> DeviceTransfers::uploadBatch(DeviceShell shell, const CopyBatch& batch,
-                                        QString batchFolder, qint64 done, qint64 total,
-                                        Progress progress,
-                                        const std::optional<DigestTool>& digestTool,
-                                        TransferOutcome& outcome) {
+Task<void> DeviceTransfers::pushBatch(DeviceShell shell, const CopyBatch& batch,
+                                      QString batchFolder, qint64 done, qint64 total,
+                                      Progress progress) {
     QStringList sources;
     QStringList names;
+    // What the files before each one add up to, and the whole batch last.
+    QList<qint64> bytesBefore{0};
     for (const BatchFile& file : batch.files) {
         sources.append(file.source);
         names.append(file.name);
+        bytesBefore.append(bytesBefore.last() + file.size);
     }
     auto finished = std::make_shared<qsizetype>(0);
     const DeviceShell::OutputHandler onOutput =
         completionCounter(finished, QStringLiteral("pushed"));
     std::optional<TaskHandle<void>> poller;
     if (batch.bytes >= 1 && total >= 1) {
-        const BatchMeasurement measure = [shell, batchFolder] {
-            return remoteFolderBytes(shell, batchFolder);
+        auto counted = std::make_shared<qsizetype>(-1);
+        const BatchMeasurement measure = [shell, batchFolder, finished, counted, bytesBefore] {
+            return pushedBytes(shell, batchFolder, finished, counted, bytesBefore);
         };
         const CurrentName currentName = [finished, names] {
             return names.at(std::min(*finished, names.size() - 1));
@@ -295,24 +362,32 @@ Task<void> DeviceTransfers::uploadBatch(DeviceShell shell, const CopyBatch& batc
     }
     const StepWork work = [&]() -> Task<void> {
         checkStatus(co_await shell.push(sources, batchFolder + QLatin1Char('/'), onOutput));
-        checkCancelled();
-        const QList<QByteArray> digests = co_await sourceDigests(digestTool, sources);
-        QList<RemoteReplacement::Move> moves;
-        for (qsizetype index = 0; index < batch.files.size(); ++index) {
-            const BatchFile& file = batch.files.at(index);
-            moves.append({{file.name, file.size, digests.at(index)}, file.destinationFolder});
-        }
-        const QString tool = digestTool ? digestTool->command : QString();
-        for (const RemoteReplacement::Part& part :
-             RemoteReplacement::moveCommands(batchFolder, moves, tool)) {
-            const QList<BatchFile> files = batch.files.mid(part.first, part.count);
-            co_await placeChecked(shell, batchFolder, files, moves.mid(part.first, part.count),
-                                  tool, outcome);
-        }
     };
     // The staging folder goes as a whole when the transfer fails.
     const StepWork discard = []() -> Task<void> { co_return; };
     co_await runCopyStep(std::move(poller), work, discard);
+}
+
+Task<void> DeviceTransfers::placeBatch(DeviceShell shell, CopyBatch batch, QString batchFolder,
+                                       std::optional<DigestTool> digestTool,
+                                       TransferOutcome& outcome) {
+    QStringList sources;
+    for (const BatchFile& file : batch.files) {
+        sources.append(file.source);
+    }
+    const QList<QByteArray> digests = co_await sourceDigests(digestTool, sources);
+    QList<RemoteReplacement::Move> moves;
+    for (qsizetype index = 0; index < batch.files.size(); ++index) {
+        const BatchFile& file = batch.files.at(index);
+        moves.append({{file.name, file.size, digests.at(index)}, file.destinationFolder});
+    }
+    const QString tool = digestTool ? digestTool->command : QString();
+    for (const RemoteReplacement::Part& part :
+         RemoteReplacement::moveCommands(batchFolder, moves, tool)) {
+        const QList<BatchFile> files = batch.files.mid(part.first, part.count);
+        co_await placeChecked(shell, batchFolder, files, moves.mid(part.first, part.count), tool,
+                              outcome);
+    }
 }
 
 Task<void> DeviceTransfers::placeChecked(DeviceShell shell, QString batchFolder,

@@ -299,6 +299,80 @@ TEST_F(PhoneTransfers, aCancelledTransferEndsADBAndCleansUpBothSides) {
     }
 }
 
+// One batch is checked and placed while the next is pushed. Files of one name go in batches of
+// their own (the phone's storage ignores letter case), so this folder takes five; the third
+// push is stopped as it starts, while the second batch is being placed.
+TEST_F(PhoneTransfers, aFolderUploadStoppedInABatchKeepsTheBatchesBeforeIt) {
+    struct Case {
+        const char* fault;
+        bool cancels;
+    };
+    const Case cases[] = {
+        {"cancelled", true},
+        {"connection lost", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const QString name = QString("batches ") + c.fault;
+        QMap<QString, QByteArray> files;
+        for (int index = 1; index <= 5; ++index) {
+            const QString path = QStringLiteral("part %1/%2")
+                                     .arg(index)
+                                     .arg(index % 2 == 0 ? QStringLiteral("PHOTO.jpg")
+                                                         : QStringLiteral("photo.JPG"));
+            files.insert(path, noiseBytes(200'000 + index));
+            writeFile(localFolder() + "/" + name + "/" + path, files.value(path));
+        }
+        std::optional<TaskHandle<TransferOutcome>> transfer;
+        int pushes = 0;
+        runner->beforeRun = [&](const QStringList& arguments) {
+            if (arguments.value(2) == "push" && ++pushes == 3) {
+                if (c.cancels) {
+                    transfer->cancel();
+                } else {
+                    phone->control("drop after 50000");
+                }
+            }
+        };
+        transfer = spawn(repository->upload(QUrl::fromLocalFile(localFolder() + "/" + name),
+                                            deviceFolder(), name, device, std::nullopt, {}));
+        const std::exception_ptr failure = failureOf(*transfer);
+        runner->beforeRun = {};
+        EXPECT_EQ(pushes, 3);
+        if (c.cancels) {
+            EXPECT_TRUE(isError<CancelledError>(failure));
+            EXPECT_TRUE(processesMentioning(".afm-").isEmpty())
+                << processesMentioning(".afm-").join("\n").toStdString();
+        } else {
+            EXPECT_TRUE(isError<DeviceRepositoryError>(failure));
+            reconnect();
+            // What the cut-off transfer could not remove goes with the next listing.
+            blockingWait(spawn(repository->listFiles(deviceFolder(), device)));
+        }
+
+        const QString uploaded = hostPath(deviceFolder()) + "/" + name;
+        int placed = 0;
+        for (auto file = files.begin(); file != files.end(); ++file) {
+            SCOPED_TRACE(file.key().toStdString());
+            const QString path = uploaded + "/" + file.key();
+            if (QFileInfo::exists(path)) {
+                EXPECT_EQ(readFile(path), file.value());
+                ++placed;
+            }
+        }
+        // The first batch was placed before the third push began, the second while it ran; a
+        // lost connection may have cut the second one's placement.
+        if (c.cancels) {
+            EXPECT_EQ(placed, 2);
+        } else {
+            EXPECT_GE(placed, 1);
+            EXPECT_LE(placed, 2);
+        }
+        EXPECT_TRUE(transferLeftovers(hostPath(deviceFolder())).isEmpty())
+            << transferLeftovers(hostPath(deviceFolder())).join(", ").toStdString();
+    }
+}
+
 TEST_F(PhoneTransfers, failuresOnAReachablePhoneLeaveNoTemporaryItems) {
     writeFile(localFolder() + "/a.bin", noiseBytes(100'000));
     writeFile(hostPath(deviceFolder()) + "/blocker.txt", "a file, not a folder");
@@ -399,6 +473,9 @@ TEST_F(PhoneTransfers, progressFractionsNeverDecrease) {
     writeFile(localFolder() + "/one.bin", noiseBytes(16'000'000));
     writeFile(localFolder() + "/tree/a.bin", noiseBytes(8'000'000));
     writeFile(localFolder() + "/tree/b.bin", noiseBytes(8'000'000));
+    for (const char* folder : {"one", "two", "three"}) {
+        writeFile(localFolder() + "/batches/" + folder + "/a.bin", noiseBytes(3'000'000));
+    }
     // Slow enough that the poller reports mid-copy even on a busy machine, fast enough that
     // the poller's own commands are not stuck for seconds behind a 1 MiB packet of the copy
     // (one connection carries both, as over a cable).
@@ -417,6 +494,12 @@ TEST_F(PhoneTransfers, progressFractionsNeverDecrease) {
          [&](TransferProgressHandler progress) {
              return repository->upload(QUrl::fromLocalFile(localFolder() + "/tree"), deviceFolder(),
                                        "tree", device, std::nullopt, progress);
+         }},
+        // One name in three folders: three batches, each pushed while the one before is placed.
+        {"folder upload in batches",
+         [&](TransferProgressHandler progress) {
+             return repository->upload(QUrl::fromLocalFile(localFolder() + "/batches"),
+                                       deviceFolder(), "batches", device, std::nullopt, progress);
          }},
         {"single-file download",
          [&](TransferProgressHandler progress) {
