@@ -26,16 +26,19 @@ const TransferCase transferCases[] = {
 };
 
 // The files of one transfer: relative path → content. The previous items differ in size, so
-// nothing is skipped as already copied.
+// nothing is skipped as already copied. "sub/A.bin" meets "a.bin" on the phone's storage, which
+// ignores letter case, so a folder goes in two batches: one is placed while the next is copied.
 const QMap<QString, QByteArray> newFiles{
     {"a.bin", noiseBytes(3000)},
     {"sub/b.bin", noiseBytes(1500)},
     {"sub/c d.bin", noiseBytes(700)},
+    {"sub/A.bin", noiseBytes(900)},
 };
 const QMap<QString, QByteArray> previousFiles{
     {"a.bin", "previous a"},
     {"sub/b.bin", "previous b"},
     {"sub/c d.bin", "previous c"},
+    {"sub/A.bin", "previous A"},
 };
 const QByteArray newSingle = noiseBytes(4000);
 const QByteArray previousSingle = "the previous file";
@@ -116,10 +119,12 @@ TEST_P(PhoneTransferFaults, everyItemIsThePreviousOrTheCompleteNewOne) {
             c.transfer == Transfer::folderUpload || c.transfer == Transfer::folderDownload;
         const bool isUpload =
             c.transfer == Transfer::fileUpload || c.transfer == Transfer::folderUpload;
-        const qint64 payload = isFolder ? 5200 : 4000;
+        const qint64 payload = isFolder ? 6100 : 4000;
         int failures = 0;
         int successes = 0;
-        for (qint64 dropAfter = 0; dropAfter < payload + 4000;
+        // A folder's two batches carry two rounds of commands.
+        const qint64 commands = isFolder ? 6000 : 4000;
+        for (qint64 dropAfter = 0; dropAfter < payload + commands;
              dropAfter += dropAfter < payload ? 700 : 37) {
             SCOPED_TRACE(std::string(c.title) + ", drop after " + std::to_string(dropAfter));
             const QString caseName = QStringLiteral("drop-%1").arg(dropAfter);
