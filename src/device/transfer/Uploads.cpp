@@ -119,6 +119,10 @@ Task<TransferOutcome> DeviceTransfers::uploadFile(QString localPath, QString rem
         checkCancelled();
         // The swap runs alone: a connection lost in its middle cuts it where the copy is
         // complete, never between its two renames because of another command's bytes.
+        if (poller) {
+            poller->cancel();
+            co_await poller->result();
+        }
         co_await finishTidying(tidying, false);
         // A push that ends early but says it succeeded must not replace anything.
         std::optional<Check> check;
@@ -167,7 +171,7 @@ Task<TransferOutcome> DeviceTransfers::uploadFile(QString localPath, QString rem
     };
     std::exception_ptr failure;
     try {
-        co_await runCopyStep(std::move(poller), work, discard);
+        co_await runCopyStep(poller, work, discard);
     } catch (...) {
         failure = std::current_exception();
     }
