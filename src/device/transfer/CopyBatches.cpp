@@ -1,6 +1,5 @@
 #include "device/transfer/CopyBatches.h"
 
-#include "device/commands/DeviceCommands.h"
 #include "device/commands/ShellQuoting.h"
 
 #include <QHash>
@@ -8,14 +7,12 @@
 
 namespace {
 
-// Enough to keep adb busy for a good while, few enough that a failure costs little.
-constexpr qsizetype largestBatch = 1000;
 // The sources of one adb run, well below the host's limit on a program's arguments.
 constexpr qsizetype longestSources = 512 * 1024;
 
 } // namespace
 
-QList<CopyBatch> copyBatches(const QList<BatchFile>& files) {
+QList<CopyBatch> copyBatches(const QList<BatchFile>& files, BatchLimits limits) {
     QList<CopyBatch> batches;
     // The open batch: its names (case-folded), its destination folders and the lengths it has
     // used.
@@ -33,9 +30,9 @@ QList<CopyBatch> copyBatches(const QList<BatchFile>& files) {
         const qsizetype folderLength =
             folders.contains(folder) ? 0 : quote(folder).toUtf8().size() + 16;
         const qsizetype sourceLength = file.source.toUtf8().size() + 1;
-        if (batches.isEmpty() || batches.last().files.size() >= largestBatch ||
+        if (batches.isEmpty() || batches.last().files.size() >= limits.files ||
             names.contains(name) ||
-            commandLength + nameLength + folderLength > DeviceCommands::longestCommand / 2 ||
+            commandLength + nameLength + folderLength > limits.namesInCommand ||
             sourcesLength + sourceLength > longestSources) {
             batches.append(CopyBatch{});
             names.clear();

@@ -4,6 +4,8 @@
 // the files of a batch may belong to many folders.
 #pragma once
 
+#include "device/commands/DeviceCommands.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -32,8 +34,17 @@ struct CopyBatch {
 // The batch's files by destination folder, in the order the folders first appear.
 QList<std::pair<QString, QList<BatchFile>>> filesByFolder(const CopyBatch& batch);
 
-// Cuts the files, in transfer order, into batches that keep each command below adb's limits.
-QList<CopyBatch> copyBatches(const QList<BatchFile>& files);
+// How far a batch may grow: its files, and the bytes its names and folders take in one command
+// on the device.
+struct BatchLimits {
+    // Enough to keep adb busy for a good while, few enough that a failure costs little.
+    qsizetype files = 1000;
+    qsizetype namesInCommand = DeviceCommands::longestCommand / 2;
+};
+
+// Cuts the files, in transfer order, into batches within `limits` that keep each command below
+// adb's limits.
+QList<CopyBatch> copyBatches(const QList<BatchFile>& files, BatchLimits limits = {});
 
 // Counts the files adb reports finished: it prints one line per file ("a.jpg: 1 file pushed,
 // 0 skipped. …"; "pulled" the other way) and no percentages into a pipe.

@@ -26,6 +26,7 @@
 
 #include <QHash>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -40,6 +41,11 @@ Task<QList<QByteArray>> sourceDigests(const std::optional<DigestTool>& tool, QSt
     }
     co_return co_await localDigests(tool->algorithm, sources);
 }
+
+// Each push costs a start and a drain of the link, so an upload's batches are larger than a
+// download's; their placement is cut into commands of its own, so their names need not fit one.
+constexpr BatchLimits uploadBatchLimits{.files = 2000,
+                                        .namesInCommand = std::numeric_limits<qsizetype>::max()};
 
 // How much of a batch has reached the phone. adb reports each file it has sent, which costs
 // nothing to read; only while one file takes longer than a round is the copy measured on the
@@ -268,7 +274,7 @@ Task<TransferOutcome> DeviceTransfers::uploadFolder(QString localPath, QString r
                                 entry.relativePath});
     }
     outcome.copied = copies.size();
-    const QList<CopyBatch> batches = copyBatches(copies);
+    const QList<CopyBatch> batches = copyBatches(copies, uploadBatchLimits);
     for (qsizetype index = 0; index < batches.size(); ++index) {
         folders.append(appendingPathComponent(staging, QString::number(index + 1)));
     }

@@ -16,6 +16,12 @@ namespace {
 
 class PhoneTransfers : public PhoneIntegrationTest {
 protected:
+    // This test's adb runs that still name a transfer's temporary item; other test runs on the
+    // machine have their own.
+    static QStringList runsOnTemporaryItems() {
+        return processesMentioning(".afm-").filter(bundle->path());
+    }
+
     void TearDown() override {
         if (phone) {
             phone->control("rate off");
@@ -291,8 +297,8 @@ TEST_F(PhoneTransfers, aCancelledTransferEndsADBAndCleansUpBothSides) {
         EXPECT_TRUE(isError<CancelledError>(failureOf(transfer)));
         phone->control("rate off");
 
-        EXPECT_TRUE(processesMentioning(".afm-").isEmpty())
-            << processesMentioning(".afm-").join("\n").toStdString();
+        EXPECT_TRUE(runsOnTemporaryItems().isEmpty())
+            << runsOnTemporaryItems().join("\n").toStdString();
         EXPECT_TRUE(transferLeftovers(hostPath(deviceFolder())).isEmpty());
         EXPECT_TRUE(transferLeftovers(localFolder()).isEmpty());
         EXPECT_EQ(readFile((c.isUpload ? deviceSide : localSide) + previous), "previous");
@@ -341,8 +347,8 @@ TEST_F(PhoneTransfers, aFolderUploadStoppedInABatchKeepsTheBatchesBeforeIt) {
         EXPECT_EQ(pushes, 3);
         if (c.cancels) {
             EXPECT_TRUE(isError<CancelledError>(failure));
-            EXPECT_TRUE(processesMentioning(".afm-").isEmpty())
-                << processesMentioning(".afm-").join("\n").toStdString();
+            EXPECT_TRUE(runsOnTemporaryItems().isEmpty())
+                << runsOnTemporaryItems().join("\n").toStdString();
         } else {
             EXPECT_TRUE(isError<DeviceRepositoryError>(failure));
             reconnect();
