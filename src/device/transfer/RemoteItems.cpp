@@ -1,6 +1,7 @@
 #include "device/transfer/RemoteItems.h"
 
 #include "async/CancelledError.h"
+#include "async/OffMainThread.h"
 #include "async/Spawn.h"
 #include "device/commands/CommandStatus.h"
 #include "device/commands/DeviceCommands.h"
@@ -77,11 +78,11 @@ Task<qint64> remoteDiskUsage(DeviceShell shell, QString path) {
     co_return kibibytes ? kibibytesToBytes(*kibibytes).value_or(0) : 0;
 }
 
-Task<RemoteItem> inspectRemoteItem(DeviceShell shell, QString root) {
-    if (root.size() > 1 && root.endsWith(QLatin1Char('/'))) {
-        root.chop(1);
-    }
-    QString text = decodedUTF8Lossy(co_await shell.runWhole(DeviceCommands::tree(root)));
+namespace {
+
+// The tree command's answer about root.
+RemoteItem remoteItemOf(const QByteArray& output, const QString& root) {
+    QString text = decodedUTF8Lossy(output);
     RemoteItem item;
     item.deviceNow = takeDeviceNow(text);
     const StatRecords records = parseStatRecords(text, root);
@@ -108,7 +109,21 @@ Task<RemoteItem> inspectRemoteItem(DeviceShell shell, QString root) {
     sortFoldersFirst(
         item.entries, [](const RemoteDirectoryEntry& entry) { return entry.relativePath; },
         [](const RemoteDirectoryEntry& entry) { return entry.isDirectory; });
-    co_return item;
+    return item;
+}
+
+} // namespace
+
+Task<RemoteItem> inspectRemoteItem(DeviceShell shell, QString root) {
+    if (root.size() > 1 && root.endsWith(QLatin1Char('/'))) {
+        root.chop(1);
+    }
+    const QByteArray output = co_await shell.runWhole(DeviceCommands::tree(root));
+    // Reading and sorting the records of ten thousand items takes longer than a frame.
+    const std::function<RemoteItem()> reading = [output, root] {
+        return remoteItemOf(output, root);
+    };
+    co_return co_await OffMainThread<RemoteItem>(reading);
 }
 
 Task<RemoteItem> listRemoteTree(DeviceShell shell, QString root) {
