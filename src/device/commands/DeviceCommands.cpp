@@ -270,11 +270,10 @@ QString digestTool() {
 }
 
 QString digests(const QString& tool, const QStringList& paths) {
-    QStringList runs;
-    for (const QString& path : paths) {
-        runs.append(tool + QStringLiteral(" < ") + quote(path));
-    }
-    return runs.join(QStringLiteral(" && "));
+    // One run for all: a process per file costs the phone more than hashing a small file.
+    // A file that cannot be read has no line; the others still count.
+    return tool + QLatin1Char(' ') + quoted(paths).join(QLatin1Char(' ')) +
+           QStringLiteral(" 2>/dev/null || true");
 }
 
 QString removeItems(const QStringList& paths) {

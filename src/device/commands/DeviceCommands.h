@@ -87,9 +87,8 @@ QString fileStatus(const QString& path);
 // The name of the strongest digest tool the device offers (sha256sum, sha1sum, md5sum), or
 // nothing.
 QString digestTool();
-// One line per path, in order, starting with the file's digest by `tool` (a name digestTool
-// printed); a file that cannot be read fails. Files are read from standard input, so no name
-// appears in the answer.
+// "digest  path" for each of the absolute paths, in order, by `tool` (a name digestTool
+// printed); a file that cannot be read has no line and fails nothing.
 QString digests(const QString& tool, const QStringList& paths);
 
 QString removeItems(const QStringList& paths);
