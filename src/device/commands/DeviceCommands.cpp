@@ -30,12 +30,22 @@ QString statSurvivorsScript() {
         "{ echo stat-failed; exit 255; }; }");
 }
 
+// find with `arguments` (which end with its action), writing straight to standard output. A path
+// that vanishes while find walks is passed over: find's complaint about it is dropped, and so are
+// those that end with one of `passedComplaints` (a `case` pattern); any other complaint fails the
+// pipeline (pipefail must be on).
+QString findPassingOver(const QString& arguments, const QString& passedComplaints = QString()) {
+    return QStringLiteral("{ { find ") + arguments +
+           QStringLiteral(" 2>&1 >&3 3>&- || :; } | while IFS= read -r line; do "
+                          "case $line in *': No such file or directory'") +
+           passedComplaints +
+           QStringLiteral(") ;; *) echo \"$line\" >&2; exit 1;; esac; done; } 3>&1");
+}
+
 // A stat record for each path find prints with `findArguments`, in as many stat commands as the
 // kernel's limit on a command's arguments needs: xargs (toybox 0.7.0 on) batches them, where
 // find's -exec … {} + of toybox before 0.7.6 (Android 7 and 8) made one command of a large
-// folder and failed with E2BIG. An entry that vanishes while listing is left out: find's
-// complaint about it is dropped, and so are those that end with one of `passedComplaints`
-// (a `case` pattern); any other complaint fails the pipeline (pipefail must be on). With
+// folder and failed with E2BIG. Complaints are judged as findPassingOver does. With
 // `pathsPerStat`, a stat takes at most that many paths, so that its records come out before
 // find has found as many as fit in one command.
 QString statRecordsOfFound(const QString& findArguments,
@@ -43,17 +53,25 @@ QString statRecordsOfFound(const QString& findArguments,
     const QString batching =
         pathsPerStat > 0 ? QStringLiteral("-n ") + QString::number(pathsPerStat) + QLatin1Char(' ')
                          : QString();
-    return QStringLiteral("{ { find ") + findArguments +
-           QStringLiteral(" -print0 2>&1 >&3 3>&- || :; } | while IFS= read -r line; do "
-                          "case $line in *': No such file or directory'") +
-           passedComplaints +
-           QStringLiteral(") ;; *) echo \"$line\" >&2; exit 1;; esac; done; } 3>&1 | xargs -0 ") +
-           batching + QStringLiteral("sh -c ") + quote(statSurvivorsScript()) + QLatin1Char(' ') +
-           quote(statRecordFormat());
+    return findPassingOver(findArguments + QStringLiteral(" -print0"), passedComplaints) +
+           QStringLiteral(" | xargs -0 ") + batching + QStringLiteral("sh -c ") +
+           quote(statSurvivorsScript()) + QLatin1Char(' ') + quote(statRecordFormat());
 }
 
-// The first items of a search come out once find has found this many, or has ended; a phone
-// starts a process in about 8 ms, so the stats of 100,000 items cost about 1.5 s more.
+// find's -printf writes the record that statRecordFormat() has stat write: toybox's %M is stat's
+// %A, and its %T@ is the seconds, a dot and the nanoseconds (which the parser drops).
+QString findRecordFormat() {
+    return QStringLiteral("%p//%M|%s|%T@\\n");
+}
+
+// Succeeds where find has -printf: toybox 0.8.1 on (Android 11).
+QString findPrintsRecords() {
+    return QStringLiteral("find /dev/null -maxdepth 0 -printf '' 2>/dev/null");
+}
+
+// Where find has no -printf, the first items of a search come out once find has found this many,
+// or has ended; a phone starts a process in about 8 ms, so the stats of 100,000 items cost about
+// 1.5 s more.
 constexpr int searchPathsPerStat = 1024;
 
 // A name pattern of find that matches at least what `pattern` matches (see SearchPattern):
@@ -143,15 +161,21 @@ QString listing(const QString& path) {
 QString search(const QString& folder, const QString& pattern, bool isGlob, bool includeHidden) {
     // From inside the folder every path starts with "./": the folder's own name may hold any
     // character, and this way it is neither a pattern nor an option. A folder the phone refuses
-    // to read (Android/data from Android 11) is passed over.
+    // to read (Android/data from Android 11) is passed over. One find writes each record as it
+    // finds the item, where it can; older phones stat what it finds.
     const QString hiddenPruned =
         includeHidden ? QString()
                       : QStringLiteral("\\( -path './.*' -o -path './*/.*' \\) -prune -o ");
-    return QStringLiteral("set -o pipefail; cd ") + quote(folder) + QStringLiteral(" || exit 1; ") +
-           statRecordsOfFound(QStringLiteral(". ") + hiddenPruned +
+    const QString findArguments = QStringLiteral(". ") + hiddenPruned +
                                   QStringLiteral("-path './*' -iname ") +
-                                  quote(findNamePattern(pattern, isGlob)),
-                              QStringLiteral("|*': Permission denied'"), searchPathsPerStat);
+                                  quote(findNamePattern(pattern, isGlob));
+    const QString refused = QStringLiteral("|*': Permission denied'");
+    return QStringLiteral("set -o pipefail; cd ") + quote(folder) +
+           QStringLiteral(" || exit 1; if ") + findPrintsRecords() + QStringLiteral("; then ") +
+           findPassingOver(findArguments + QStringLiteral(" -printf ") + quote(findRecordFormat()),
+                           refused) +
+           QStringLiteral("; else ") +
+           statRecordsOfFound(findArguments, refused, searchPathsPerStat) + QStringLiteral("; fi");
 }
 
 QString diskUsage(const QStringList& paths) {
@@ -238,7 +262,7 @@ QString temporaryItems(const QString& folder) {
 }
 
 QString statRecordFormat() {
-    return QStringLiteral("%n//%F|%s|%Y");
+    return QStringLiteral("%n//%A|%s|%Y");
 }
 
 QString folderAnswer() {
@@ -261,7 +285,7 @@ QString linkTargets(const QStringList& paths) {
 }
 
 QString fileStatus(const QString& path) {
-    return QStringLiteral("stat -L -c '%s|%F|%Y' ") + quote(path) + QStringLiteral(" 2>/dev/null");
+    return QStringLiteral("stat -L -c '%s|%A|%Y' ") + quote(path) + QStringLiteral(" 2>/dev/null");
 }
 
 QString digestTool() {

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace {
 
 void createEmptyFiles(const QString& folder, const QStringList& names) {
@@ -130,6 +132,36 @@ protected:
             EXPECT_EQ(outcome, (SearchOutcome{int(expected.size()), false}));
         }
     }
+
+    // Each item found is the entry its folder's listing shows, size, date and kind alike: also
+    // links (to a file and to a folder, shown as links), a pipe, an empty file, and times with a
+    // fraction of a second, which the phone's own files have.
+    void foundItemsAreTheEntriesListingsShow() {
+        const QString root = makeHostileTree();
+        QFile sized(hostPath(root + "/DCIM/Camera/IMG_0001.jpg"));
+        ASSERT_TRUE(sized.open(QIODevice::WriteOnly));
+        sized.write(noiseBytes(12345));
+        sized.close();
+        setModificationTime(hostPath(root + "/DCIM/Camera/IMG_0001.jpg"), 1'600'000'000);
+        createEmptyFiles(hostPath(root + "/DCIM"), {"empty.txt"});
+        ASSERT_TRUE(QFile::link("Camera/IMG_0001.jpg", hostPath(root + "/DCIM/link to photo.jpg")));
+        ASSERT_TRUE(QFile::link("Camera", hostPath(root + "/DCIM/link to folder")));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(hostPath(root + "/DCIM/pipe")).constData(), 0644), 0);
+        Collected collected;
+        blockingWait(repository->search(root + "/", "*", true, 1000, device, collected.handler()));
+        // The files, their six folders and the four items above.
+        EXPECT_EQ(collected.all().size(), hostileTree.size() + 6 + 4);
+        for (const DeviceFile& found : collected.all()) {
+            SCOPED_TRACE(found.path.toStdString());
+            const QList<DeviceFile> siblings =
+                blockingWait(repository->listFiles(deletingLastPathComponent(found.path), device));
+            const auto listed =
+                std::find_if(siblings.begin(), siblings.end(),
+                             [&](const DeviceFile& f) { return f.path == found.path; });
+            ASSERT_NE(listed, siblings.end());
+            EXPECT_EQ(found, *listed);
+        }
+    }
 };
 
 class PhoneSearchOnAndroid14 : public PhoneSearchTest {};
@@ -145,6 +177,7 @@ protected:
 
 } // namespace
 
+// Android 11 and later write each record from find; older releases stat what find found.
 TEST_F(PhoneSearchOnAndroid14, matchesNamesAsTheUserMeansThem) {
     matchesNamesAsTheUserMeansThem();
 }
@@ -153,26 +186,12 @@ TEST_F(PhoneSearchOnAndroid7, matchesNamesAsTheUserMeansThem) {
     matchesNamesAsTheUserMeansThem();
 }
 
-// Each item found is the entry its folder's listing shows, size, date and kind alike.
 TEST_F(PhoneSearchOnAndroid14, foundItemsAreTheEntriesListingsShow) {
-    const QString root = makeHostileTree();
-    QFile sized(hostPath(root + "/DCIM/Camera/IMG_0001.jpg"));
-    ASSERT_TRUE(sized.open(QIODevice::WriteOnly));
-    sized.write(noiseBytes(12345));
-    sized.close();
-    setModificationTime(hostPath(root + "/DCIM/Camera/IMG_0001.jpg"), 1'600'000'000);
-    Collected collected;
-    blockingWait(repository->search(root + "/", "*", true, 1000, device, collected.handler()));
-    ASSERT_FALSE(collected.all().isEmpty());
-    for (const DeviceFile& found : collected.all()) {
-        SCOPED_TRACE(found.path.toStdString());
-        const QList<DeviceFile> siblings =
-            blockingWait(repository->listFiles(deletingLastPathComponent(found.path), device));
-        const auto listed = std::find_if(siblings.begin(), siblings.end(),
-                                         [&](const DeviceFile& f) { return f.path == found.path; });
-        ASSERT_NE(listed, siblings.end());
-        EXPECT_EQ(found, *listed);
-    }
+    foundItemsAreTheEntriesListingsShow();
+}
+
+TEST_F(PhoneSearchOnAndroid7, foundItemsAreTheEntriesListingsShow) {
+    foundItemsAreTheEntriesListingsShow();
 }
 
 // Android/data as Android 11 and later keep it from the shell: passed over, the rest found.
