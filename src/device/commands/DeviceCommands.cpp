@@ -1,6 +1,9 @@
 #include "device/commands/DeviceCommands.h"
 
 #include "device/commands/ShellQuoting.h"
+#include "device/model/SearchPattern.h"
+
+#include <algorithm>
 
 namespace DeviceCommands {
 
@@ -74,31 +77,81 @@ QString findPrintsRecords() {
 // 1.5 s more.
 constexpr int searchPathsPerStat = 1024;
 
-// A name pattern of find that matches at least what `pattern` matches (see SearchPattern):
-// `[` and `\` stand for themselves, and characters beyond ASCII, and `?`, which a phone's find
-// may count in bytes, become `*`, so that its case folding and its notion of a character
-// never lose a name. The caller matches each name found exactly.
-QString findNamePattern(const QString& pattern, bool isGlob) {
-    QString result = isGlob ? QString() : QStringLiteral("*");
-    for (const QChar character : pattern) {
-        const bool wild = character == QLatin1Char('?') || character.unicode() > 0x7f;
-        if (wild || character == QLatin1Char('*')) {
-            // The user's `*` is always a wildcard, so a star at the end is never an escaped one.
-            if (!result.endsWith(QLatin1Char('*'))) {
-                result += QLatin1Char('*');
-            }
+// A phone's find may count a character beyond ASCII as several bytes, and its -iname may fold
+// the case of ASCII letters only. A text of ASCII goes to -iname, with `*` for k and s, whose other
+// cases (the Kelvin sign, the long s) lie beyond it. Any other text goes to -name, written in every
+// combination of its characters' cases (see caselessVariants) up to this many; later characters
+// with more than one case become `*`.
+constexpr qsizetype mostNamePatterns = 16;
+// Characters past this many become `*` too, so that a long text keeps the command short.
+constexpr qsizetype longestNamePattern = 64;
+
+QString patternCharacter(char32_t character) {
+    const bool special = character == U'[' || character == U']' || character == U'\\';
+    return (special ? QStringLiteral("\\") : QString()) + QString::fromUcs4(&character, 1);
+}
+
+// find's tests of a name that together match at least what `pattern` matches (see SearchPattern):
+// `[` and `\` stand for themselves and `?` becomes `*`, so that no name is lost whatever the
+// phone's find does with case and bytes. The caller matches each name found exactly.
+QString findNameTest(const QString& pattern, bool isGlob) {
+    const QList<uint> characters = pattern.toUcs4();
+    const bool onlyASCII =
+        std::all_of(characters.begin(), characters.end(), [](uint c) { return c < 0x80; });
+    // The characters each place of the pattern may hold; none for `*`.
+    QList<QList<char32_t>> places;
+    const auto addStar = [&places] {
+        if (places.isEmpty() || !places.last().isEmpty()) {
+            places.append(QList<char32_t>());
+        }
+    };
+    if (!isGlob) {
+        addStar();
+    }
+    qsizetype combinations = 1;
+    for (const char32_t character : characters) {
+        QList<char32_t> choices;
+        if (character != U'*' && character != U'?' && places.size() < longestNamePattern) {
+            choices = caselessVariants(character);
+        }
+        if (onlyASCII && choices.size() > 1) {
+            const bool foldedByFind =
+                std::all_of(choices.begin(), choices.end(), [](char32_t c) { return c < 0x80; });
+            choices = foldedByFind ? QList<char32_t>{character} : QList<char32_t>{};
+        }
+        if (choices.isEmpty() || combinations * choices.size() > mostNamePatterns) {
+            addStar();
             continue;
         }
-        if (character == QLatin1Char('[') || character == QLatin1Char(']') ||
-            character == QLatin1Char('\\')) {
-            result += QLatin1Char('\\');
+        combinations *= choices.size();
+        places.append(choices);
+    }
+    if (!isGlob) {
+        addStar();
+    }
+    QStringList patterns = {QString()};
+    for (const QList<char32_t>& choices : places) {
+        QStringList longer;
+        for (const QString& start : patterns) {
+            if (choices.isEmpty()) {
+                longer.append(start + QLatin1Char('*'));
+            }
+            for (const char32_t character : choices) {
+                longer.append(start + patternCharacter(character));
+            }
         }
-        result += character;
+        patterns = longer;
     }
-    if (!isGlob && !result.endsWith(QLatin1Char('*'))) {
-        result += QLatin1Char('*');
+    if (onlyASCII) {
+        return QStringLiteral("-iname ") + quote(patterns.first());
     }
-    return result;
+    QStringList tests;
+    for (const QString& namePattern : patterns) {
+        tests.append(QStringLiteral("-name ") + quote(namePattern));
+    }
+    return tests.size() == 1 ? tests.first()
+                             : QStringLiteral("\\( ") + tests.join(QStringLiteral(" -o ")) +
+                                   QStringLiteral(" \\)");
 }
 
 } // namespace
@@ -167,8 +220,7 @@ QString search(const QString& folder, const QString& pattern, bool isGlob, bool 
         includeHidden ? QString()
                       : QStringLiteral("\\( -path './.*' -o -path './*/.*' \\) -prune -o ");
     const QString findArguments = QStringLiteral(". ") + hiddenPruned +
-                                  QStringLiteral("-path './*' -iname ") +
-                                  quote(findNamePattern(pattern, isGlob));
+                                  QStringLiteral("-path './*' ") + findNameTest(pattern, isGlob);
     const QString refused = QStringLiteral("|*': Permission denied'");
     return QStringLiteral("set -o pipefail; cd ") + quote(folder) +
            QStringLiteral(" || exit 1; if ") + findPrintsRecords() + QStringLiteral("; then ") +

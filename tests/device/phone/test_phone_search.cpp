@@ -53,11 +53,20 @@ struct Collected {
 
 // Files (and the folders of their paths) with names that trip shells, globs and option parsers.
 const QStringList hostileTree = {
-    "it's Photo.JPG",     "say \"hi\".txt",           "a|b $(id) `id`.txt",
-    "-rf notes.txt",      "Папка/Фото отпуск.jpg",    "[a]*x.txt",
-    "back\\slash.txt",    "line\nfeed.txt",           ".hidden.jpg",
-    ".secret/photo.jpg",  "DCIM/Camera/IMG_0001.jpg", "DCIM/Camera/img_0002.JPEG",
+    "it's Photo.JPG",
+    "say \"hi\".txt",
+    "a|b $(id) `id`.txt",
+    "-rf notes.txt",
+    "Папка/Фото отпуск.jpg",
+    "[a]*x.txt",
+    "back\\slash.txt",
+    "line\nfeed.txt",
+    ".hidden.jpg",
+    ".secret/photo.jpg",
+    "DCIM/Camera/IMG_0001.jpg",
+    "DCIM/Camera/img_0002.JPEG",
     "Photos/empty/.keep",
+    "\u1C81ача.txt",
 };
 
 struct MatchCase {
@@ -75,6 +84,8 @@ const MatchCase matchCases[] = {
      {".secret/photo.jpg", "Photos", "it's Photo.JPG"}},
     {"Cyrillic in the other case", "ФОТО", false, {"Папка/Фото отпуск.jpg"}},
     {"Cyrillic folder", "папк", false, {"Папка"}},
+    {"Cyrillic letters in each of their cases", "ДАЧА", false, {"\u1C81ача.txt"}},
+    {"Cyrillic and Latin in other cases", "ОТПУСК.JPG", false, {"Папка/Фото отпуск.jpg"}},
     {"glob of the whole name",
      "*.jpg",
      false,
@@ -106,7 +117,7 @@ const MatchCase matchCases[] = {
      false,
      {"-rf notes.txt", "DCIM/Camera/IMG_0001.jpg", "DCIM/Camera/img_0002.JPEG", "[a]*x.txt",
       "a|b $(id) `id`.txt", "back\\slash.txt", "it's Photo.JPG", "line\nfeed.txt", "say \"hi\".txt",
-      "Папка/Фото отпуск.jpg"}},
+      "Папка/Фото отпуск.jpg", "\u1C81ача.txt"}},
 };
 
 class PhoneSearchTest : public PhoneIntegrationTest {
