@@ -215,12 +215,12 @@ QString search(const QString& folder, const QString& pattern, bool isGlob, bool 
     // From inside the folder every path starts with "./": the folder's own name may hold any
     // character, and this way it is neither a pattern nor an option. A folder the phone refuses
     // to read (Android/data from Android 11) is passed over. One find writes each record as it
-    // finds the item, where it can; older phones stat what it finds.
+    // finds the item, where it can; older phones stat what it finds. Hidden items are passed over
+    // by name, and the folders among them pruned: cheaper than building each item's path for -path.
     const QString hiddenPruned =
-        includeHidden ? QString()
-                      : QStringLiteral("\\( -path './.*' -o -path './*/.*' \\) -prune -o ");
-    const QString findArguments = QStringLiteral(". ") + hiddenPruned +
-                                  QStringLiteral("-path './*' ") + findNameTest(pattern, isGlob);
+        includeHidden ? QString() : QStringLiteral("! \\( -name '.*' -prune \\) ");
+    const QString findArguments =
+        QStringLiteral(". -mindepth 1 ") + hiddenPruned + findNameTest(pattern, isGlob);
     const QString refused = QStringLiteral("|*': Permission denied'");
     return QStringLiteral("set -o pipefail; cd ") + quote(folder) +
            QStringLiteral(" || exit 1; if ") + findPrintsRecords() + QStringLiteral("; then ") +
