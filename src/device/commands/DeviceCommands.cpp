@@ -217,10 +217,13 @@ QString search(const QString& folder, const QString& pattern, bool isGlob, bool 
     // to read (Android/data from Android 11) is passed over. One find writes each record as it
     // finds the item, where it can; older phones stat what it finds. Hidden items are passed over
     // by name, and the folders among them pruned: cheaper than building each item's path for -path.
+    // A link that leads nowhere is left out, as listings leave it out; links are rare enough on
+    // a phone's storage for a shell each.
     const QString hiddenPruned =
         includeHidden ? QString() : QStringLiteral("! \\( -name '.*' -prune \\) ");
     const QString findArguments =
-        QStringLiteral(". -mindepth 1 ") + hiddenPruned + findNameTest(pattern, isGlob);
+        QStringLiteral(". -mindepth 1 ") + hiddenPruned + findNameTest(pattern, isGlob) +
+        QStringLiteral(" \\( ! -type l -o -exec sh -c '[ -e \"$0\" ]' {} \\; \\)");
     const QString refused = QStringLiteral("|*': Permission denied'");
     return QStringLiteral("set -o pipefail; cd ") + quote(folder) +
            QStringLiteral(" || exit 1; if ") + findPrintsRecords() + QStringLiteral("; then ") +

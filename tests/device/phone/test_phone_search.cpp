@@ -157,10 +157,12 @@ protected:
         createEmptyFiles(hostPath(root + "/DCIM"), {"empty.txt"});
         ASSERT_TRUE(QFile::link("Camera/IMG_0001.jpg", hostPath(root + "/DCIM/link to photo.jpg")));
         ASSERT_TRUE(QFile::link("Camera", hostPath(root + "/DCIM/link to folder")));
+        // Listings leave out a link that leads nowhere, and so does a search.
+        ASSERT_TRUE(QFile::link("gone.jpg", hostPath(root + "/DCIM/dangling.jpg")));
         ASSERT_EQ(::mkfifo(QFile::encodeName(hostPath(root + "/DCIM/pipe")).constData(), 0644), 0);
         Collected collected;
         blockingWait(repository->search(root + "/", "*", true, 1000, device, collected.handler()));
-        // The files, their six folders and the four items above.
+        // The files, their six folders, and the items above but the dangling link.
         EXPECT_EQ(collected.all().size(), hostileTree.size() + 6 + 4);
         for (const DeviceFile& found : collected.all()) {
             SCOPED_TRACE(found.path.toStdString());
