@@ -79,26 +79,17 @@ constexpr int searchPathsPerStat = 1024;
 
 // A phone's find may count a character beyond ASCII as several bytes, and its -iname may fold
 // the case of ASCII letters only. A text of ASCII goes to -iname, with `*` for k and s, whose other
-// cases (the Kelvin sign, the long s) lie beyond it. Any other text goes to -name, written in every
-// combination of its characters' cases (see caselessVariants) up to this many; later characters
-// with more than one case become `*`.
+// cases (the Kelvin sign, the long s) lie beyond it. Any other text, or one that leaves -iname
+// nothing but `*`, goes to -name, written in every combination of its characters' cases (see
+// caselessVariants) up to this many; later characters with more than one case become `*`.
 constexpr qsizetype mostNamePatterns = 16;
 // Characters past this many become `*` too, so that a long text keeps the command short.
 constexpr qsizetype longestNamePattern = 64;
 
-QString patternCharacter(char32_t character) {
-    const bool special = character == U'[' || character == U']' || character == U'\\';
-    return (special ? QStringLiteral("\\") : QString()) + QString::fromUcs4(&character, 1);
-}
-
-// find's tests of a name that together match at least what `pattern` matches (see SearchPattern):
-// `[` and `\` stand for themselves and `?` becomes `*`, so that no name is lost whatever the
-// phone's find does with case and bytes. The caller matches each name found exactly.
-QString findNameTest(const QString& pattern, bool isGlob) {
-    const QList<uint> characters = pattern.toUcs4();
-    const bool onlyASCII =
-        std::all_of(characters.begin(), characters.end(), [](uint c) { return c < 0x80; });
-    // The characters each place of the pattern may hold; none for `*`.
+// The characters each place of a name pattern may hold, none for `*`: for -iname, which folds
+// ASCII letters, when `foldedByFind`, else for -name.
+QList<QList<char32_t>> namePatternPlaces(const QList<uint>& characters, bool isGlob,
+                                         bool foldedByFind) {
     QList<QList<char32_t>> places;
     const auto addStar = [&places] {
         if (places.isEmpty() || !places.last().isEmpty()) {
@@ -114,10 +105,10 @@ QString findNameTest(const QString& pattern, bool isGlob) {
         if (character != U'*' && character != U'?' && places.size() < longestNamePattern) {
             choices = caselessVariants(character);
         }
-        if (onlyASCII && choices.size() > 1) {
-            const bool foldedByFind =
+        if (foldedByFind && choices.size() > 1) {
+            const bool onlyASCII =
                 std::all_of(choices.begin(), choices.end(), [](char32_t c) { return c < 0x80; });
-            choices = foldedByFind ? QList<char32_t>{character} : QList<char32_t>{};
+            choices = onlyASCII ? QList<char32_t>{character} : QList<char32_t>{};
         }
         if (choices.isEmpty() || combinations * choices.size() > mostNamePatterns) {
             addStar();
@@ -129,6 +120,16 @@ QString findNameTest(const QString& pattern, bool isGlob) {
     if (!isGlob) {
         addStar();
     }
+    return places;
+}
+
+QString patternCharacter(char32_t character) {
+    const bool special = character == U'[' || character == U']' || character == U'\\';
+    return (special ? QStringLiteral("\\") : QString()) + QString::fromUcs4(&character, 1);
+}
+
+// Every pattern that takes one of the choices at each place.
+QStringList namePatterns(const QList<QList<char32_t>>& places) {
     QStringList patterns = {QString()};
     for (const QList<char32_t>& choices : places) {
         QStringList longer;
@@ -142,11 +143,26 @@ QString findNameTest(const QString& pattern, bool isGlob) {
         }
         patterns = longer;
     }
+    return patterns;
+}
+
+// find's tests of a name that together match at least what `pattern` matches (see SearchPattern):
+// `[` and `\` stand for themselves and `?` becomes `*`, so that no name is lost whatever the
+// phone's find does with case and bytes. The caller matches each name found exactly.
+QString findNameTest(const QString& pattern, bool isGlob) {
+    const QList<uint> characters = pattern.toUcs4();
+    const bool onlyASCII =
+        std::all_of(characters.begin(), characters.end(), [](uint c) { return c < 0x80; });
     if (onlyASCII) {
-        return QStringLiteral("-iname ") + quote(patterns.first());
+        const QList<QList<char32_t>> places = namePatternPlaces(characters, isGlob, true);
+        const bool allStars = std::all_of(places.begin(), places.end(),
+                                          [](const QList<char32_t>& p) { return p.isEmpty(); });
+        if (!allStars || characters.isEmpty()) {
+            return QStringLiteral("-iname ") + quote(namePatterns(places).first());
+        }
     }
     QStringList tests;
-    for (const QString& namePattern : patterns) {
+    for (const QString& namePattern : namePatterns(namePatternPlaces(characters, isGlob, false))) {
         tests.append(QStringLiteral("-name ") + quote(namePattern));
     }
     return tests.size() == 1 ? tests.first()

@@ -67,6 +67,7 @@ const QStringList hostileTree = {
     "DCIM/Camera/img_0002.JPEG",
     "Photos/empty/.keep",
     "\u1C81ача.txt",
+    "\u017Ftraße.txt",
 };
 
 struct MatchCase {
@@ -86,6 +87,12 @@ const MatchCase matchCases[] = {
     {"Cyrillic folder", "папк", false, {"Папка"}},
     {"Cyrillic letters in each of their cases", "ДАЧА", false, {"\u1C81ача.txt"}},
     {"Cyrillic and Latin in other cases", "ОТПУСК.JPG", false, {"Папка/Фото отпуск.jpg"}},
+    {"a long s is an s", "STRA", false, {"\u017Ftraße.txt"}},
+    {"only letters with cases beyond ASCII",
+     "S",
+     false,
+     {"-rf notes.txt", "Photos", "back\\slash.txt", "it's Photo.JPG", "say \"hi\".txt",
+      "\u017Ftraße.txt"}},
     {"glob of the whole name",
      "*.jpg",
      false,
@@ -117,7 +124,7 @@ const MatchCase matchCases[] = {
      false,
      {"-rf notes.txt", "DCIM/Camera/IMG_0001.jpg", "DCIM/Camera/img_0002.JPEG", "[a]*x.txt",
       "a|b $(id) `id`.txt", "back\\slash.txt", "it's Photo.JPG", "line\nfeed.txt", "say \"hi\".txt",
-      "Папка/Фото отпуск.jpg", "\u1C81ача.txt"}},
+      "Папка/Фото отпуск.jpg", "\u1C81ача.txt", "\u017Ftraße.txt"}},
 };
 
 class PhoneSearchTest : public PhoneIntegrationTest {
