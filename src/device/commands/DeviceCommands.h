@@ -41,7 +41,8 @@ QString listing(const QString& path);
 // of the whole name when isGlob, else a text anywhere in it. Hidden items and everything below
 // hidden folders only when includeHidden. Folders the phone refuses to read are passed over; a
 // missing folder or any other complaint fails. Records come out as find finds the items where
-// its find has -printf (Android 11 on), else a stat at a time per group of items found.
+// its find has -printf (Android 11 on), else from one stat per 1,024 items found. A link that
+// leads nowhere is left out, as listings leave it out.
 QString search(const QString& folder, const QString& pattern, bool isGlob, bool includeHidden);
 // Disk usage of each path, one line each; fails when one of them cannot be measured.
 QString diskUsage(const QStringList& paths);

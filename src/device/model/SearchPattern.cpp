@@ -21,8 +21,8 @@ QString globExpression(const QString& text) {
     return QRegularExpression::anchoredPattern(expression);
 }
 
-// The characters of each case folding that more than one character has, by that folding. Made
-// once: folding every code point takes a few milliseconds.
+// The characters of each case folding that more than one character has, by that folding; made
+// once, on first use, by folding every code point.
 const QHash<char32_t, QList<char32_t>>& caselessClasses() {
     static const QHash<char32_t, QList<char32_t>> classes = [] {
         QHash<char32_t, QList<char32_t>> found;
