@@ -154,7 +154,8 @@ Task<std::optional<RemoteTarget>> remoteTarget(DeviceShell shell, QString path) 
     if (fields.size() != 3 || !size) {
         throw DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::connectionLost);
     }
-    co_return RemoteTarget{targetKind(kindOfMode(fields.at(1))), *size, parseDecimalNumber(fields.at(2))};
+    co_return RemoteTarget{targetKind(kindOfMode(fields.at(1))), *size,
+                           parseDecimalNumber(fields.at(2))};
 }
 
 QStringList leftoversAmong(const QList<RemoteDirectoryEntry>& entries, const QString& deviceID,
