@@ -119,6 +119,8 @@ const MatchCase matchCases[] = {
     {"leading dash in a glob", "-rf*", false, {"-rf notes.txt"}},
     {"line feed in a found name", "feed", false, {"line\nfeed.txt"}},
     {"no match", "nothing here", false, {}},
+    {"a text longer than a command may be", "photo" + QString(40000, 'x'), false, {}},
+    {"a Cyrillic text longer than a command may be", "фото" + QString(20000, u'д'), false, {}},
     {"dot only in a name's middle",
      ".",
      false,
