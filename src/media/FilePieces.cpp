@@ -39,9 +39,25 @@ QList<FileStretch> FilePieces::missing(FileStretch wanted) const {
     return gaps;
 }
 
+QList<FileStretch> FilePieces::missing(QList<FileStretch> wanted) const {
+    std::sort(wanted.begin(), wanted.end(),
+              [](FileStretch one, FileStretch other) { return one.offset < other.offset; });
+    QList<FileStretch> gaps;
+    for (const FileStretch& stretch : wanted) {
+        for (const FileStretch& gap : missing(stretch)) {
+            if (!gaps.isEmpty() && gaps.last().end() >= gap.offset) {
+                gaps.last().length = std::max(gaps.last().end(), gap.end()) - gaps.last().offset;
+            } else {
+                gaps.append(gap);
+            }
+        }
+    }
+    return gaps;
+}
+
 void FilePieces::add(qint64 offset, const QByteArray& bytes) {
     const qint64 end = std::min(offset + bytes.size(), fileSize_);
-    for (const FileStretch& gap : missing({offset, end - offset})) {
+    for (const FileStretch& gap : missing(FileStretch{offset, end - offset})) {
         QByteArray joined = bytes.mid(gap.offset - offset, gap.length);
         qint64 start = gap.offset;
         auto next = pieces_.find(gap.end());

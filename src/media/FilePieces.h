@@ -27,6 +27,8 @@ public:
     QByteArray head() const;
     // What of `wanted` is not held yet, in file order, cut to the file.
     QList<FileStretch> missing(FileStretch wanted) const;
+    // The same for several stretches, with gaps that touch joined into one.
+    QList<FileStretch> missing(QList<FileStretch> wanted) const;
     // Bytes read at `offset`; those already held are kept as they were.
     void add(qint64 offset, const QByteArray& bytes);
     // The bytes of `stretch`, when all of them are held.

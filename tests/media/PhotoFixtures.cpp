@@ -118,7 +118,8 @@ heif_error writeToBuffer(heif_context*, const void* data, size_t size, void* use
 
 } // namespace
 
-QByteArray heicBytes(const QImage& picture, int thumbnailSide, const QByteArray& exif) {
+QByteArray heicBytes(const QImage& picture, int thumbnailSide, const QByteArray& exif,
+                     qint64 paddingBeforeThumbnail) {
     if (!heicEncoderAvailable()) {
         throw std::runtime_error("this libheif cannot encode HEVC");
     }
@@ -137,6 +138,12 @@ QByteArray heicBytes(const QImage& picture, int thumbnailSide, const QByteArray&
           "encoding");
     std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> ownedHandle(
         handle, heif_image_handle_release);
+    if (paddingBeforeThumbnail > 0) {
+        const QByteArray padding(paddingBeforeThumbnail, ' ');
+        check(heif_context_add_XMP_metadata(context.get(), handle, padding.constData(),
+                                            int(padding.size())),
+              "XMP");
+    }
     if (thumbnailSide > 0) {
         heif_image_handle* thumbnail = nullptr;
         check(heif_context_encode_thumbnail(context.get(), image.get(), handle, encoder, nullptr,

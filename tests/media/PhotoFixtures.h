@@ -38,8 +38,10 @@ void writeJpegWithExif(const QString& path, const QImage& picture,
 void writeExif(const QString& path, const std::function<void(Exiv2::ExifData&)>& fill);
 
 // A HEIC of `picture`, with an HEIF thumbnail item of long side `thumbnailSide` unless 0, and
-// `exif` attached unless empty.
-QByteArray heicBytes(const QImage& picture, int thumbnailSide, const QByteArray& exif = {});
+// `exif` attached unless empty. With `paddingBeforeThumbnail` bytes of XMP attached before the
+// thumbnail is added, the thumbnail's and Exif's data lie that much further in.
+QByteArray heicBytes(const QImage& picture, int thumbnailSide, const QByteArray& exif = {},
+                     qint64 paddingBeforeThumbnail = 0);
 
 // A little-endian DNG whose first directory is the raw mosaic of `picture` (16 bits per
 // sample) with a JPEG preview of long side `previewSide` in a SubIFD written after the raw

@@ -178,14 +178,12 @@ ADBThumbnailService::readSeparatePreview(DeviceFile file, AndroidDevice device, 
         if (!place) {
             co_return std::nullopt;
         }
-        for (const FileStretch& stretch : place->stretches) {
-            for (const FileStretch& gap : pieces.missing(stretch)) {
-                const QByteArray bytes =
-                    co_await repository_.readFileRange(file, gap.offset, gap.length, device);
-                pieces.add(gap.offset, bytes);
-                if (bytes.size() != gap.length) {
-                    co_return std::nullopt;
-                }
+        for (const FileStretch& gap : pieces.missing(place->stretches)) {
+            const QByteArray bytes =
+                co_await repository_.readFileRange(file, gap.offset, gap.length, device);
+            pieces.add(gap.offset, bytes);
+            if (bytes.size() != gap.length) {
+                co_return std::nullopt;
             }
         }
         if (!place->isIndex) {

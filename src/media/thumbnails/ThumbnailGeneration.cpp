@@ -103,8 +103,7 @@ std::optional<GeneratedThumbnail> generated(const PhotoSource& source,
 }
 
 bool holdsAll(const FilePieces& pieces, const PreviewPlace& place) {
-    return std::all_of(place.stretches.cbegin(), place.stretches.cend(),
-                       [&](FileStretch stretch) { return pieces.missing(stretch).isEmpty(); });
+    return pieces.missing(place.stretches).isEmpty();
 }
 
 } // namespace
