@@ -183,7 +183,27 @@ QByteArray bayerMosaic(const QImage& picture) {
 
 } // namespace
 
-QByteArray handMadeDng(const QImage& picture, int previewSide) {
+namespace {
+
+// A reduced-resolution directory holding `scene` as a JPEG of long side `side`.
+TiffDirectory jpegPreviewDirectory(const QImage& scene, int side) {
+    const QImage preview = scene.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    TiffDirectory directory;
+    directory.addLongs(Tag::newSubFileType, {1});
+    directory.addLongs(Tag::imageWidth, {std::uint32_t(preview.width())});
+    directory.addLongs(Tag::imageLength, {std::uint32_t(preview.height())});
+    directory.addShorts(Tag::bitsPerSample, {8, 8, 8});
+    directory.addShorts(Tag::compression, {7});
+    directory.addShorts(Tag::photometric, {6});
+    directory.addShorts(Tag::samplesPerPixel, {3});
+    directory.setStrip(jpegBytes(preview, 85), std::uint32_t(preview.height()));
+    directory.markStripAsJpeg();
+    return directory;
+}
+
+} // namespace
+
+QByteArray handMadeDng(const QImage& picture, int previewSide, int headThumbnailSide) {
     const QImage scene = picture.convertToFormat(QImage::Format_RGB32)
                              .copy(0, 0, picture.width() & ~1, picture.height() & ~1);
     TiffDirectory raw;
@@ -217,22 +237,24 @@ QByteArray handMadeDng(const QImage& picture, int previewSide) {
     raw.addRationals(Tag::asShotNeutral, {{1, 1}, {1, 1}, {1, 1}});
     raw.addShorts(Tag::calibrationIlluminant1, {21});
     raw.setStrip(bayerMosaic(scene), std::uint32_t(scene.height()));
+    std::vector<TiffDirectory> previews;
     if (previewSide > 0) {
-        const QImage preview =
-            scene.scaled(previewSide, previewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        TiffDirectory directory;
-        directory.addLongs(Tag::newSubFileType, {1});
-        directory.addLongs(Tag::imageWidth, {std::uint32_t(preview.width())});
-        directory.addLongs(Tag::imageLength, {std::uint32_t(preview.height())});
-        directory.addShorts(Tag::bitsPerSample, {8, 8, 8});
-        directory.addShorts(Tag::compression, {7});
-        directory.addShorts(Tag::photometric, {6});
-        directory.addShorts(Tag::samplesPerPixel, {3});
-        directory.setStrip(jpegBytes(preview, 85), std::uint32_t(preview.height()));
-        directory.markStripAsJpeg();
-        raw.addDirectories(Tag::subIfds, {directory});
+        previews.push_back(jpegPreviewDirectory(scene, previewSide));
     }
-    return writeTiff(raw);
+    if (headThumbnailSide <= 0) {
+        if (!previews.empty()) {
+            raw.addDirectories(Tag::subIfds, previews);
+        }
+        return writeTiff(raw);
+    }
+    TiffDirectory first = jpegPreviewDirectory(scene, headThumbnailSide);
+    first.addAscii(Tag::make, "Testmaker");
+    first.addAscii(Tag::model, "Raw One");
+    first.addBytes(Tag::dngVersion, {1, 4, 0, 0});
+    first.addAscii(Tag::uniqueCameraModel, "Testmaker Raw One");
+    previews.insert(previews.begin(), raw);
+    first.addDirectories(Tag::subIfds, previews);
+    return writeTiff(first);
 }
 
 namespace {

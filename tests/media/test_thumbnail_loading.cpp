@@ -519,6 +519,44 @@ TEST_F(ThumbnailServiceTest, aDngPreviewIsReadAloneWhereverItsDirectoryAndDataLi
     }
 }
 
+// Phones write a small thumbnail first and the raw data and any larger preview after it. A
+// smaller picture than asked serves only when no larger one lies further in, as from the whole
+// file.
+TEST_F(ThumbnailServiceTest, aDngsSmallThumbnailInItsHeadServesOnlyWhenNoLargerPreviewLiesFurther) {
+    constexpr qint64 head = 4 * 1024 * 1024;
+    struct Case {
+        const char* name;
+        int previewSide;
+        int size;
+        int expectedSide;
+        bool readsFurther;
+    };
+    const std::vector<Case> cases{
+        {"the list's size: the thumbnail", 1024, 160, 160, false},
+        {"a larger size: the preview further in", 1024, 280, 280, true},
+        {"a larger size and no other preview: the thumbnail as it is", 0, 280, 160, false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DeviceFile raw =
+            put(QStringLiteral("phone-%1.dng").arg(index++),
+                handMadeDng(grainyPicture(QSize(1600, 1400)), c.previewSide, 160));
+        repository.rangeRequests.clear();
+        repository.reads.clear();
+        repository.bytesCopied = 0;
+        const auto details = blockingWait(service.photoDetails(raw, device, c.size, 160, true));
+        ASSERT_TRUE(details);
+        EXPECT_EQ(longSide(details->preview), c.expectedSide);
+        EXPECT_EQ(details->metadata.pixelWidth, 1600);
+        EXPECT_EQ(details->metadata.cameraModel, QStringLiteral("Raw One"));
+        EXPECT_EQ(!repository.rangeRequests.isEmpty(), c.readsFurther);
+        EXPECT_LT(repository.bytesCopied, head + 1024 * 1024);
+        EXPECT_TRUE(eachByteReadOnce(repository.reads));
+        EXPECT_EQ(repository.downloads, 0);
+    }
+}
+
 TEST_F(ThumbnailServiceTest, aDngWithoutAnyPreviewIsDevelopedFromItsRawData) {
     const DeviceFile raw = put("raw.dng", handMadeDng(quarteredPicture(QSize(1600, 1400)), 0));
     const auto image = blockingWait(service.thumbnail(raw, device, 160));
