@@ -557,6 +557,41 @@ TEST_F(ThumbnailServiceTest, aDngsSmallThumbnailInItsHeadServesOnlyWhenNoLargerP
     }
 }
 
+// A file cut short leaves the preview's directory or data reaching past its end: nothing is
+// read there, the rest of the file is read once and decoded as it is. Cut inside a directory,
+// it is too damaged for the raw decoder and gives none.
+TEST_F(ThumbnailServiceTest, aDngCutShortAroundItsPreviewIsReadOnceToItsEnd) {
+    const QByteArray dng = handMadeDng(quarteredPicture(QSize(1600, 1400)), 320);
+    // The raw samples are multiples of 60 and never hold 0xFF: the first JPEG start past them
+    // is the preview's, whose directory of 150 bytes and six bytes of values come before it.
+    const qsizetype preview = dng.indexOf(QByteArray("\xFF\xD8\xFF", 3), 4 * 1024 * 1024);
+    ASSERT_GT(preview, 0);
+    struct Case {
+        const char* name;
+        qsizetype size;
+        bool decodes;
+    };
+    const std::vector<Case> cases{
+        {"inside the preview's data", preview + 100, true},
+        {"inside the preview's directory", preview - 60, false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DeviceFile raw = put(QStringLiteral("cut-%1.dng").arg(index++), dng.left(c.size));
+        repository.reads.clear();
+        repository.bytesCopied = 0;
+        const auto image = blockingWait(service.thumbnail(raw, device, 160));
+        EXPECT_EQ(image.has_value(), c.decodes);
+        if (image) {
+            EXPECT_EQ(longSide(*image), 160);
+        }
+        EXPECT_EQ(repository.bytesCopied, c.size);
+        EXPECT_TRUE(eachByteReadOnce(repository.reads));
+        EXPECT_EQ(repository.downloads, 0);
+    }
+}
+
 TEST_F(ThumbnailServiceTest, aDngWithoutAnyPreviewIsDevelopedFromItsRawData) {
     const DeviceFile raw = put("raw.dng", handMadeDng(quarteredPicture(QSize(1600, 1400)), 0));
     const auto image = blockingWait(service.thumbnail(raw, device, 160));
