@@ -311,6 +311,28 @@ TEST_F(ThumbnailServiceTest, aJpegLargerThanItsFirstBytesWithTooSmallAThumbnailI
               (QList<std::pair<qint64, qint64>>{{64 * 1024, *photo.size - 64 * 1024}}));
 }
 
+// 90 KB of application segments before the Exif block put its thumbnail and the frame header
+// past the first 64 KiB: the head goes on from there rather than starting again.
+TEST_F(ThumbnailServiceTest, aHeadThatMustReachFurtherGoesOnWhereTheFirstReadStopped) {
+    putCameraJpeg("plain.jpg", QSize(1600, 1200), 160);
+    QByteArray bytes = readFile(phone.filePath("DCIM/plain.jpg"));
+    for (const int length : {60000, 30000}) {
+        const QByteArray segment = QByteArray("\xFF\xEF", 2) + char((length + 2) >> 8) +
+                                   char((length + 2) & 0xFF) + QByteArray(length, 'a');
+        bytes.insert(2, segment);
+    }
+    const DeviceFile photo = put("far-header.jpg", bytes);
+    const auto image = blockingWait(service.thumbnail(photo, device, 160));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(longSide(*image), 160);
+    EXPECT_EQ(repository.prefixRequests, QList<qint64>{64 * 1024});
+    ASSERT_EQ(repository.rangeRequests.size(), 1);
+    EXPECT_EQ(repository.rangeRequests.first().first, 64 * 1024);
+    EXPECT_TRUE(eachByteReadOnce(repository.reads));
+    EXPECT_LT(repository.bytesCopied, 256 * 1024);
+    EXPECT_EQ(repository.downloads, 0);
+}
+
 TEST_F(ThumbnailServiceTest, theInspectorTakesAMultiPicturePreviewAndReadsOnlyItsBytes) {
     const QByteArray vga = plainJpeg(grainyPicture(QSize(640, 480)));
     const QByteArray fullHD = plainJpeg(grainyPicture(QSize(1920, 1440)));
