@@ -29,8 +29,9 @@ public:
     ImageProperties properties() const;
 
     // The smallest embedded preview whose long side reaches `size`, oriented as the photo is
-    // shown. When none is that large: the largest one if `acceptSmaller`, else none. A JPEG's
-    // preview loses a camera's black bars and serves only when it has the photo's shape.
+    // shown. When none is that large: the largest one if `acceptSmaller` (never for HEIF), else
+    // none. A JPEG's preview loses a camera's black bars and serves only when it has the photo's
+    // shape, as a HEIF thumbnail item does.
     std::optional<QImage> embeddedPreview(int size, bool acceptSmaller) const;
 
     // A HEIF file's items that embeddedPreview(size, false) reads: the thumbnail it takes (the
