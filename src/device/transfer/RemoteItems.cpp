@@ -46,13 +46,12 @@ Task<bool> runOwed(DeviceShell shell, OwedCleanup cleanup) {
     }
 }
 
-RemoteTarget::Kind targetKind(const QString& typeWord) {
-    // toybox says "regular empty file" for a file of no bytes.
-    if (typeWord.startsWith(QLatin1String("regular"))) {
+RemoteTarget::Kind targetKind(StatRecord::Kind kind) {
+    if (kind == StatRecord::Kind::file) {
         return RemoteTarget::Kind::file;
     }
-    return typeWord == QLatin1String("directory") ? RemoteTarget::Kind::folder
-                                                  : RemoteTarget::Kind::other;
+    return kind == StatRecord::Kind::folder ? RemoteTarget::Kind::folder
+                                            : RemoteTarget::Kind::other;
 }
 
 } // namespace
@@ -98,9 +97,9 @@ RemoteItem remoteItemOf(const QByteArray& output, const QString& root) {
     }
     for (const StatRecord& record : records.records) {
         if (auto entry = treeEntryOf(record, root)) {
-            if (record.typeWord == QLatin1String("symbolic link")) {
+            if (record.kind() == StatRecord::Kind::link) {
                 item.links.insert(entry->relativePath);
-            } else if (!entry->isDirectory && !record.typeWord.contains(QLatin1String("regular"))) {
+            } else if (record.kind() == StatRecord::Kind::other) {
                 item.specialFiles.insert(entry->relativePath);
             }
             item.entries.append(*entry);
@@ -150,7 +149,7 @@ Task<QHash<QString, RemoteTarget>> remoteLinkTargets(DeviceShell shell, QString 
         for (const StatRecord& record : records.records) {
             const auto size = parseDecimalInteger(record.size);
             if (size && group.contains(record.path)) {
-                targets.insert(record.path, {targetKind(record.typeWord), *size,
+                targets.insert(record.path, {targetKind(record.kind()), *size,
                                              parseDecimalNumber(record.modifiedAt)});
             }
         }
@@ -170,7 +169,8 @@ Task<std::optional<RemoteTarget>> remoteTarget(DeviceShell shell, QString path) 
     if (fields.size() != 3 || !size) {
         throw DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::connectionLost);
     }
-    co_return RemoteTarget{targetKind(fields.at(1)), *size, parseDecimalNumber(fields.at(2))};
+    co_return RemoteTarget{targetKind(kindOfMode(fields.at(1))), *size,
+                           parseDecimalNumber(fields.at(2))};
 }
 
 QStringList leftoversAmong(const QList<RemoteDirectoryEntry>& entries, const QString& deviceID,
