@@ -3,6 +3,7 @@
 // each step took and the longest time the main thread's event loop did not get to run meanwhile
 // (from a timer that fires every millisecond).
 #include "BenchPhone.h"
+#include "StallProbe.h"
 #include "app/PhotoServices.h"
 #include "browser/FileBrowserViewModel.h"
 #include "device/repository/ADBDeviceRepository.h"
@@ -25,36 +26,6 @@ namespace {
 
 constexpr int entryCount = 50'000;
 constexpr int transferCount = 10'000;
-
-// Measures the longest gap between turns of the event loop while it runs.
-class StallProbe {
-public:
-    StallProbe() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-    }
-    void start() {
-        longest_ = 0;
-        clock_.start();
-        last_ = 0;
-        timer_.start();
-    }
-    double stop() {
-        timer_.stop();
-        return longest_ / 1e6;
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
 
 // Runs `step` and the event loop until the entries are published again.
 void measure(const char* what, FileBrowserViewModel& browser, const std::function<void()>& step) {

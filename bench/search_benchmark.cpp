@@ -1,9 +1,11 @@
 // Times searches of the simulated phone's whole storage (the demo phone plus a tree of 100,000
 // files) through ADBDeviceRepository against the same find through plain `adb shell`: the time
-// to the first result and to the last, medians of three turns taken in alternating order, and
-// our command alone through plain adb.
+// to the first result and to the last, medians of three turns taken in alternating order, the
+// longest stall of the main thread while the results came in, and our command alone through
+// plain adb.
 #include "BenchPhone.h"
 #include "SamplePhone.h"
+#include "StallProbe.h"
 #include "async/BlockingWait.h"
 #include "device/commands/DeviceCommands.h"
 #include "device/model/SearchPattern.h"
@@ -49,6 +51,8 @@ struct Timing {
     double first = 0;
     double all = 0;
     qsizetype found = 0;
+    // Milliseconds.
+    double stall = 0;
 };
 
 double median(std::vector<double> values) {
@@ -60,6 +64,8 @@ Timing searchThroughRepository(ADBDeviceRepository& repository, const AndroidDev
                                const QString& pattern) {
     QElapsedTimer clock;
     Timing timing;
+    StallProbe probe;
+    probe.start();
     clock.start();
     const SearchOutcome outcome =
         blockingWait(repository.search(QStringLiteral("/sdcard"), pattern, false, 1'000'000, device,
@@ -69,6 +75,7 @@ Timing searchThroughRepository(ADBDeviceRepository& repository, const AndroidDev
                                            }
                                        }));
     timing.all = clock.nsecsElapsed() / 1e9;
+    timing.stall = probe.stop();
     timing.found = outcome.found;
     return timing;
 }
@@ -118,13 +125,14 @@ int main(int argc, char** argv) {
             {"text in 50,000 names", QStringLiteral("img"), QStringLiteral("*img*")},
             {"glob of 50,000 names", QStringLiteral("*.txt"), QStringLiteral("*.txt")},
             {"text in a few names", QStringLiteral("album"), QStringLiteral("*album*")},
-            {"Cyrillic text (all names sent)", QStringLiteral("дач"), QStringLiteral("*дач*")},
+            {"Cyrillic text", QStringLiteral("дач"), QStringLiteral("*дач*")},
         };
-        std::printf(
-            "| search | found | first, Pavrel | first, adb | all, Pavrel | all, adb | "
-            "ratio of all | our command alone |\n|---|---:|---:|---:|---:|---:|---:|---:|\n");
+        std::printf("| search | found | first, Pavrel | first, adb | all, Pavrel | all, adb | "
+                    "ratio of all | longest stall | our command alone |\n"
+                    "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
         for (const Case& c : cases) {
             std::vector<double> oursFirst, oursAll, theirsFirst, theirsAll, commandAll;
+            double longestStall = 0;
             qsizetype ourCount = 0;
             qsizetype theirCount = 0;
             for (int round = 0; round < rounds; ++round) {
@@ -133,6 +141,7 @@ int main(int argc, char** argv) {
                         const Timing t = searchThroughRepository(repository, device, c.pattern);
                         oursFirst.push_back(t.first);
                         oursAll.push_back(t.all);
+                        longestStall = std::max(longestStall, t.stall);
                         ourCount = t.found;
                     } else {
                         const Timing t = runThroughPlainAdb(
@@ -150,11 +159,11 @@ int main(int argc, char** argv) {
                                                         SearchPattern(c.pattern).isGlob(), false))
                         .all);
             }
-            std::printf(
-                "| %s | %lld (adb %lld) | %.2f s | %.2f s | %.2f s | %.2f s | %.2f | %.2f s |\n",
-                c.title, qlonglong(ourCount), qlonglong(theirCount), median(oursFirst),
-                median(theirsFirst), median(oursAll), median(theirsAll),
-                median(oursAll) / median(theirsAll), median(commandAll));
+            std::printf("| %s | %lld (adb %lld) | %.2f s | %.2f s | %.2f s | %.2f s | %.2f | "
+                        "%.0f ms | %.2f s |\n",
+                        c.title, qlonglong(ourCount), qlonglong(theirCount), median(oursFirst),
+                        median(theirsFirst), median(oursAll), median(theirsAll),
+                        median(oursAll) / median(theirsAll), longestStall, median(commandAll));
             std::fflush(stdout);
         }
     } catch (const std::exception& error) {

@@ -2,10 +2,10 @@
 // with the small Exif thumbnail cameras write. Prints the seconds until the first 20 list
 // thumbnails (160 pixels) are ready and until all 200 are, the bytes read per thumbnail and as
 // a share of its photo, the longest stall of the main thread meanwhile, and the bytes read per
-// inspector preview (280 pixels) of 20 of them. Then the bytes one inspector preview reads, at
-// 280 and at 560 pixels (the inspector on a screen of scale 2), of 12-megapixel photos of each
-// kind: a JPEG with and without a multi-picture preview, a HEIC with a 320-pixel thumbnail
-// item, and a DNG whose preview follows its raw data.
+// inspector preview (280 pixels) of 20 of them. Then the bytes one list thumbnail (160 pixels)
+// and one inspector preview, at 280 and at 560 pixels (the inspector on a screen of scale 2),
+// read of 12-megapixel photos of each kind: a JPEG with and without a multi-picture preview, a
+// HEIC with a 320-pixel thumbnail item, and a DNG whose preview follows its raw data.
 #include "BenchPhone.h"
 #include "PhotoFixtures.h"
 #include "async/BlockingWait.h"
@@ -278,7 +278,8 @@ int main(int argc, char** argv) {
         std::printf("longest main-thread stall:           %.1f ms (aim: 50 ms)\n",
                     longestGap / 1e6);
 
-        std::printf("\nbytes read per inspector preview, one 12-megapixel photo of each kind:\n");
+        std::printf("\nbytes read per list thumbnail and inspector preview, one 12-megapixel photo "
+                    "of each kind:\n");
         const QString kindsFolder = phone.root() + QStringLiteral("/DCIM/Kinds");
         QDir().mkpath(kindsFolder);
         const std::vector<InspectedKind> kinds = inspectedKinds();
@@ -295,14 +296,18 @@ int main(int argc, char** argv) {
                 if (file.name != QString::fromLatin1(kind.fileName)) {
                     continue;
                 }
-                for (const int size : {inspectorSize, 2 * inspectorSize}) {
+                for (const int size : {rowSize, inspectorSize, 2 * inspectorSize}) {
                     repository.copied.clear();
-                    const auto details =
-                        blockingWait(service.photoDetails(file, device, size, rowSize, true));
+                    const bool made =
+                        size == rowSize
+                            ? blockingWait(service.thumbnail(file, device, size)).has_value()
+                            : blockingWait(service.photoDetails(file, device, size, rowSize, true))
+                                  .has_value();
                     const qint64 read = repository.copied.value(file.path);
-                    std::printf("  %-46s %3d px: %8.1f KB of %8.1f KB (%5.1f %%)%s\n", kind.name,
-                                size, read / 1e3, *file.size / 1e3, 100.0 * read / *file.size,
-                                details ? "" : ", no preview");
+                    std::printf("  %-46s %-9s %3d px: %8.1f KB of %8.1f KB (%5.1f %%)%s\n",
+                                kind.name, size == rowSize ? "list" : "inspector", size, read / 1e3,
+                                *file.size / 1e3, 100.0 * read / *file.size,
+                                made ? "" : ", no preview");
                 }
             }
         }

@@ -27,6 +27,7 @@ Task<QByteArray> LocalFolderRepository::readFilePrefix(DeviceFile file, qint64 m
     }
     const QByteArray bytes = source.read(maxBytes);
     bytesCopied += bytes.size();
+    reads.append({0, bytes.size()});
     co_return bytes;
 }
 
@@ -43,6 +44,7 @@ Task<QByteArray> LocalFolderRepository::readFileRange(DeviceFile file, qint64 of
     }
     const QByteArray bytes = source.read(maxBytes);
     bytesCopied += bytes.size();
+    reads.append({offset, bytes.size()});
     co_return bytes;
 }
 

@@ -5,6 +5,7 @@
 
 #include "async/OneShotWaiters.h"
 #include "device/repository/DeviceRepository.h"
+#include "media/FilePieces.h"
 
 #include <QStringList>
 
@@ -30,6 +31,8 @@ public:
     QList<qint64> prefixRequests;
     // Offset and length of each range asked for.
     QList<std::pair<qint64, qint64>> rangeRequests;
+    // Where the bytes of each prefix and range read lay.
+    QList<FileStretch> reads;
     int downloads = 0;
     qint64 bytesCopied = 0;
     QStringList downloadFolders;

@@ -118,7 +118,8 @@ heif_error writeToBuffer(heif_context*, const void* data, size_t size, void* use
 
 } // namespace
 
-QByteArray heicBytes(const QImage& picture, int thumbnailSide, const QByteArray& exif) {
+QByteArray heicBytes(const QImage& picture, int thumbnailSide, const QByteArray& exif,
+                     qint64 paddingBeforeThumbnail) {
     if (!heicEncoderAvailable()) {
         throw std::runtime_error("this libheif cannot encode HEVC");
     }
@@ -137,6 +138,12 @@ QByteArray heicBytes(const QImage& picture, int thumbnailSide, const QByteArray&
           "encoding");
     std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> ownedHandle(
         handle, heif_image_handle_release);
+    if (paddingBeforeThumbnail > 0) {
+        const QByteArray padding(paddingBeforeThumbnail, ' ');
+        check(heif_context_add_XMP_metadata(context.get(), handle, padding.constData(),
+                                            int(padding.size())),
+              "XMP");
+    }
     if (thumbnailSide > 0) {
         heif_image_handle* thumbnail = nullptr;
         check(heif_context_encode_thumbnail(context.get(), image.get(), handle, encoder, nullptr,
@@ -176,7 +183,27 @@ QByteArray bayerMosaic(const QImage& picture) {
 
 } // namespace
 
-QByteArray handMadeDng(const QImage& picture, int previewSide) {
+namespace {
+
+// A reduced-resolution directory holding `scene` as a JPEG of long side `side`.
+TiffDirectory jpegPreviewDirectory(const QImage& scene, int side) {
+    const QImage preview = scene.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    TiffDirectory directory;
+    directory.addLongs(Tag::newSubFileType, {1});
+    directory.addLongs(Tag::imageWidth, {std::uint32_t(preview.width())});
+    directory.addLongs(Tag::imageLength, {std::uint32_t(preview.height())});
+    directory.addShorts(Tag::bitsPerSample, {8, 8, 8});
+    directory.addShorts(Tag::compression, {7});
+    directory.addShorts(Tag::photometric, {6});
+    directory.addShorts(Tag::samplesPerPixel, {3});
+    directory.setStrip(jpegBytes(preview, 85), std::uint32_t(preview.height()));
+    directory.markStripAsJpeg();
+    return directory;
+}
+
+} // namespace
+
+QByteArray handMadeDng(const QImage& picture, int previewSide, int headThumbnailSide) {
     const QImage scene = picture.convertToFormat(QImage::Format_RGB32)
                              .copy(0, 0, picture.width() & ~1, picture.height() & ~1);
     TiffDirectory raw;
@@ -210,22 +237,24 @@ QByteArray handMadeDng(const QImage& picture, int previewSide) {
     raw.addRationals(Tag::asShotNeutral, {{1, 1}, {1, 1}, {1, 1}});
     raw.addShorts(Tag::calibrationIlluminant1, {21});
     raw.setStrip(bayerMosaic(scene), std::uint32_t(scene.height()));
+    std::vector<TiffDirectory> previews;
     if (previewSide > 0) {
-        const QImage preview =
-            scene.scaled(previewSide, previewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        TiffDirectory directory;
-        directory.addLongs(Tag::newSubFileType, {1});
-        directory.addLongs(Tag::imageWidth, {std::uint32_t(preview.width())});
-        directory.addLongs(Tag::imageLength, {std::uint32_t(preview.height())});
-        directory.addShorts(Tag::bitsPerSample, {8, 8, 8});
-        directory.addShorts(Tag::compression, {7});
-        directory.addShorts(Tag::photometric, {6});
-        directory.addShorts(Tag::samplesPerPixel, {3});
-        directory.setStrip(jpegBytes(preview, 85), std::uint32_t(preview.height()));
-        directory.markStripAsJpeg();
-        raw.addDirectories(Tag::subIfds, {directory});
+        previews.push_back(jpegPreviewDirectory(scene, previewSide));
     }
-    return writeTiff(raw);
+    if (headThumbnailSide <= 0) {
+        if (!previews.empty()) {
+            raw.addDirectories(Tag::subIfds, previews);
+        }
+        return writeTiff(raw);
+    }
+    TiffDirectory first = jpegPreviewDirectory(scene, headThumbnailSide);
+    first.addAscii(Tag::make, "Testmaker");
+    first.addAscii(Tag::model, "Raw One");
+    first.addBytes(Tag::dngVersion, {1, 4, 0, 0});
+    first.addAscii(Tag::uniqueCameraModel, "Testmaker Raw One");
+    previews.insert(previews.begin(), raw);
+    first.addDirectories(Tag::subIfds, previews);
+    return writeTiff(first);
 }
 
 namespace {

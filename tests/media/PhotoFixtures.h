@@ -38,14 +38,18 @@ void writeJpegWithExif(const QString& path, const QImage& picture,
 void writeExif(const QString& path, const std::function<void(Exiv2::ExifData&)>& fill);
 
 // A HEIC of `picture`, with an HEIF thumbnail item of long side `thumbnailSide` unless 0, and
-// `exif` attached unless empty.
-QByteArray heicBytes(const QImage& picture, int thumbnailSide, const QByteArray& exif = {});
+// `exif` attached unless empty. With `paddingBeforeThumbnail` bytes of XMP attached before the
+// thumbnail is added, the thumbnail's and Exif's data lie that much further in.
+QByteArray heicBytes(const QImage& picture, int thumbnailSide, const QByteArray& exif = {},
+                     qint64 paddingBeforeThumbnail = 0);
 
 // A little-endian DNG whose first directory is the raw mosaic of `picture` (16 bits per
 // sample) with a JPEG preview of long side `previewSide` in a SubIFD written after the raw
 // data (none when 0). Its first
-// directory also carries make, model, DNG version 1.4.0.0 and a white level of 15300.
-QByteArray handMadeDng(const QImage& picture, int previewSide);
+// directory also carries make, model, DNG version 1.4.0.0 and a white level of 15300. With a
+// `headThumbnailSide`, the first directory is a JPEG thumbnail of that long side written before
+// the raw data, and the raw mosaic and the preview are its SubIFDs, as phones write them.
+QByteArray handMadeDng(const QImage& picture, int previewSide, int headThumbnailSide = 0);
 
 // A picture a multi-picture JPEG lists after its own: its kind (the entry's attributes, such as
 // 0x010001 for a large thumbnail of VGA class, 0x010002 for one of Full HD class, 0 for an

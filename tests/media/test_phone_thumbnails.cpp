@@ -1,6 +1,7 @@
 // The thumbnail service against the simulated phone with the real adb: the sample phone's
-// camera photos, its DNG and its HEIC, the inspector's reads of a camera JPEG, and a photo that
-// disappears before it is loaded.
+// camera photos, its DNG and its HEIC, the inspector's reads of a camera JPEG and of previews
+// far into a HEIC and a DNG, and a photo that disappears before it is loaded.
+#include "FileReads.h"
 #include "PhoneIntegration.h"
 #include "PhotoFixtures.h"
 #include "SamplePhone.h"
@@ -95,6 +96,79 @@ TEST_F(PhoneThumbnails, theInspectorReadsAPreviewOrTheRestAfterTheHeadAndNoFileT
         EXPECT_EQ(details->metadata.pixelWidth, 1600);
         EXPECT_EQ(runner->count("pull"), 0);
         EXPECT_EQ(runner->count("exec-out"), 2) << "the head, then the preview or the rest";
+    }
+}
+
+namespace {
+
+// Remembers where each read of a file lay, as the phone's bytes came back.
+class ReadRecordingRepository : public ADBDeviceRepository {
+public:
+    using ADBDeviceRepository::ADBDeviceRepository;
+
+    Task<QByteArray> readFilePrefix(DeviceFile file, qint64 maxBytes,
+                                    AndroidDevice device) override {
+        QByteArray bytes = co_await ADBDeviceRepository::readFilePrefix(file, maxBytes, device);
+        reads.append({0, bytes.size()});
+        co_return bytes;
+    }
+    Task<QByteArray> readFileRange(DeviceFile file, qint64 offset, qint64 maxBytes,
+                                   AndroidDevice device) override {
+        QByteArray bytes =
+            co_await ADBDeviceRepository::readFileRange(file, offset, maxBytes, device);
+        reads.append({offset, bytes.size()});
+        co_return bytes;
+    }
+
+    qint64 bytesRead() const {
+        qint64 total = 0;
+        for (const FileStretch& read : reads) {
+            total += read.length;
+        }
+        return total;
+    }
+
+    QList<FileStretch> reads;
+};
+
+} // namespace
+
+// A HEIC's thumbnail item and a DNG's preview past the first 4 MiB are read by their own
+// ranges; a size larger than a HEIC's thumbnail reads the rest, and no byte crosses twice.
+TEST_F(PhoneThumbnails, previewsFarIntoAHeicAndADngAreReadAloneAndNoByteTwice) {
+    ReadRecordingRepository recording(*runner);
+    ADBThumbnailService reading{recording, cache, settings};
+    const QByteArray exif =
+        exifBlock([](Exiv2::ExifData& data) { data["Exif.Image.Make"] = "Apple"; });
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int size;
+        int expectedSide;
+        qsizetype expectedReads;
+        qint64 mostBytes;
+    };
+    const QByteArray heic = heicBytes(grainyPicture(QSize(640, 480)), 200, exif, 4'500'000);
+    const QByteArray dng = handMadeDng(grainyPicture(QSize(1600, 1400)), 320);
+    const std::vector<Case> cases{
+        {"far.heic", heic, 160, 160, 2, 128 * 1024},
+        {"rest.heic", heic, 280, 280, 2, heic.size()},
+        {"far.dng", dng, 280, 280, 3, 4 * 1024 * 1024 + 64 * 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(hostPath(deviceFolder()) + "/" + c.name, c.bytes);
+        const DeviceFile file{c.name, deviceFolder() + "/" + c.name, false, c.bytes.size(), {}};
+        runner->calls.clear();
+        recording.reads.clear();
+        const auto details = blockingWait(reading.photoDetails(file, device, c.size, 160, true));
+        ASSERT_TRUE(details);
+        EXPECT_EQ(std::max(details->preview.width(), details->preview.height()), c.expectedSide);
+        EXPECT_EQ(runner->count("pull"), 0);
+        EXPECT_EQ(runner->count("exec-out"), c.expectedReads);
+        EXPECT_EQ(recording.reads.size(), c.expectedReads);
+        EXPECT_LE(recording.bytesRead(), c.mostBytes);
+        EXPECT_TRUE(eachByteReadOnce(recording.reads));
     }
 }
 

@@ -1,6 +1,7 @@
 // Loading thumbnails: which files qualify, the cache keys, the load limiter, and the service
 // over a device whose storage is a local folder: the quick paths through a file's beginning,
 // the full copy, orientation, caching, cancellation and clean-up.
+#include "FileReads.h"
 #include "LocalFolderRepository.h"
 #include "LocalTestFiles.h"
 #include "PhotoFixtures.h"
@@ -310,6 +311,28 @@ TEST_F(ThumbnailServiceTest, aJpegLargerThanItsFirstBytesWithTooSmallAThumbnailI
               (QList<std::pair<qint64, qint64>>{{64 * 1024, *photo.size - 64 * 1024}}));
 }
 
+// 90 KB of application segments before the Exif block put its thumbnail and the frame header
+// past the first 64 KiB: the head goes on from there rather than starting again.
+TEST_F(ThumbnailServiceTest, aHeadThatMustReachFurtherGoesOnWhereTheFirstReadStopped) {
+    putCameraJpeg("plain.jpg", QSize(1600, 1200), 160);
+    QByteArray bytes = readFile(phone.filePath("DCIM/plain.jpg"));
+    for (const int length : {60000, 30000}) {
+        const QByteArray segment = QByteArray("\xFF\xEF", 2) + char((length + 2) >> 8) +
+                                   char((length + 2) & 0xFF) + QByteArray(length, 'a');
+        bytes.insert(2, segment);
+    }
+    const DeviceFile photo = put("far-header.jpg", bytes);
+    const auto image = blockingWait(service.thumbnail(photo, device, 160));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(longSide(*image), 160);
+    EXPECT_EQ(repository.prefixRequests, QList<qint64>{64 * 1024});
+    ASSERT_EQ(repository.rangeRequests.size(), 1);
+    EXPECT_EQ(repository.rangeRequests.first().first, 64 * 1024);
+    EXPECT_TRUE(eachByteReadOnce(repository.reads));
+    EXPECT_LT(repository.bytesCopied, 256 * 1024);
+    EXPECT_EQ(repository.downloads, 0);
+}
+
 TEST_F(ThumbnailServiceTest, theInspectorTakesAMultiPicturePreviewAndReadsOnlyItsBytes) {
     const QByteArray vga = plainJpeg(grainyPicture(QSize(640, 480)));
     const QByteArray fullHD = plainJpeg(grainyPicture(QSize(1920, 1440)));
@@ -475,23 +498,120 @@ TEST_F(ThumbnailServiceTest, rotatedPhotosComeOutUprightOnBothPaths) {
     EXPECT_EQ(repository.downloads, 0) << "both lie within their first bytes";
 }
 
-TEST_F(ThumbnailServiceTest, dngPreviewsAreTakenFromTheFirstFourMebibytesWhenTheyAreThere) {
-    const DeviceFile early = put("early.dng", handMadeDng(quarteredPicture(QSize(400, 300)), 320));
-    const auto quick = blockingWait(service.thumbnail(early, device, 160));
-    ASSERT_TRUE(quick);
-    EXPECT_EQ(longSide(*quick), 160);
-    EXPECT_EQ(repository.prefixRequests, QList<qint64>{4 * 1024 * 1024});
-    EXPECT_EQ(repository.downloads, 0);
+// 1600 × 1400 16-bit samples come before the preview's directory and data: past the first
+// 4 MiB, which the directories in the head lead to.
+TEST_F(ThumbnailServiceTest, aDngPreviewIsReadAloneWhereverItsDirectoryAndDataLie) {
+    constexpr qint64 head = 4 * 1024 * 1024;
+    struct Case {
+        const char* name;
+        QSize rawSize;
+        int size;
+        int expectedSide;
+        qsizetype ranges;
+    };
+    const std::vector<Case> cases{
+        {"within the first 4 MiB", QSize(400, 300), 160, 160, 0},
+        {"past the first 4 MiB: its directory, then the rest of the preview", QSize(1600, 1400),
+         160, 160, 2},
+        {"a larger size than any preview: the largest, as from the whole file", QSize(1600, 1400),
+         560, 320, 2},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DeviceFile raw = put(QStringLiteral("raw-%1.dng").arg(index++),
+                                   handMadeDng(grainyPicture(c.rawSize), 320));
+        repository.prefixRequests.clear();
+        repository.rangeRequests.clear();
+        repository.reads.clear();
+        repository.bytesCopied = 0;
+        const auto details = blockingWait(service.photoDetails(raw, device, c.size, 160, true));
+        ASSERT_TRUE(details);
+        EXPECT_EQ(longSide(details->preview), c.expectedSide);
+        EXPECT_EQ(details->metadata.pixelWidth, c.rawSize.width());
+        EXPECT_EQ(details->metadata.cameraModel, QStringLiteral("Raw One"));
+        EXPECT_EQ(repository.prefixRequests, QList<qint64>{head});
+        EXPECT_EQ(repository.rangeRequests.size(), c.ranges);
+        for (const auto& [offset, length] : repository.rangeRequests) {
+            EXPECT_GT(offset, head);
+        }
+        EXPECT_LT(repository.bytesCopied, head + 64 * 1024);
+        EXPECT_TRUE(eachByteReadOnce(repository.reads));
+        EXPECT_EQ(repository.downloads, 0);
+    }
+}
 
-    // 1600 × 1400 16-bit samples come before the preview: past the first 4 MiB, so the rest
-    // is read after them.
-    const DeviceFile late = put("late.dng", handMadeDng(quarteredPicture(QSize(1600, 1400)), 320));
-    repository.bytesCopied = 0;
-    const auto whole = blockingWait(service.thumbnail(late, device, 160));
-    ASSERT_TRUE(whole);
-    EXPECT_EQ(longSide(*whole), 160);
-    EXPECT_EQ(repository.bytesCopied, *late.size);
-    EXPECT_EQ(repository.downloads, 0);
+// Phones write a small thumbnail first and the raw data and any larger preview after it. A
+// smaller picture than asked serves only when no larger one lies further in, as from the whole
+// file.
+TEST_F(ThumbnailServiceTest, aDngsSmallThumbnailInItsHeadServesOnlyWhenNoLargerPreviewLiesFurther) {
+    constexpr qint64 head = 4 * 1024 * 1024;
+    struct Case {
+        const char* name;
+        int previewSide;
+        int size;
+        int expectedSide;
+        bool readsFurther;
+    };
+    const std::vector<Case> cases{
+        {"the list's size: the thumbnail", 1024, 160, 160, false},
+        {"a larger size: the preview further in", 1024, 280, 280, true},
+        {"a larger size and no other preview: the thumbnail as it is", 0, 280, 160, false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DeviceFile raw =
+            put(QStringLiteral("phone-%1.dng").arg(index++),
+                handMadeDng(grainyPicture(QSize(1600, 1400)), c.previewSide, 160));
+        repository.rangeRequests.clear();
+        repository.reads.clear();
+        repository.bytesCopied = 0;
+        const auto details = blockingWait(service.photoDetails(raw, device, c.size, 160, true));
+        ASSERT_TRUE(details);
+        EXPECT_EQ(longSide(details->preview), c.expectedSide);
+        EXPECT_EQ(details->metadata.pixelWidth, 1600);
+        EXPECT_EQ(details->metadata.cameraModel, QStringLiteral("Raw One"));
+        EXPECT_EQ(!repository.rangeRequests.isEmpty(), c.readsFurther);
+        EXPECT_LT(repository.bytesCopied, head + 1024 * 1024);
+        EXPECT_TRUE(eachByteReadOnce(repository.reads));
+        EXPECT_EQ(repository.downloads, 0);
+    }
+}
+
+// A file cut short leaves the preview's directory or data reaching past its end: nothing is
+// read there, the rest of the file is read once and decoded as it is. Cut inside a directory,
+// it is too damaged for the raw decoder and gives none.
+TEST_F(ThumbnailServiceTest, aDngCutShortAroundItsPreviewIsReadOnceToItsEnd) {
+    const QByteArray dng = handMadeDng(quarteredPicture(QSize(1600, 1400)), 320);
+    // The raw samples are multiples of 60 and never hold 0xFF: the first JPEG start past them
+    // is the preview's, whose directory of 150 bytes and six bytes of values come before it.
+    const qsizetype preview = dng.indexOf(QByteArray("\xFF\xD8\xFF", 3), 4 * 1024 * 1024);
+    ASSERT_GT(preview, 0);
+    struct Case {
+        const char* name;
+        qsizetype size;
+        bool decodes;
+    };
+    const std::vector<Case> cases{
+        {"inside the preview's data", preview + 100, true},
+        {"inside the preview's directory", preview - 60, false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DeviceFile raw = put(QStringLiteral("cut-%1.dng").arg(index++), dng.left(c.size));
+        repository.reads.clear();
+        repository.bytesCopied = 0;
+        const auto image = blockingWait(service.thumbnail(raw, device, 160));
+        EXPECT_EQ(image.has_value(), c.decodes);
+        if (image) {
+            EXPECT_EQ(longSide(*image), 160);
+        }
+        EXPECT_EQ(repository.bytesCopied, c.size);
+        EXPECT_TRUE(eachByteReadOnce(repository.reads));
+        EXPECT_EQ(repository.downloads, 0);
+    }
 }
 
 TEST_F(ThumbnailServiceTest, aDngWithoutAnyPreviewIsDevelopedFromItsRawData) {
@@ -516,29 +636,53 @@ TEST_F(ThumbnailServiceTest, heicThumbnailItemsServeSmallSizesAndTheImageItselfT
     EXPECT_EQ(longSide(*large), 280) << "the thumbnail item is smaller than asked";
 }
 
-TEST_F(ThumbnailServiceTest, aHeicWhoseThumbnailItemLiesPastTheFirstReadIsReadAsFarAsItNeeds) {
-    QImage picture = quarteredPicture(QSize(640, 480));
-    QRandomGenerator grain(7);
-    for (int y = 0; y < picture.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
-            line[x] ^= grain.bounded(64u) * 0x010101u;
-        }
-    }
+// The encoder writes the thumbnail's and the Exif item's data after the main image's (and after
+// 4.5 MB of XMP in the second case).
+TEST_F(ThumbnailServiceTest, aHeicsThumbnailAndExifFurtherInAreReadAloneInOneRange) {
+    constexpr qint64 head = 64 * 1024;
     const QByteArray exif =
         exifBlock([](Exiv2::ExifData& data) { data["Exif.Image.Make"] = "Apple"; });
-    // The encoder writes the thumbnail's data after the main image's.
-    const QByteArray bytes = heicBytes(picture, 200, exif);
-    ASSERT_GT(bytes.size(), 64 * 1024);
-    const DeviceFile photo = put("large.heic", bytes);
-    const auto details = blockingWait(service.photoDetails(photo, device, 160, 160, true));
-    ASSERT_TRUE(details);
-    EXPECT_EQ(longSide(details->preview), 160);
-    EXPECT_EQ(details->metadata.pixelWidth, 640);
-    EXPECT_EQ(details->metadata.cameraMake, QStringLiteral("Apple"));
-    EXPECT_EQ(repository.downloads, 0);
-    ASSERT_EQ(repository.prefixRequests.size(), 2);
-    EXPECT_GT(repository.prefixRequests.at(1), 64 * 1024);
+    struct Case {
+        const char* name;
+        qint64 padding;
+        qint64 beyond;
+    };
+    const std::vector<Case> cases{
+        {"past the first 64 KiB", 0, head},
+        {"past the first 4 MiB", 4'500'000, 4'500'000},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = heicBytes(grainyPicture(QSize(640, 480)), 200, exif, c.padding);
+        ASSERT_GT(bytes.size(), c.beyond);
+        const DeviceFile photo = put(QStringLiteral("far-%1.heic").arg(index++), bytes);
+        repository.prefixRequests.clear();
+        repository.rangeRequests.clear();
+        repository.reads.clear();
+        repository.bytesCopied = 0;
+        const auto details = blockingWait(service.photoDetails(photo, device, 160, 160, true));
+        ASSERT_TRUE(details);
+        EXPECT_EQ(longSide(details->preview), 160);
+        EXPECT_EQ(details->metadata.pixelWidth, 640);
+        EXPECT_EQ(details->metadata.cameraMake, QStringLiteral("Apple"));
+        EXPECT_EQ(repository.prefixRequests, QList<qint64>{head});
+        ASSERT_EQ(repository.rangeRequests.size(), 1) << "the thumbnail and Exif lie together";
+        EXPECT_GT(repository.rangeRequests.first().first, c.beyond);
+        EXPECT_LT(repository.rangeRequests.first().second, 64 * 1024);
+        EXPECT_TRUE(eachByteReadOnce(repository.reads));
+        EXPECT_EQ(repository.downloads, 0);
+
+        // The inspector's size is more than the thumbnail has: the rest is read, once.
+        repository.reads.clear();
+        repository.bytesCopied = 0;
+        const auto larger = blockingWait(service.photoDetails(photo, device, 280, 160, true));
+        ASSERT_TRUE(larger);
+        EXPECT_EQ(longSide(larger->preview), 280);
+        EXPECT_EQ(repository.bytesCopied, bytes.size());
+        EXPECT_TRUE(eachByteReadOnce(repository.reads));
+        EXPECT_EQ(repository.downloads, 0);
+    }
 }
 
 // Qt writes no GIF, so the table has none; GIF reads through the same reader as PNG.

@@ -67,6 +67,7 @@ struct ReleaseCase {
     bool headByteCount;
     bool binLink;
     bool tar;
+    bool findPrintf;
 };
 
 void PrintTo(const ReleaseCase& c, std::ostream* out) {
@@ -116,6 +117,13 @@ TEST_P(SimulatorReleaseTest, offersWhatTheReleaseHas) {
                            "| wc -c; command -v tar || echo none")});
     EXPECT_EQ(tar.standardOutput, c.tar ? "2048\n/system/bin/tar\n" : "0\nnone\n");
 
+    // find -printf from toybox 0.8.1; before, refused as an unknown action.
+    const auto printed =
+        on({QStringLiteral("exec-out"),
+            QStringLiteral("find /sdcard/f.txt -printf '%s|%p\\n' 2>&1; echo $?")});
+    EXPECT_EQ(printed.standardOutput, c.findPrintf ? QByteArray("7|/sdcard/f.txt\n0\n")
+                                                   : QByteArray("find: bad arg '-printf'\n1\n"));
+
     const auto bin =
         on({QStringLiteral("exec-out"), QStringLiteral("[ -d /bin ] && echo yes || echo no")});
     EXPECT_EQ(bin.standardOutput, c.binLink ? "yes\n" : "no\n");
@@ -126,12 +134,13 @@ TEST_P(SimulatorReleaseTest, offersWhatTheReleaseHas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, SimulatorReleaseTest,
-                         testing::Values(ReleaseCase{"6", false, false, false, false},
-                                         ReleaseCase{"7", true, false, false, false},
-                                         ReleaseCase{"8.1", true, false, false, false},
-                                         ReleaseCase{"9", true, true, false, true},
-                                         ReleaseCase{"10", true, true, true, true},
-                                         ReleaseCase{"14", true, true, true, true}),
+                         testing::Values(ReleaseCase{"6", false, false, false, false, false},
+                                         ReleaseCase{"7", true, false, false, false, false},
+                                         ReleaseCase{"8.1", true, false, false, false, false},
+                                         ReleaseCase{"9", true, true, false, true, false},
+                                         ReleaseCase{"10", true, true, true, true, false},
+                                         ReleaseCase{"11", true, true, true, true, true},
+                                         ReleaseCase{"14", true, true, true, true, true}),
                          [](const testing::TestParamInfo<ReleaseCase>& info) {
                              std::string name = std::string("Android") + info.param.version;
                              std::erase(name, '.');

@@ -22,9 +22,8 @@ struct DeviceIdentity {
     bool hasShellProtocol() const { return majorVersion() >= 7; }
     // toybox learned head -c in 0.7.5, first shipped with Android 9.
     bool hasHeadByteCount() const { return majorVersion() >= 9; }
-    // toybox 0.7.6 (Android 9) cut find's -exec … {} + into commands the kernel takes; before,
-    // a folder of some 25,000 entries made one command too long to run.
-    bool hasBatchingFind() const { return majorVersion() >= 9; }
+    // find -printf came with toybox 0.8.1, first shipped with Android 11.
+    bool hasFindPrintf() const { return majorVersion() >= 11; }
     // toybox's tar first shipped with Android 9; Android 7 and 8 have none.
     bool hasTar() const { return majorVersion() >= 9; }
     // Android 10 added /bin as a link to /system/bin.

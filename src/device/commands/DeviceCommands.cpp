@@ -1,6 +1,9 @@
 #include "device/commands/DeviceCommands.h"
 
 #include "device/commands/ShellQuoting.h"
+#include "device/model/SearchPattern.h"
+
+#include <algorithm>
 
 namespace DeviceCommands {
 
@@ -30,12 +33,22 @@ QString statSurvivorsScript() {
         "{ echo stat-failed; exit 255; }; }");
 }
 
+// find with `arguments` (which end with its action), writing straight to standard output. A path
+// that vanishes while find walks is passed over: find's complaint about it is dropped, and so are
+// those that end with one of `passedComplaints` (a `case` pattern); any other complaint fails the
+// pipeline (pipefail must be on).
+QString findPassingOver(const QString& arguments, const QString& passedComplaints = QString()) {
+    return QStringLiteral("{ { find ") + arguments +
+           QStringLiteral(" 2>&1 >&3 3>&- || :; } | while IFS= read -r line; do "
+                          "case $line in *': No such file or directory'") +
+           passedComplaints +
+           QStringLiteral(") ;; *) echo \"$line\" >&2; exit 1;; esac; done; } 3>&1");
+}
+
 // A stat record for each path find prints with `findArguments`, in as many stat commands as the
 // kernel's limit on a command's arguments needs: xargs (toybox 0.7.0 on) batches them, where
 // find's -exec … {} + of toybox before 0.7.6 (Android 7 and 8) made one command of a large
-// folder and failed with E2BIG. An entry that vanishes while listing is left out: find's
-// complaint about it is dropped, and so are those that end with one of `passedComplaints`
-// (a `case` pattern); any other complaint fails the pipeline (pipefail must be on). With
+// folder and failed with E2BIG. Complaints are judged as findPassingOver does. With
 // `pathsPerStat`, a stat takes at most that many paths, so that its records come out before
 // find has found as many as fit in one command.
 QString statRecordsOfFound(const QString& findArguments,
@@ -43,44 +56,118 @@ QString statRecordsOfFound(const QString& findArguments,
     const QString batching =
         pathsPerStat > 0 ? QStringLiteral("-n ") + QString::number(pathsPerStat) + QLatin1Char(' ')
                          : QString();
-    return QStringLiteral("{ { find ") + findArguments +
-           QStringLiteral(" -print0 2>&1 >&3 3>&- || :; } | while IFS= read -r line; do "
-                          "case $line in *': No such file or directory'") +
-           passedComplaints +
-           QStringLiteral(") ;; *) echo \"$line\" >&2; exit 1;; esac; done; } 3>&1 | xargs -0 ") +
-           batching + QStringLiteral("sh -c ") + quote(statSurvivorsScript()) + QLatin1Char(' ') +
-           quote(statRecordFormat());
+    return findPassingOver(findArguments + QStringLiteral(" -print0"), passedComplaints) +
+           QStringLiteral(" | xargs -0 ") + batching + QStringLiteral("sh -c ") +
+           quote(statSurvivorsScript()) + QLatin1Char(' ') + quote(statRecordFormat());
 }
 
-// The first items of a search come out once find has found this many, or has ended; a phone
-// starts a process in about 8 ms, so the stats of 100,000 items cost about 1.5 s more.
+// find's -printf writes the record that statRecordFormat() has stat write: toybox's %M is stat's
+// %A, and its %T@ is the seconds, a dot and the nanoseconds (which the parser drops).
+QString findRecordFormat() {
+    return QStringLiteral("%p//%M|%s|%T@\\n");
+}
+
+// Succeeds where find has -printf: toybox 0.8.1 on (Android 11).
+QString findPrintsRecords() {
+    return QStringLiteral("find /dev/null -maxdepth 0 -printf '' 2>/dev/null");
+}
+
+// Where find has no -printf, the first items of a search come out once find has found this many,
+// or has ended; a phone starts a process in about 8 ms, so the stats of 100,000 items cost about
+// 1.5 s more.
 constexpr int searchPathsPerStat = 1024;
 
-// A name pattern of find that matches at least what `pattern` matches (see SearchPattern):
-// `[` and `\` stand for themselves, and characters beyond ASCII, and `?`, which a phone's find
-// may count in bytes, become `*`, so that its case folding and its notion of a character
-// never lose a name. The caller matches each name found exactly.
-QString findNamePattern(const QString& pattern, bool isGlob) {
-    QString result = isGlob ? QString() : QStringLiteral("*");
-    for (const QChar character : pattern) {
-        const bool wild = character == QLatin1Char('?') || character.unicode() > 0x7f;
-        if (wild || character == QLatin1Char('*')) {
-            // The user's `*` is always a wildcard, so a star at the end is never an escaped one.
-            if (!result.endsWith(QLatin1Char('*'))) {
-                result += QLatin1Char('*');
-            }
+// A phone's find may count a character beyond ASCII as several bytes, and its -iname may fold
+// the case of ASCII letters only. A text of ASCII goes to -iname, with `*` for k and s, whose other
+// cases (the Kelvin sign, the long s) lie beyond it. Any other text, or one that leaves -iname
+// nothing but `*`, goes to -name, written in every combination of its characters' cases (see
+// caselessVariants) up to this many; later characters with more than one case become `*`.
+constexpr qsizetype mostNamePatterns = 16;
+// Characters past this many become `*` too, so that a long text keeps the command short.
+constexpr qsizetype longestNamePattern = 64;
+
+// The characters each place of a name pattern may hold, none for `*`: for -iname, which folds
+// ASCII letters, when `foldedByFind`, else for -name.
+QList<QList<char32_t>> namePatternPlaces(const QList<uint>& characters, bool isGlob,
+                                         bool foldedByFind) {
+    QList<QList<char32_t>> places;
+    const auto addStar = [&places] {
+        if (places.isEmpty() || !places.last().isEmpty()) {
+            places.append(QList<char32_t>());
+        }
+    };
+    if (!isGlob) {
+        addStar();
+    }
+    qsizetype combinations = 1;
+    for (const char32_t character : characters) {
+        QList<char32_t> choices;
+        if (character != U'*' && character != U'?' && places.size() < longestNamePattern) {
+            choices = caselessVariants(character);
+        }
+        if (foldedByFind && choices.size() > 1) {
+            const bool onlyASCII =
+                std::all_of(choices.begin(), choices.end(), [](char32_t c) { return c < 0x80; });
+            choices = onlyASCII ? QList<char32_t>{character} : QList<char32_t>{};
+        }
+        if (choices.isEmpty() || combinations * choices.size() > mostNamePatterns) {
+            addStar();
             continue;
         }
-        if (character == QLatin1Char('[') || character == QLatin1Char(']') ||
-            character == QLatin1Char('\\')) {
-            result += QLatin1Char('\\');
+        combinations *= choices.size();
+        places.append(choices);
+    }
+    if (!isGlob) {
+        addStar();
+    }
+    return places;
+}
+
+QString patternCharacter(char32_t character) {
+    const bool special = character == U'[' || character == U']' || character == U'\\';
+    return (special ? QStringLiteral("\\") : QString()) + QString::fromUcs4(&character, 1);
+}
+
+// Every pattern that takes one of the choices at each place.
+QStringList namePatterns(const QList<QList<char32_t>>& places) {
+    QStringList patterns = {QString()};
+    for (const QList<char32_t>& choices : places) {
+        QStringList longer;
+        for (const QString& start : patterns) {
+            if (choices.isEmpty()) {
+                longer.append(start + QLatin1Char('*'));
+            }
+            for (const char32_t character : choices) {
+                longer.append(start + patternCharacter(character));
+            }
         }
-        result += character;
+        patterns = longer;
     }
-    if (!isGlob && !result.endsWith(QLatin1Char('*'))) {
-        result += QLatin1Char('*');
+    return patterns;
+}
+
+// find's tests of a name that together match at least what `pattern` matches (see SearchPattern):
+// `[` and `\` stand for themselves and `?` becomes `*`, so that no name is lost whatever the
+// phone's find does with case and bytes. The caller matches each name found exactly.
+QString findNameTest(const QString& pattern, bool isGlob) {
+    const QList<uint> characters = pattern.toUcs4();
+    const bool onlyASCII =
+        std::all_of(characters.begin(), characters.end(), [](uint c) { return c < 0x80; });
+    if (onlyASCII) {
+        const QList<QList<char32_t>> places = namePatternPlaces(characters, isGlob, true);
+        const bool allStars = std::all_of(places.begin(), places.end(),
+                                          [](const QList<char32_t>& p) { return p.isEmpty(); });
+        if (!allStars || characters.isEmpty()) {
+            return QStringLiteral("-iname ") + quote(namePatterns(places).first());
+        }
     }
-    return result;
+    QStringList tests;
+    for (const QString& namePattern : namePatterns(namePatternPlaces(characters, isGlob, false))) {
+        tests.append(QStringLiteral("-name ") + quote(namePattern));
+    }
+    return tests.size() == 1 ? tests.first()
+                             : QStringLiteral("\\( ") + tests.join(QStringLiteral(" -o ")) +
+                                   QStringLiteral(" \\)");
 }
 
 } // namespace
@@ -143,15 +230,23 @@ QString listing(const QString& path) {
 QString search(const QString& folder, const QString& pattern, bool isGlob, bool includeHidden) {
     // From inside the folder every path starts with "./": the folder's own name may hold any
     // character, and this way it is neither a pattern nor an option. A folder the phone refuses
-    // to read (Android/data from Android 11) is passed over.
+    // to read (Android/data from Android 11) is passed over. One find writes each record as it
+    // finds the item, where it can; older phones stat what it finds. Hidden items are passed over
+    // by name, and the folders among them pruned: cheaper than building each item's path for -path.
+    // A link that leads nowhere is left out, as listings leave it out; links are rare enough on
+    // a phone's storage for a shell each.
     const QString hiddenPruned =
-        includeHidden ? QString()
-                      : QStringLiteral("\\( -path './.*' -o -path './*/.*' \\) -prune -o ");
-    return QStringLiteral("set -o pipefail; cd ") + quote(folder) + QStringLiteral(" || exit 1; ") +
-           statRecordsOfFound(QStringLiteral(". ") + hiddenPruned +
-                                  QStringLiteral("-path './*' -iname ") +
-                                  quote(findNamePattern(pattern, isGlob)),
-                              QStringLiteral("|*': Permission denied'"), searchPathsPerStat);
+        includeHidden ? QString() : QStringLiteral("! \\( -name '.*' -prune \\) ");
+    const QString findArguments =
+        QStringLiteral(". -mindepth 1 ") + hiddenPruned + findNameTest(pattern, isGlob) +
+        QStringLiteral(" \\( ! -type l -o -exec sh -c '[ -e \"$0\" ]' {} \\; \\)");
+    const QString refused = QStringLiteral("|*': Permission denied'");
+    return QStringLiteral("set -o pipefail; cd ") + quote(folder) +
+           QStringLiteral(" || exit 1; if ") + findPrintsRecords() + QStringLiteral("; then ") +
+           findPassingOver(findArguments + QStringLiteral(" -printf ") + quote(findRecordFormat()),
+                           refused) +
+           QStringLiteral("; else ") +
+           statRecordsOfFound(findArguments, refused, searchPathsPerStat) + QStringLiteral("; fi");
 }
 
 QString diskUsage(const QStringList& paths) {
@@ -238,7 +333,7 @@ QString temporaryItems(const QString& folder) {
 }
 
 QString statRecordFormat() {
-    return QStringLiteral("%n//%F|%s|%Y");
+    return QStringLiteral("%n//%A|%s|%Y");
 }
 
 QString folderAnswer() {
@@ -261,7 +356,7 @@ QString linkTargets(const QStringList& paths) {
 }
 
 QString fileStatus(const QString& path) {
-    return QStringLiteral("stat -L -c '%s|%F|%Y' ") + quote(path) + QStringLiteral(" 2>/dev/null");
+    return QStringLiteral("stat -L -c '%s|%A|%Y' ") + quote(path) + QStringLiteral(" 2>/dev/null");
 }
 
 QString digestTool() {
@@ -270,11 +365,10 @@ QString digestTool() {
 }
 
 QString digests(const QString& tool, const QStringList& paths) {
-    QStringList runs;
-    for (const QString& path : paths) {
-        runs.append(tool + QStringLiteral(" < ") + quote(path));
-    }
-    return runs.join(QStringLiteral(" && "));
+    // One run for all: a process per file costs the phone more than hashing a small file.
+    // A file that cannot be read has no line; the others still count.
+    return tool + QLatin1Char(' ') + quoted(paths).join(QLatin1Char(' ')) +
+           QStringLiteral(" 2>/dev/null || true");
 }
 
 QString removeItems(const QStringList& paths) {

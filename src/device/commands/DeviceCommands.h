@@ -40,7 +40,9 @@ QString listing(const QString& path);
 // "./", whose name may match `pattern` (see SearchPattern; the caller checks each name): a glob
 // of the whole name when isGlob, else a text anywhere in it. Hidden items and everything below
 // hidden folders only when includeHidden. Folders the phone refuses to read are passed over; a
-// missing folder or any other complaint fails.
+// missing folder or any other complaint fails. Records come out as find finds the items where
+// its find has -printf (Android 11 on), else from one stat per 1,024 items found. A link that
+// leads nowhere is left out, as listings leave it out.
 QString search(const QString& folder, const QString& pattern, bool isGlob, bool includeHidden);
 // Disk usage of each path, one line each; fails when one of them cannot be measured.
 QString diskUsage(const QStringList& paths);
@@ -70,8 +72,9 @@ QString tree(const QString& root);
 // The device's clock, then this app's temporary items directly inside the folder (none when
 // it is missing).
 QString temporaryItems(const QString& folder);
-// stat's format of the records above: the path, "//", type, size and modification time. No
-// path contains "//", so the record's path ends there even when a name holds a line feed.
+// stat's format of the records above: the path, "//", the mode as ls writes it (its first letter
+// the kind), size and modification time. No path contains "//", so the record's path ends there
+// even when a name holds a line feed.
 QString statRecordFormat();
 QString folderAnswer();
 QString otherItemAnswer();
@@ -80,16 +83,15 @@ QString nothingAnswer();
 // One stat record (see statRecordFormat) per path for the item it leads to, links followed;
 // paths that lead nowhere are left out.
 QString linkTargets(const QStringList& paths);
-// The size, type word and modification time of the item the path leads to, links followed:
-// "3842100|regular file|1717334400".
+// The size, mode (see statRecordFormat) and modification time of the item the path leads to,
+// links followed: "3842100|-rw-rw----|1717334400".
 QString fileStatus(const QString& path);
 
 // The name of the strongest digest tool the device offers (sha256sum, sha1sum, md5sum), or
 // nothing.
 QString digestTool();
-// One line per path, in order, starting with the file's digest by `tool` (a name digestTool
-// printed); a file that cannot be read fails. Files are read from standard input, so no name
-// appears in the answer.
+// "digest  path" for each of the absolute paths, in order, by `tool` (a name digestTool
+// printed); a file that cannot be read has no line and fails nothing.
 QString digests(const QString& tool, const QStringList& paths);
 
 QString removeItems(const QStringList& paths);

@@ -32,12 +32,26 @@ StatRecords parseStatRecords(const QString& text, const QString& folder) {
         if (fields.size() != 3 || separator == position + prefix.size()) {
             break;
         }
-        result.records.append(
-            {text.mid(position, separator - position), fields.at(0), fields.at(1), fields.at(2)});
+        result.records.append({text.mid(position, separator - position), fields.at(0), fields.at(1),
+                               fields.at(2).section(QLatin1Char('.'), 0, 0)});
         position = end + 1;
     }
     result.rest = text.mid(position);
     return result;
+}
+
+StatRecord::Kind kindOfMode(QStringView mode) {
+    if (mode.startsWith(QLatin1Char('-'))) {
+        return StatRecord::Kind::file;
+    }
+    if (mode.startsWith(QLatin1Char('d'))) {
+        return StatRecord::Kind::folder;
+    }
+    return mode.startsWith(QLatin1Char('l')) ? StatRecord::Kind::link : StatRecord::Kind::other;
+}
+
+StatRecord::Kind StatRecord::kind() const {
+    return kindOfMode(mode);
 }
 
 std::optional<DeviceFile> deviceFileOf(const StatRecord& record) {
@@ -47,7 +61,7 @@ std::optional<DeviceFile> deviceFileOf(const StatRecord& record) {
     if (file.name == QLatin1String(".") || file.name == QLatin1String("..")) {
         return std::nullopt;
     }
-    file.isDirectory = record.typeWord.contains(QLatin1String("directory"));
+    file.isDirectory = record.kind() == StatRecord::Kind::folder;
     if (const auto seconds = parseDecimalNumber(record.modifiedAt)) {
         file.modifiedAt = QDateTime::fromMSecsSinceEpoch(qRound64(*seconds * 1000.0), Qt::UTC);
     }
@@ -66,7 +80,7 @@ std::optional<RemoteDirectoryEntry> treeEntryOf(const StatRecord& record, const 
     RemoteDirectoryEntry entry;
     entry.path = record.path;
     entry.relativePath = entry.path.mid(prefix.size());
-    entry.isDirectory = record.typeWord.contains(QLatin1String("directory"));
+    entry.isDirectory = record.kind() == StatRecord::Kind::folder;
     entry.size = *size;
     entry.modifiedAt = parseDecimalNumber(record.modifiedAt);
     return entry;

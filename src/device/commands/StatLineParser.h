@@ -1,4 +1,4 @@
-// Reading of the stat records behind folder listings and folder trees.
+// Reading of the stat records behind folder listings, folder trees and searches.
 #pragma once
 
 #include "device/model/DeviceFile.h"
@@ -9,17 +9,26 @@
 
 #include <optional>
 
-// "/sdcard/DCIM/a|b.jpg//regular file|3842100|1717334400\n": the path, "//", then type word,
-// size and modification time. No path contains "//", so a path ends there even when a name
-// holds a line feed or a bar.
+// "/sdcard/DCIM/a|b.jpg//-rw-rw----|3842100|1717334400\n": the path, "//", then the mode as ls
+// writes it, size and modification time in seconds. No path contains "//", so a path ends there
+// even when a name holds a line feed or a bar. find's -printf writes the time with a dot and the
+// nanoseconds ("1717334400.5000" for 5,000 of them: toybox leaves out their leading zeros), so
+// only the whole seconds before a dot are taken.
 struct StatRecord {
+    enum class Kind { file, folder, link, other };
+
     QString path;
-    QString typeWord;
+    // "drwxrwx--x"; its first letter says the kind.
+    QString mode;
     QString size;
     QString modifiedAt;
 
+    Kind kind() const;
     bool operator==(const StatRecord&) const = default;
 };
+
+// The kind by the mode's first letter, as stat's %A and find's %M write it.
+StatRecord::Kind kindOfMode(QStringView mode);
 
 struct StatRecords {
     QList<StatRecord> records;

@@ -1,5 +1,7 @@
 #include "device/model/SearchPattern.h"
 
+#include <QHash>
+
 namespace {
 
 // Literal runs are escaped whole so that a character outside the basic plane stays one piece.
@@ -19,6 +21,27 @@ QString globExpression(const QString& text) {
     return QRegularExpression::anchoredPattern(expression);
 }
 
+// The characters of each case folding that more than one character has, by that folding; made
+// once, on first use, by folding every code point.
+const QHash<char32_t, QList<char32_t>>& caselessClasses() {
+    static const QHash<char32_t, QList<char32_t>> classes = [] {
+        QHash<char32_t, QList<char32_t>> found;
+        for (char32_t character = 0; character <= QChar::LastValidCodePoint; ++character) {
+            const char32_t folded = QChar::toCaseFolded(character);
+            if (folded == character) {
+                continue;
+            }
+            QList<char32_t>& members = found[folded];
+            if (members.isEmpty()) {
+                members.append(folded);
+            }
+            members.append(character);
+        }
+        return found;
+    }();
+    return classes;
+}
+
 } // namespace
 
 SearchPattern::SearchPattern(const QString& text)
@@ -30,6 +53,11 @@ SearchPattern::SearchPattern(const QString& text)
 
 bool SearchPattern::matches(const QString& name) const {
     return expression_.match(name).hasMatch();
+}
+
+QList<char32_t> caselessVariants(char32_t character) {
+    const QList<char32_t> members = caselessClasses().value(QChar::toCaseFolded(character));
+    return members.isEmpty() ? QList<char32_t>{character} : members;
 }
 
 bool isHiddenName(const QString& name) {

@@ -3,6 +3,7 @@
 // character stands for itself.
 #pragma once
 
+#include <QList>
 #include <QRegularExpression>
 #include <QString>
 
@@ -17,6 +18,10 @@ private:
     bool isGlob_ = false;
     QRegularExpression expression_;
 };
+
+// The characters the rule takes for `character` when it ignores case, itself among them: those of
+// the same simple case folding ("д": д, Д and ᲁ; "k": k, K and the Kelvin sign).
+QList<char32_t> caselessVariants(char32_t character);
 
 // Hidden by the phone's convention: the name starts with a dot.
 bool isHiddenName(const QString& name);

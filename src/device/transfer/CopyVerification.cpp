@@ -1,21 +1,33 @@
 #include "device/transfer/CopyVerification.h"
 
 #include "async/OffMainThread.h"
+#include "async/Spawn.h"
 #include "device/commands/CommandStatus.h"
 #include "device/commands/DeviceCommands.h"
 #include "device/commands/TextDecoding.h"
 #include "device/model/DeviceRepositoryError.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
-// "e3b0c442…b855  -": the digest before the name, which is "-" for standard input.
-QList<QByteArray> digestsOf(const QByteArray& answer) {
+// "e3b0c442…b855  /sdcard/DCIM/a.jpg\n" for each path, in order; a file that cannot be read has
+// no line. A name may hold a line feed, so each line is read as the one of the path it must name.
+QList<QByteArray> digestsOf(const QByteArray& answer, const QStringList& paths,
+                            qsizetype digestLength) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]*$"));
     QList<QByteArray> digests;
-    for (const QByteArray& line : answer.split('\n')) {
-        if (!line.trimmed().isEmpty()) {
-            digests.append(line.trimmed().split(' ').first().toLower());
+    qsizetype position = 0;
+    for (const QString& path : paths) {
+        const QByteArray digest = answer.mid(position, digestLength);
+        const QByteArray rest = "  " + path.toUtf8() + '\n';
+        if (digest.size() == digestLength && hex.match(QLatin1String(digest)).hasMatch() &&
+            answer.mid(position + digestLength, rest.size()) == rest) {
+            digests.append(digest.toLower());
+            position += digestLength + rest.size();
+        } else {
+            digests.append(QByteArray());
         }
     }
     return digests;
@@ -65,18 +77,18 @@ Task<QList<qsizetype>> differingCopies(DeviceShell shell, DigestTool tool, QList
         devicePaths.append(pair.devicePath);
         localPaths.append(pair.localPath);
     }
-    const QList<QByteArray> local = co_await localDigests(tool.algorithm, localPaths);
+    // The computer hashes its copies while the phone hashes the sources.
+    Task<QList<QByteArray>> hashing = localDigests(tool.algorithm, localPaths);
+    const TaskHandle<QList<QByteArray>> localHashing = spawn(std::move(hashing));
+    const qsizetype digestLength = QCryptographicHash::hashLength(tool.algorithm) * 2;
     QList<QByteArray> remote;
-    const qsizetype fixedLength = tool.command.size() + 8;
+    const qsizetype fixedLength = tool.command.size() + 32;
     for (const QStringList& group : DeviceCommands::batchesWithin(devicePaths, fixedLength)) {
-        const ADBCommandResult result = co_await shell.run(
-            DeviceCommands::withEndMarker(DeviceCommands::digests(tool.command, group)));
-        // A file that cannot be read stops the run: what follows is unknown and differs.
-        QList<QByteArray> digests =
-            result.status == 0 ? digestsOf(wholeAnswer(result)) : QList<QByteArray>();
-        digests.resize(group.size());
-        remote.append(digests);
+        const QByteArray answer =
+            co_await shell.runWhole(DeviceCommands::digests(tool.command, group));
+        remote.append(digestsOf(answer, group, digestLength));
     }
+    const QList<QByteArray> local = co_await localHashing;
     QList<qsizetype> differing;
     for (qsizetype index = 0; index < pairs.size(); ++index) {
         if (local.at(index).isEmpty() || local.at(index) != remote.value(index)) {

@@ -6,17 +6,17 @@
 
 #include "async/CancelledError.h"
 #include "async/OffMainThread.h"
+#include "async/Spawn.h"
 #include "device/commands/ADBArguments.h"
 #include "device/commands/CommandStatus.h"
 #include "device/model/DevicePath.h"
 #include "device/model/DeviceRepositoryError.h"
 #include "device/transfer/ADBTransferProgressParser.h"
-#include "device/transfer/AlreadyThere.h"
 #include "device/transfer/CopyBatches.h"
 #include "device/transfer/CopyStep.h"
 #include "device/transfer/CopyVerification.h"
+#include "device/transfer/DownloadPlacing.h"
 #include "device/transfer/ItemsInProgress.h"
-#include "device/transfer/LeftOutFolders.h"
 #include "device/transfer/LocalFileError.h"
 #include "device/transfer/LocalItems.h"
 #include "device/transfer/MonotonicProgress.h"
@@ -47,31 +47,39 @@ Task<void> removeLocalTemporaryItem(QString path) {
     co_return;
 }
 
-// A tree whose links lead to files, as those files.
+template <typename T> Task<T> offMainThread(std::function<T()> work) {
+    co_return co_await OffMainThread<T>(std::move(work));
+}
+
+// Work on the local disk on a pool thread, waited for to its end even when the transfer is
+// cancelled meanwhile, so that nothing it does outlasts the transfer's own clean-up.
+template <typename T> Task<T> onPoolToItsEnd(std::function<T()> work) {
+    Task<T> running = offMainThread(std::move(work));
+    co_return co_await fresh(std::move(running));
+}
+
+// Removes a local item on a pool thread: a staging folder may hold thousands of files.
+Task<void> removeLocalItemOffMainThread(QString path) {
+    const std::function<bool()> remove = [path] { return removeLocalItem(path); };
+    co_await onPoolToItsEnd(remove);
+}
+
+// The phone's tree without what may not be copied, its links to files as those files: a link on
+// the phone is copied as the file it leads to, with that file's size and time. A link to a
+// folder is not followed: it could lead anywhere, even above itself; one that leads to no file
+// (gone, or a device) is left out too, as adb would read a device without end.
 struct FollowedTree {
     QList<RemoteDirectoryEntry> entries;
     QList<NotCopiedItem> notCopied;
-    // The relative paths of the entries that were links: tar would pack them as links.
-    QSet<QString> links;
 };
 
-// A link on the phone is copied as the file it leads to, with that file's size and time. A link
-// to a folder is not followed: it could lead anywhere, even above itself; one that leads to no
-// file (gone, or a device) is left out too, as adb would read a device without end.
-Task<FollowedTree> followingFileLinks(DeviceShell shell, QString root, RemoteItem tree) {
-    QStringList linkPaths;
-    for (const RemoteDirectoryEntry& entry : tree.entries) {
-        if (tree.links.contains(entry.relativePath)) {
-            linkPaths.append(entry.path);
-        }
-    }
-    QHash<QString, RemoteTarget> targets;
-    if (!linkPaths.isEmpty()) {
-        targets = co_await remoteLinkTargets(shell, root, linkPaths);
-    }
+FollowedTree followingFileLinks(const RemoteItem& tree,
+                                const QHash<QString, RemoteTarget>& targets) {
     FollowedTree followed;
-    followed.links = tree.links;
     for (RemoteDirectoryEntry entry : tree.entries) {
+        if (leavesTheDestination(entry.relativePath) || liesInTemporaryItem(entry.relativePath)) {
+            continue;
+        }
         if (tree.specialFiles.contains(entry.relativePath)) {
             followed.notCopied.append({entry.relativePath, NotCopiedItem::Reason::specialFile});
             continue;
@@ -93,7 +101,26 @@ Task<FollowedTree> followingFileLinks(DeviceShell shell, QString root, RemoteIte
         }
         followed.entries.append(entry);
     }
-    co_return followed;
+    return followed;
+}
+
+// Where the tree's links lead; asked of the phone only when there are links.
+Task<QHash<QString, RemoteTarget>> linkTargets(DeviceShell shell, QString root,
+                                               const RemoteItem& tree) {
+    QStringList linkPaths;
+    if (!tree.links.isEmpty()) {
+        for (const RemoteDirectoryEntry& entry : tree.entries) {
+            const QString& relative = entry.relativePath;
+            if (tree.links.contains(relative) && !leavesTheDestination(relative) &&
+                !liesInTemporaryItem(relative)) {
+                linkPaths.append(entry.path);
+            }
+        }
+    }
+    if (linkPaths.isEmpty()) {
+        co_return QHash<QString, RemoteTarget>();
+    }
+    co_return co_await remoteLinkTargets(shell, root, linkPaths);
 }
 
 Task<qint64> localFolderBytes(QString folder) {
@@ -190,20 +217,8 @@ Task<TransferOutcome> DeviceTransfers::downloadFolder(DeviceFile file, QString f
                                                       Progress progress) {
     const QString parent = deletingLastPathComponent(finalPath);
     removeLocalLeftovers(parent);
-    RemoteItem tree = co_await listRemoteTree(shell, file.path);
-    tree.entries.removeIf([](const RemoteDirectoryEntry& entry) {
-        return leavesTheDestination(entry.relativePath) || liesInTemporaryItem(entry.relativePath);
-    });
-    FollowedTree followed = co_await followingFileLinks(shell, file.path, std::move(tree));
-    const QList<RemoteDirectoryEntry>& entries = followed.entries;
-    qint64 total = 0;
-    if (expectedBytes) {
-        total = *expectedBytes;
-    } else {
-        for (const RemoteDirectoryEntry& entry : entries) {
-            total += entry.isDirectory ? 0 : entry.size;
-        }
-    }
+    const RemoteItem tree = co_await listRemoteTree(shell, file.path);
+    const QHash<QString, RemoteTarget> targets = co_await linkTargets(shell, file.path, tree);
 
     // A file or link in the folder's place stays until the whole folder has arrived beside it.
     const QString identifier = newTransferIdentifier();
@@ -219,70 +234,43 @@ Task<TransferOutcome> DeviceTransfers::downloadFolder(DeviceFile file, QString f
     createLocalFolder(root);
     removeLocalLeftovers(root);
 
-    // An item of the other kind in an item's place deep in the tree stays as it is: the user
-    // chose only the top folder.
-    TransferOutcome outcome{.notCopied = std::move(followed.notCopied)};
+    TransferOutcome outcome;
+    qint64 total = expectedBytes.value_or(0);
     std::exception_ptr failure;
     try {
-        LeftOutFolders leftOut;
+        // An item of the other kind in an item's place deep in the tree stays as it is: the
+        // user chose only the top folder.
+        const std::shared_ptr<CancellationToken> cancellation = currentCancellationToken();
+        const std::function<std::pair<FollowedTree, FolderDownloadPlan>()> planning =
+            [tree, targets, root, cancellation] {
+                FollowedTree followed = followingFileLinks(tree, targets);
+                FolderDownloadPlan plan =
+                    planFolderDownload(followed.entries, tree.links, root, *cancellation);
+                return std::pair{std::move(followed), std::move(plan)};
+            };
+        const std::pair<FollowedTree, FolderDownloadPlan> planned =
+            co_await onPoolToItsEnd(planning);
+        const FollowedTree& followed = planned.first;
+        const FolderDownloadPlan& plan = planned.second;
+        if (!expectedBytes) {
+            for (const RemoteDirectoryEntry& entry : followed.entries) {
+                total += entry.isDirectory ? 0 : entry.size;
+            }
+        }
+        outcome.notCopied = followed.notCopied + plan.notCopied;
+        outcome.alreadyThere = plan.alreadyThere;
+        outcome.copied = plan.copies;
+        qint64 done = plan.done;
+        if (plan.alreadyThere > 0) {
+            progress->report({folderFraction(done, total), plan.lastDone});
+        }
         // Folders this transfer makes take the phone's times once their files are in.
-        QList<std::pair<QString, double>> madeFolders;
+        QList<std::pair<QString, double>> madeFolders = plan.madeFolders;
         if (makesRoot && file.modifiedAt) {
-            madeFolders.append({root, file.modifiedAt->toMSecsSinceEpoch() / 1000.0});
+            madeFolders.prepend({root, file.modifiedAt->toMSecsSinceEpoch() / 1000.0});
         }
-        QList<BatchFile> copies;
-        qint64 done = 0;
-        for (const RemoteDirectoryEntry& entry : entries) {
-            if (leftOut.covers(entry.relativePath)) {
-                continue;
-            }
-            const QString destination = appendingPathComponent(root, entry.relativePath);
-            const QFileInfo present(destination);
-            const bool isPresent = localItemExists(destination);
-            const bool isLocalFolder = present.isDir() && !present.isSymLink();
-            if (entry.isDirectory) {
-                if (isPresent && !isLocalFolder) {
-                    outcome.notCopied.append(
-                        {entry.relativePath, NotCopiedItem::Reason::fileInTheWay});
-                    leftOut.add(entry.relativePath);
-                } else if (!isPresent) {
-                    createLocalFolder(destination);
-                    if (entry.modifiedAt) {
-                        madeFolders.append({destination, *entry.modifiedAt});
-                    }
-                }
-                continue;
-            }
-            const QString fileName = lastPathComponent(destination);
-            if (isLocalFolder) {
-                outcome.notCopied.append(
-                    {entry.relativePath, NotCopiedItem::Reason::folderInTheWay});
-                done += entry.size;
-                continue;
-            }
-            if (present.isFile() && isAlreadyThere(entry.size, entry.modifiedAt, present.size(),
-                                                   modificationSeconds(present))) {
-                done += entry.size;
-                ++outcome.alreadyThere;
-                progress->report({folderFraction(done, total), fileName});
-                continue;
-            }
-            copies.append(BatchFile{entry.path, fileName, entry.size,
-                                    deletingLastPathComponent(destination), entry.modifiedAt,
-                                    entry.relativePath});
-        }
-        outcome.copied = copies.size();
-        QList<BatchFile> streamable;
-        QList<BatchFile> pulled;
-        for (const BatchFile& copy : copies) {
-            const bool streams =
-                copy.size <= largestStreamedFile && !followed.links.contains(copy.relativePath);
-            (streams ? streamable : pulled).append(copy);
-        }
-        const QList<CopyBatch> streamed = streamBatches(streamable);
-        const QList<CopyBatch> batches = copyBatches(pulled);
         const std::optional<DigestTool> digestTool =
-            co_await digestToolFor(shell, !copies.isEmpty(), outcome);
+            co_await digestToolFor(shell, plan.copies > 0, outcome);
         qsizetype batchNumber = 0;
         const auto newBatchFolder = [&] {
             const QString batchFolder =
@@ -292,7 +280,7 @@ Task<TransferOutcome> DeviceTransfers::downloadFolder(DeviceFile file, QString f
         };
         // Once a stream fails (no tar, a cut or refused archive), adb pull takes over.
         bool streams = true;
-        for (const CopyBatch& batch : streamed) {
+        for (const CopyBatch& batch : plan.streamed) {
             checkCancelled();
             const QString batchFolder = newBatchFolder();
             if (streams) {
@@ -306,18 +294,22 @@ Task<TransferOutcome> DeviceTransfers::downloadFolder(DeviceFile file, QString f
             done += batch.bytes;
             progress->report({folderFraction(done, total), batch.files.last().name});
         }
-        for (const CopyBatch& batch : batches) {
+        for (const CopyBatch& batch : plan.pulled) {
             checkCancelled();
             co_await downloadBatch(shell, batch, newBatchFolder(), done, total, progress,
                                    digestTool, outcome);
             done += batch.bytes;
             progress->report({folderFraction(done, total), batch.files.last().name});
         }
-        removeLocalItem(staging);
-        // Deepest first; setting a folder's time leaves its parent's as it is.
-        for (auto made = madeFolders.crbegin(); made != madeFolders.crend(); ++made) {
-            setLocalModificationTime(made->first, made->second);
-        }
+        const std::function<bool()> finishing = [staging, madeFolders] {
+            removeLocalItem(staging);
+            // Deepest first; setting a folder's time leaves its parent's as it is.
+            for (auto made = madeFolders.crbegin(); made != madeFolders.crend(); ++made) {
+                setLocalModificationTime(made->first, made->second);
+            }
+            return true;
+        };
+        co_await onPoolToItsEnd(finishing);
         if (replacesItem) {
             replaceLocalItem(root, finalPath,
                              appendingPathComponent(parent, backupName(identifier)));
@@ -326,7 +318,7 @@ Task<TransferOutcome> DeviceTransfers::downloadFolder(DeviceFile file, QString f
         failure = std::current_exception();
     }
     if (failure) {
-        removeLocalItem(replacesItem ? root : staging);
+        co_await removeLocalItemOffMainThread(replacesItem ? root : staging);
         std::rethrow_exception(failure);
     }
     progress->report({1.0, file.name});
@@ -393,12 +385,12 @@ Task<bool> DeviceTransfers::streamBatch(DeviceShell shell, QString folder, const
             throw DeviceRepositoryError::commandFailed(
                 DeviceRepositoryError::Reason::connectionLost);
         }
-        const ArchiveFiles files = streamedFiles(batch, batchFolder);
-        const std::function<bool()> unpack = [archive, files] {
-            unpackArchive(archive, files);
+        // Waited for to its end: the files it writes must not outlast the batch's clean-up.
+        const std::function<bool()> unpack = [archive, batch, batchFolder] {
+            unpackArchive(archive, streamedFiles(batch, batchFolder));
             return true;
         };
-        co_await OffMainThread<bool>(unpack);
+        co_await onPoolToItsEnd(unpack);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -411,7 +403,7 @@ Task<bool> DeviceTransfers::streamBatch(DeviceShell shell, QString folder, const
             std::rethrow_exception(failure);
         }
         // Nothing of the stream is kept: adb pull starts the batch afresh.
-        removeLocalItem(batchFolder);
+        co_await removeLocalItemOffMainThread(batchFolder);
         createLocalFolder(batchFolder);
         co_return false;
     }
@@ -423,25 +415,26 @@ Task<void> DeviceTransfers::placeDownloadedBatch(DeviceShell shell, const CopyBa
                                                  QString batchFolder,
                                                  const std::optional<DigestTool>& digestTool,
                                                  TransferOutcome& outcome) {
-    // A copy that ended early but says it succeeded must not replace anything.
-    for (const BatchFile& file : batch.files) {
-        verifyLocalCopy(appendingPathComponent(batchFolder, file.name), file.size);
-    }
-    CopyBatch placing = batch;
+    QList<BatchFile> placing = batch.files;
     if (digestTool) {
-        placing = co_await verifiedPart(shell, *digestTool, batch, batchFolder, Direction::download,
-                                        outcome);
+        const std::function<bool()> checking = [batchFolder, placing] {
+            checkCopiedSizes(batchFolder, placing);
+            return true;
+        };
+        co_await onPoolToItsEnd(checking);
+        const CopyBatch proven = co_await verifiedPart(shell, *digestTool, batch, batchFolder,
+                                                       Direction::download, outcome);
+        placing = proven.files;
     }
-    for (const BatchFile& file : placing.files) {
-        if (file.modifiedAt) {
-            setLocalModificationTime(appendingPathComponent(batchFolder, file.name),
-                                     *file.modifiedAt);
+    // Once the user cancels, no further file is placed; the clean-up waits for the last one.
+    const std::shared_ptr<CancellationToken> cancellation = currentCancellationToken();
+    const bool checked = digestTool.has_value();
+    const std::function<bool()> place = [batchFolder, placing, checked, cancellation] {
+        if (!checked) {
+            checkCopiedSizes(batchFolder, placing);
         }
-    }
-    for (const BatchFile& file : placing.files) {
-        const QString identifier = newTransferIdentifier();
-        replaceLocalItem(appendingPathComponent(batchFolder, file.name),
-                         appendingPathComponent(file.destinationFolder, file.name),
-                         appendingPathComponent(file.destinationFolder, backupName(identifier)));
-    }
+        placeCopies(batchFolder, placing, *cancellation);
+        return true;
+    };
+    co_await onPoolToItsEnd(place);
 }

@@ -1,6 +1,7 @@
 #include "device/transfer/RemoteItems.h"
 
 #include "async/CancelledError.h"
+#include "async/OffMainThread.h"
 #include "async/Spawn.h"
 #include "device/commands/CommandStatus.h"
 #include "device/commands/DeviceCommands.h"
@@ -45,13 +46,12 @@ Task<bool> runOwed(DeviceShell shell, OwedCleanup cleanup) {
     }
 }
 
-RemoteTarget::Kind targetKind(const QString& typeWord) {
-    // toybox says "regular empty file" for a file of no bytes.
-    if (typeWord.startsWith(QLatin1String("regular"))) {
+RemoteTarget::Kind targetKind(StatRecord::Kind kind) {
+    if (kind == StatRecord::Kind::file) {
         return RemoteTarget::Kind::file;
     }
-    return typeWord == QLatin1String("directory") ? RemoteTarget::Kind::folder
-                                                  : RemoteTarget::Kind::other;
+    return kind == StatRecord::Kind::folder ? RemoteTarget::Kind::folder
+                                            : RemoteTarget::Kind::other;
 }
 
 } // namespace
@@ -77,11 +77,11 @@ Task<qint64> remoteDiskUsage(DeviceShell shell, QString path) {
     co_return kibibytes ? kibibytesToBytes(*kibibytes).value_or(0) : 0;
 }
 
-Task<RemoteItem> inspectRemoteItem(DeviceShell shell, QString root) {
-    if (root.size() > 1 && root.endsWith(QLatin1Char('/'))) {
-        root.chop(1);
-    }
-    QString text = decodedUTF8Lossy(co_await shell.runWhole(DeviceCommands::tree(root)));
+namespace {
+
+// The tree command's answer about root.
+RemoteItem remoteItemOf(const QByteArray& output, const QString& root) {
+    QString text = decodedUTF8Lossy(output);
     RemoteItem item;
     item.deviceNow = takeDeviceNow(text);
     const StatRecords records = parseStatRecords(text, root);
@@ -97,9 +97,9 @@ Task<RemoteItem> inspectRemoteItem(DeviceShell shell, QString root) {
     }
     for (const StatRecord& record : records.records) {
         if (auto entry = treeEntryOf(record, root)) {
-            if (record.typeWord == QLatin1String("symbolic link")) {
+            if (record.kind() == StatRecord::Kind::link) {
                 item.links.insert(entry->relativePath);
-            } else if (!entry->isDirectory && !record.typeWord.contains(QLatin1String("regular"))) {
+            } else if (record.kind() == StatRecord::Kind::other) {
                 item.specialFiles.insert(entry->relativePath);
             }
             item.entries.append(*entry);
@@ -108,7 +108,21 @@ Task<RemoteItem> inspectRemoteItem(DeviceShell shell, QString root) {
     sortFoldersFirst(
         item.entries, [](const RemoteDirectoryEntry& entry) { return entry.relativePath; },
         [](const RemoteDirectoryEntry& entry) { return entry.isDirectory; });
-    co_return item;
+    return item;
+}
+
+} // namespace
+
+Task<RemoteItem> inspectRemoteItem(DeviceShell shell, QString root) {
+    if (root.size() > 1 && root.endsWith(QLatin1Char('/'))) {
+        root.chop(1);
+    }
+    const QByteArray output = co_await shell.runWhole(DeviceCommands::tree(root));
+    // Reading and sorting the records of ten thousand items takes longer than a frame.
+    const std::function<RemoteItem()> reading = [output, root] {
+        return remoteItemOf(output, root);
+    };
+    co_return co_await OffMainThread<RemoteItem>(reading);
 }
 
 Task<RemoteItem> listRemoteTree(DeviceShell shell, QString root) {
@@ -135,7 +149,7 @@ Task<QHash<QString, RemoteTarget>> remoteLinkTargets(DeviceShell shell, QString 
         for (const StatRecord& record : records.records) {
             const auto size = parseDecimalInteger(record.size);
             if (size && group.contains(record.path)) {
-                targets.insert(record.path, {targetKind(record.typeWord), *size,
+                targets.insert(record.path, {targetKind(record.kind()), *size,
                                              parseDecimalNumber(record.modifiedAt)});
             }
         }
@@ -155,7 +169,8 @@ Task<std::optional<RemoteTarget>> remoteTarget(DeviceShell shell, QString path) 
     if (fields.size() != 3 || !size) {
         throw DeviceRepositoryError::commandFailed(DeviceRepositoryError::Reason::connectionLost);
     }
-    co_return RemoteTarget{targetKind(fields.at(1)), *size, parseDecimalNumber(fields.at(2))};
+    co_return RemoteTarget{targetKind(kindOfMode(fields.at(1))), *size,
+                           parseDecimalNumber(fields.at(2))};
 }
 
 QStringList leftoversAmong(const QList<RemoteDirectoryEntry>& entries, const QString& deviceID,

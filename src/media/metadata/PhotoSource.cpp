@@ -456,10 +456,9 @@ bool isPlausiblePhotoSize(QSize size) {
     return size.isValid() && qint64(size.width()) * size.height() <= largestPhotoPixels;
 }
 
-// A HEIF file for libheif of which only the first bytes are at hand; the rest reads as zeros.
+// A HEIF file for libheif of which only some pieces are at hand; the rest reads as zeros.
 struct HeifStream {
-    const QByteArray* bytes = nullptr;
-    qint64 size = 0;
+    const FilePieces* pieces = nullptr;
     qint64 position = 0;
 };
 
@@ -469,22 +468,17 @@ int64_t heifStreamPosition(void* stream) {
 
 int readHeifStream(void* data, size_t size, void* userData) {
     auto* stream = static_cast<HeifStream*>(userData);
-    if (size > quint64(stream->size - stream->position)) {
+    if (size > quint64(stream->pieces->fileSize() - stream->position)) {
         return 1;
     }
-    const qint64 available =
-        std::clamp<qint64>(stream->bytes->size() - stream->position, 0, qint64(size));
-    if (available > 0) {
-        std::memcpy(data, stream->bytes->constData() + stream->position, size_t(available));
-    }
-    std::memset(static_cast<char*>(data) + available, 0, size - size_t(available));
+    stream->pieces->copy(stream->position, static_cast<char*>(data), qint64(size));
     stream->position += qint64(size);
     return 0;
 }
 
 int seekHeifStream(int64_t position, void* userData) {
     auto* stream = static_cast<HeifStream*>(userData);
-    if (position < 0 || position > stream->size) {
+    if (position < 0 || position > stream->pieces->fileSize()) {
         return 1;
     }
     stream->position = position;
@@ -492,7 +486,7 @@ int seekHeifStream(int64_t position, void* userData) {
 }
 
 heif_reader_grow_status heifStreamReaches(int64_t size, void* userData) {
-    return size <= static_cast<HeifStream*>(userData)->size
+    return size <= static_cast<HeifStream*>(userData)->pieces->fileSize()
                ? heif_reader_grow_status_size_reached
                : heif_reader_grow_status_size_beyond_eof;
 }
@@ -527,6 +521,38 @@ Exiv2::ExifData heifExif(heif_image_handle* handle) {
         exif.clear();
     }
     return exif;
+}
+
+struct HeifThumbnail {
+    HeifHandle handle;
+    heif_item_id item = 0;
+};
+
+// The smallest thumbnail item whose long side reaches `size` and that has the photo's shape.
+HeifThumbnail heifThumbnail(heif_image_handle* primary, int size) {
+    if (!primary) {
+        return {};
+    }
+    const QSize photo(heif_image_handle_get_width(primary), heif_image_handle_get_height(primary));
+    const int count = heif_image_handle_get_number_of_thumbnails(primary);
+    std::vector<heif_item_id> ids(size_t(std::max(count, 0)));
+    heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
+    std::vector<HeifThumbnail> thumbnails;
+    std::vector<PreviewCandidate> candidates;
+    for (const heif_item_id id : ids) {
+        heif_image_handle* thumbnail = nullptr;
+        if (heif_image_handle_get_thumbnail(primary, id, &thumbnail).code != heif_error_Ok) {
+            continue;
+        }
+        thumbnails.push_back({HeifHandle(thumbnail), id});
+        const QSize stored(heif_image_handle_get_width(thumbnail),
+                           heif_image_handle_get_height(thumbnail));
+        if (hasShapeOf(stored, photo)) {
+            candidates.push_back({stored, int(thumbnails.size() - 1)});
+        }
+    }
+    const auto chosen = choosePreview(candidates, size, false);
+    return chosen ? std::move(thumbnails.at(size_t(chosen->index))) : HeifThumbnail{};
 }
 
 // Develops raw data; at half size when that still covers the asked size, which is four times
@@ -585,11 +611,14 @@ struct PhotoSource::Parts {
 // HEIF goes to libheif alone, which reads only the boxes and items it needs; Exiv2 would
 // insist on every box of the whole file.
 PhotoSource::PhotoSource(QByteArray bytes, PhotoFormat format, qint64 fileSize)
-    : bytes_(std::move(bytes)), format_(format),
-      fileSize_(std::max<qint64>(fileSize, bytes_.size())), parts_(std::make_unique<Parts>()) {
+    : PhotoSource(FilePieces(std::move(bytes), fileSize), format) {}
+
+PhotoSource::PhotoSource(FilePieces pieces, PhotoFormat format)
+    : pieces_(std::move(pieces)), bytes_(pieces_.head()), format_(format),
+      parts_(std::make_unique<Parts>()) {
     initializeImageLibraries();
     if (format_ == PhotoFormat::heif) {
-        parts_->heifStream = HeifStream{&bytes_, fileSize_, 0};
+        parts_->heifStream = HeifStream{&pieces_, 0};
         parts_->heif.reset(heif_context_alloc());
         heif_context_set_maximum_image_size_limit(parts_->heif.get(),
                                                   int(std::sqrt(double(largestPhotoPixels))));
@@ -651,29 +680,8 @@ ImageProperties PhotoSource::properties() const {
 
 std::optional<QImage> PhotoSource::embeddedPreview(int size, bool acceptSmaller) const {
     if (format_ == PhotoFormat::heif) {
-        if (!parts_->primary) {
-            return std::nullopt;
-        }
-        const int count = heif_image_handle_get_number_of_thumbnails(parts_->primary.get());
-        std::vector<heif_item_id> ids(size_t(std::max(count, 0)));
-        heif_image_handle_get_list_of_thumbnail_IDs(parts_->primary.get(), ids.data(), count);
-        std::vector<HeifHandle> handles;
-        std::vector<PreviewCandidate> candidates;
-        for (const heif_item_id id : ids) {
-            heif_image_handle* thumbnail = nullptr;
-            if (heif_image_handle_get_thumbnail(parts_->primary.get(), id, &thumbnail).code ==
-                heif_error_Ok) {
-                handles.emplace_back(thumbnail);
-                candidates.push_back({QSize(heif_image_handle_get_width(thumbnail),
-                                            heif_image_handle_get_height(thumbnail)),
-                                      int(handles.size() - 1)});
-            }
-        }
-        const auto chosen = choosePreview(candidates, size, acceptSmaller);
-        if (!chosen) {
-            return std::nullopt;
-        }
-        const QImage image = imageOfHeif(handles.at(size_t(chosen->index)).get());
+        const HeifThumbnail thumbnail = heifThumbnail(parts_->primary.get(), size);
+        const QImage image = thumbnail.handle ? imageOfHeif(thumbnail.handle.get()) : QImage();
         return image.isNull() ? std::nullopt : std::optional(scaledDown(image, size));
     }
 
@@ -705,13 +713,33 @@ std::optional<QImage> PhotoSource::embeddedPreview(int size, bool acceptSmaller)
     }
 }
 
-std::optional<QImage> PhotoSource::separatePreview(const QByteArray& jpeg, int size) const {
-    if (format_ != PhotoFormat::jpeg || !parts_->exiv.get() || jpeg.size() < 2 ||
-        quint8(jpeg.at(0)) != 0xFF || quint8(jpeg.at(1)) != 0xD8) {
+QList<quint32> PhotoSource::previewItems(int size) const {
+    if (format_ != PhotoFormat::heif) {
+        return {};
+    }
+    const HeifThumbnail thumbnail = heifThumbnail(parts_->primary.get(), size);
+    if (!thumbnail.handle) {
+        return {};
+    }
+    QList<quint32> items{thumbnail.item};
+    const int count =
+        heif_image_handle_get_number_of_metadata_blocks(parts_->primary.get(), "Exif");
+    std::vector<heif_item_id> exif(size_t(std::max(count, 0)));
+    heif_image_handle_get_list_of_metadata_block_IDs(parts_->primary.get(), "Exif", exif.data(),
+                                                     count);
+    items.append(QList<quint32>(exif.begin(), exif.end()));
+    return items;
+}
+
+std::optional<QImage> PhotoSource::separatePreview(const QByteArray& jpeg, int size,
+                                                   bool acceptSmaller) const {
+    if ((format_ != PhotoFormat::jpeg && format_ != PhotoFormat::dng) || !parts_->exiv.get() ||
+        jpeg.size() < 2 || quint8(jpeg.at(0)) != 0xFF || quint8(jpeg.at(1)) != 0xD8) {
         return std::nullopt;
     }
     const QSize stored = encodedImageSize(jpeg);
-    if (stored.isEmpty() || !isPlausiblePhotoSize(stored) || longSide(stored) < size) {
+    if (stored.isEmpty() || !isPlausiblePhotoSize(stored) ||
+        (longSide(stored) < size && !acceptSmaller)) {
         return std::nullopt;
     }
     try {

@@ -3,11 +3,13 @@
 // Safe to use on any thread; never throws.
 #pragma once
 
+#include "media/FilePieces.h"
 #include "media/PhotoFormat.h"
 #include "media/metadata/ImageProperties.h"
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 
 #include <memory>
 #include <optional>
@@ -18,6 +20,8 @@ public:
     // file's index points into the whole file of `fileSize` bytes (at least the bytes at hand):
     // what lies past them reads as zeros without taking memory.
     PhotoSource(QByteArray bytes, PhotoFormat format, qint64 fileSize = 0);
+    // The same from the pieces read of a file: a HEIF file's items may lie in any of them.
+    PhotoSource(FilePieces pieces, PhotoFormat format);
     ~PhotoSource();
     PhotoSource(const PhotoSource&) = delete;
     PhotoSource& operator=(const PhotoSource&) = delete;
@@ -25,14 +29,22 @@ public:
     ImageProperties properties() const;
 
     // The smallest embedded preview whose long side reaches `size`, oriented as the photo is
-    // shown. When none is that large: the largest one if `acceptSmaller`, else none. A JPEG's
-    // preview loses a camera's black bars and serves only when it has the photo's shape.
+    // shown. When none is that large: the largest one if `acceptSmaller` (never for HEIF), else
+    // none. A JPEG's preview loses a camera's black bars and serves only when it has the photo's
+    // shape, as a HEIF thumbnail item does.
     std::optional<QImage> embeddedPreview(int size, bool acceptSmaller) const;
 
-    // A preview the file keeps apart from its Exif block (a JPEG's multi-picture preview), given
-    // as its own JPEG bytes; treated as embeddedPreview treats a JPEG's thumbnail. None unless
-    // its long side reaches `size`.
-    std::optional<QImage> separatePreview(const QByteArray& jpeg, int size) const;
+    // A HEIF file's items that embeddedPreview(size, false) reads: the thumbnail it takes (the
+    // smallest in the photo's shape reaching `size`) and the Exif block. Empty when no
+    // thumbnail serves, and for other formats.
+    QList<quint32> previewItems(int size) const;
+
+    // A preview the file keeps apart from its Exif block (a JPEG's multi-picture preview, a
+    // DNG's preview past its first bytes), given as its own JPEG bytes; treated as
+    // embeddedPreview treats the format's previews. None unless its long side reaches `size`
+    // or `acceptSmaller`.
+    std::optional<QImage> separatePreview(const QByteArray& jpeg, int size,
+                                          bool acceptSmaller = false) const;
 
     // The image itself, oriented as shown and scaled down to a long side of at most
     // `maxPixelSize`; a null image when it cannot be decoded. A raw photo is developed.
@@ -44,9 +56,10 @@ private:
     std::optional<QImage> finishedPreview(QByteArray data, QSize stored, int size) const;
 
     struct Parts;
+    FilePieces pieces_;
+    // The bytes held from the start on.
     QByteArray bytes_;
     PhotoFormat format_;
-    qint64 fileSize_;
     std::unique_ptr<Parts> parts_;
 };
 

@@ -152,13 +152,12 @@ ADBThumbnailService::generate(DeviceFile file, AndroidDevice device, PhotoFormat
                 co_return co_await OffMainThread<std::optional<GeneratedThumbnail>>(whole);
             }
             if (file.size) {
-                const SeparatePreview preview =
-                    co_await readSeparatePreview(file, device, head->bytes, format, size);
-                if (preview.generated) {
-                    co_return preview.generated;
+                FilePieces pieces(head->bytes, *file.size);
+                if (auto preview =
+                        co_await readSeparatePreview(file, device, pieces, format, size)) {
+                    co_return preview;
                 }
-                co_return co_await generateFromRest(file, device, format, size, head->bytes,
-                                                    preview.stretch, preview.bytes);
+                co_return co_await generateFromRest(file, device, format, size, std::move(pieces));
             }
         }
         checkCancelled();
@@ -166,69 +165,62 @@ ADBThumbnailService::generate(DeviceFile file, AndroidDevice device, PhotoFormat
     co_return co_await generateFromCopy(file, device, format, size);
 }
 
-// A multi-picture JPEG's preview, read alone when it lies past the head.
-Task<ADBThumbnailService::SeparatePreview>
-ADBThumbnailService::readSeparatePreview(DeviceFile file, AndroidDevice device, QByteArray head,
-                                         PhotoFormat format, int size) {
-    if (format != PhotoFormat::jpeg) {
-        co_return SeparatePreview{};
-    }
-    auto locate = [head, fileSize = *file.size, size] {
-        return multiPicturePreview(head, fileSize, size);
-    };
-    const std::optional<FileStretch> stretch =
-        co_await OffMainThread<std::optional<FileStretch>>(locate);
-    if (!stretch) {
-        co_return SeparatePreview{};
-    }
-    QByteArray bytes;
-    if (stretch->offset + stretch->length <= head.size()) {
-        bytes = head.mid(stretch->offset, stretch->length);
-    } else {
-        bytes = co_await repository_.readFileRange(file, stretch->offset, stretch->length, device);
-    }
-    auto make = [head, bytes, format, size] {
-        return thumbnailFromSeparatePreview(head, bytes, format, size);
-    };
-    std::optional<GeneratedThumbnail> generated =
-        co_await OffMainThread<std::optional<GeneratedThumbnail>>(make);
-    if (bytes.size() != stretch->length || stretch->offset < head.size()) {
-        co_return SeparatePreview{std::nullopt, {}, std::move(generated)};
-    }
-    co_return SeparatePreview{stretch, std::move(bytes), std::move(generated)};
-}
-
-// The whole file from what was read of it: the head, a stretch further in, and what lies
-// before, between and after them, each read once.
+// A preview further in, read alone: the stretches that hold it, and before them those of an
+// index that leads to it (a raw photo's directories), a few at most.
 Task<std::optional<GeneratedThumbnail>>
-ADBThumbnailService::generateFromRest(DeviceFile file, AndroidDevice device, PhotoFormat format,
-                                      int size, QByteArray bytes, std::optional<FileStretch> read,
-                                      QByteArray readBytes) {
-    const qint64 fileSize = file.size.value_or(0);
-    if (fileSize > largestPhotoFileBytes) {
-        co_return std::nullopt;
-    }
-    if (read) {
-        bytes += co_await repository_.readFileRange(file, bytes.size(), read->offset - bytes.size(),
-                                                    device);
-        if (bytes.size() != read->offset) {
+ADBThumbnailService::readSeparatePreview(DeviceFile file, AndroidDevice device, FilePieces& pieces,
+                                         PhotoFormat format, int size) {
+    constexpr int lookups = 8;
+    for (int lookup = 0; lookup < lookups; ++lookup) {
+        auto locate = [pieces, format, size] { return previewPlace(pieces, format, size); };
+        const std::optional<PreviewPlace> place =
+            co_await OffMainThread<std::optional<PreviewPlace>>(locate);
+        if (!place) {
             co_return std::nullopt;
         }
-        bytes += readBytes;
+        for (const FileStretch& gap : pieces.missing(place->stretches)) {
+            const QByteArray bytes =
+                co_await repository_.readFileRange(file, gap.offset, gap.length, device);
+            pieces.add(gap.offset, bytes);
+            if (bytes.size() != gap.length) {
+                co_return std::nullopt;
+            }
+        }
+        if (!place->isIndex) {
+            auto make = [pieces, format, size] {
+                return thumbnailFromPieces(pieces, format, size);
+            };
+            co_return co_await OffMainThread<std::optional<GeneratedThumbnail>>(make);
+        }
     }
-    if (bytes.size() < fileSize) {
-        bytes +=
-            co_await repository_.readFileRange(file, bytes.size(), fileSize - bytes.size(), device);
-    }
-    auto whole = [bytes = std::move(bytes), format, size] {
-        return thumbnailFromBytes(bytes, format, size);
-    };
-    co_return co_await OffMainThread<std::optional<GeneratedThumbnail>>(whole);
+    co_return std::nullopt;
 }
 
-// The first bytes, read again further when the file's structure asks for more; for a HEIF
-// file that is not larger than that, all of it at once. The structure is read on a worker
-// thread: a crafted file must not stall the window.
+// The whole file from what was read of it: what lies before, between and after the pieces,
+// each byte read once.
+Task<std::optional<GeneratedThumbnail>>
+ADBThumbnailService::generateFromRest(DeviceFile file, AndroidDevice device, PhotoFormat format,
+                                      int size, FilePieces pieces) {
+    const FileStretch whole{0, pieces.fileSize()};
+    if (whole.length > largestPhotoFileBytes) {
+        co_return std::nullopt;
+    }
+    for (const FileStretch& gap : pieces.missing(whole)) {
+        const QByteArray bytes =
+            co_await repository_.readFileRange(file, gap.offset, gap.length, device);
+        pieces.add(gap.offset, bytes);
+        if (bytes.size() != gap.length) {
+            co_return std::nullopt;
+        }
+    }
+    auto decode = [bytes = pieces.head(), format, size] {
+        return thumbnailFromBytes(bytes, format, size);
+    };
+    co_return co_await OffMainThread<std::optional<GeneratedThumbnail>>(decode);
+}
+
+// The first bytes, and further on from there when the file's structure asks for more. The
+// structure is read on a worker thread: a crafted file must not stall the window.
 Task<std::optional<ADBThumbnailService::Head>>
 ADBThumbnailService::readHead(DeviceFile file, AndroidDevice device, PhotoFormat format) {
     const qint64 first = previewPrefixBytes(format);
@@ -238,14 +230,11 @@ ADBThumbnailService::readHead(DeviceFile file, AndroidDevice device, PhotoFormat
         bytes = co_await repository_.readFilePrefix(file, asked, device);
         if (bytes.size() == first) {
             auto measure = [bytes, format] { return previewPrefixBytesNeeded(format, bytes); };
-            qint64 needed = co_await OffMainThread<qint64>(measure);
-            if (needed > bytes.size() && format == PhotoFormat::heif && file.size &&
-                *file.size <= heifPreviewBytesLimit) {
-                needed = std::max(needed, *file.size);
-            }
+            const qint64 needed = co_await OffMainThread<qint64>(measure);
             if (needed > bytes.size()) {
                 asked = needed;
-                bytes = co_await repository_.readFilePrefix(file, asked, device);
+                bytes += co_await repository_.readFileRange(file, bytes.size(),
+                                                            needed - bytes.size(), device);
             }
         }
     } catch (const CancelledError&) {

@@ -7,9 +7,9 @@
 #pragma once
 
 #include "device/repository/DeviceRepository.h"
+#include "media/FilePieces.h"
 #include "media/PhotoFormat.h"
 #include "media/metadata/PhotoMetadata.h"
-#include "media/thumbnails/MultiPictureLayout.h"
 #include "media/thumbnails/PhotoCopyFolder.h"
 #include "media/thumbnails/ThumbnailGeneration.h"
 #include "media/thumbnails/ThumbnailLoadLimiter.h"
@@ -60,18 +60,14 @@ private:
         bool isWholeFile = false;
     };
     Task<std::optional<Head>> readHead(DeviceFile file, AndroidDevice device, PhotoFormat format);
-    // A preview kept apart from the head, with where it lies and its bytes once read past the
-    // head.
-    struct SeparatePreview {
-        std::optional<FileStretch> stretch;
-        QByteArray bytes;
-        std::optional<GeneratedThumbnail> generated;
-    };
-    Task<SeparatePreview> readSeparatePreview(DeviceFile file, AndroidDevice device,
-                                              QByteArray head, PhotoFormat format, int size);
-    Task<std::optional<GeneratedThumbnail>>
-    generateFromRest(DeviceFile file, AndroidDevice device, PhotoFormat format, int size,
-                     QByteArray bytes, std::optional<FileStretch> read, QByteArray readBytes);
+    // Reads into `pieces` what it needs.
+    Task<std::optional<GeneratedThumbnail>> readSeparatePreview(DeviceFile file,
+                                                                AndroidDevice device,
+                                                                FilePieces& pieces,
+                                                                PhotoFormat format, int size);
+    Task<std::optional<GeneratedThumbnail>> generateFromRest(DeviceFile file, AndroidDevice device,
+                                                             PhotoFormat format, int size,
+                                                             FilePieces pieces);
     Task<std::optional<GeneratedThumbnail>> generateFromCopy(DeviceFile file, AndroidDevice device,
                                                              PhotoFormat format, int size);
     // Awaited through fresh(): a cancelled caller never leaves an image without its metadata.

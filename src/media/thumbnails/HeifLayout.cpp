@@ -1,7 +1,10 @@
 #include "media/thumbnails/HeifLayout.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
+
+#include <limits>
 
 namespace {
 
@@ -84,9 +87,11 @@ QList<Box> boxesIn(const QByteArray& bytes, qint64 start, qint64 end) {
     return boxes;
 }
 
-struct Extent {
-    quint32 item = 0;
-    qint64 end = 0;
+// Where an item's data lies: stretches of the file, or within the index itself (construction
+// method 1); an item whose data lies elsewhere (another file, other items) is not placed.
+struct ItemPlace {
+    QList<FileStretch> stretches;
+    bool isPlaced = true;
 };
 
 // A field of 0, 4 or 8 bytes; the others are not ISO BMFF.
@@ -94,9 +99,9 @@ bool isFieldSize(int size) {
     return size == 0 || size == 4 || size == 8;
 }
 
-// The extents of the items whose data lies in the file itself; none when the box is damaged
-// or lists more items or extents than the caps.
-QList<Extent> itemExtents(const QByteArray& bytes, const Box& iloc) {
+// Where each item's data lies; none when the box is damaged or lists more items or extents than
+// the caps.
+std::optional<QHash<quint32, ItemPlace>> itemPlaces(const QByteArray& bytes, const Box& iloc) {
     BoxReader reader(bytes, iloc.contentStart, iloc.end);
     const int version = int(reader.number(1));
     reader.skip(3);
@@ -108,102 +113,143 @@ QList<Extent> itemExtents(const QByteArray& bytes, const Box& iloc) {
     const quint64 count = reader.number(version < 2 ? 2 : 4);
     if (version > 2 || !isFieldSize(offsetSize) || !isFieldSize(lengthSize) ||
         !isFieldSize(baseOffsetSize) || !isFieldSize(indexSize) || count > maximumItems) {
-        return {};
+        return std::nullopt;
     }
     // Offsets and lengths past this are no file a phone holds.
     constexpr quint64 largestOffset = quint64(1) << 48;
-    QList<Extent> extents;
+    QHash<quint32, ItemPlace> places;
+    qsizetype extents = 0;
     for (quint64 item = 0; item < count && !reader.failed(); ++item) {
         const auto id = quint32(reader.number(version < 2 ? 2 : 4));
         const quint64 constructionMethod = version >= 1 ? reader.number(2) & 0xF : 0;
-        reader.number(2);
+        const quint64 dataReference = reader.number(2);
         const quint64 baseOffset = reader.number(baseOffsetSize);
         const quint64 extentCount = reader.number(2);
-        if (extents.size() + qsizetype(extentCount) > maximumExtents) {
-            return {};
+        extents += qsizetype(extentCount);
+        if (extents > maximumExtents) {
+            return std::nullopt;
         }
+        ItemPlace place;
+        place.isPlaced = dataReference == 0 && constructionMethod <= 1;
         for (quint64 extent = 0; extent < extentCount && !reader.failed(); ++extent) {
             reader.number(indexSize);
             const quint64 offset = reader.number(offsetSize);
             const quint64 length = reader.number(lengthSize);
             if (baseOffset > largestOffset || offset > largestOffset || length > largestOffset) {
-                return {};
+                return std::nullopt;
             }
-            // Data in the index box itself (method 1) lies within the index already.
+            // A length of 0 stands for the rest of the file: no thumbnail's data.
+            place.isPlaced = place.isPlaced && length > 0;
             if (constructionMethod == 0) {
-                extents.append({id, qint64(baseOffset + offset + length)});
+                place.stretches.append({qint64(baseOffset + offset), qint64(length)});
             }
         }
+        places.insert(id, place);
     }
-    return reader.failed() ? QList<Extent>() : extents;
+    if (reader.failed()) {
+        return std::nullopt;
+    }
+    return places;
 }
 
-// Items referring to another as its thumbnail ('thmb').
-QSet<quint32> thumbnailItems(const QByteArray& bytes, const Box& iref) {
+// The references of one kind, from each item to the items it names.
+QHash<quint32, QList<quint32>> references(const QByteArray& bytes, const Box& iref,
+                                          const QByteArray& kind) {
     BoxReader header(bytes, iref.contentStart, iref.end);
     const int version = int(header.number(1));
     const int idSize = version == 0 ? 2 : 4;
-    QSet<quint32> items;
+    QHash<quint32, QList<quint32>> named;
     for (const Box& reference : boxesIn(bytes, iref.contentStart + 4, iref.end)) {
-        if (reference.type == "thmb") {
-            BoxReader reader(bytes, reference.contentStart, reference.end);
-            items.insert(quint32(reader.number(idSize)));
-        }
-    }
-    return items;
-}
-
-// Items whose type is 'Exif'.
-QSet<quint32> exifItems(const QByteArray& bytes, const Box& iinf) {
-    BoxReader header(bytes, iinf.contentStart, iinf.end);
-    const int version = int(header.number(1));
-    const qint64 entriesStart = iinf.contentStart + 4 + (version == 0 ? 2 : 4);
-    QSet<quint32> items;
-    for (const Box& entry : boxesIn(bytes, entriesStart, iinf.end)) {
-        BoxReader reader(bytes, entry.contentStart, entry.end);
-        const int entryVersion = int(reader.number(1));
-        reader.skip(3);
-        if (entry.type != "infe" || entryVersion < 2) {
+        if (reference.type != kind) {
             continue;
         }
-        const auto id = quint32(reader.number(entryVersion == 2 ? 2 : 4));
-        reader.number(2);
-        if (reader.type() == "Exif") {
-            items.insert(id);
+        BoxReader reader(bytes, reference.contentStart, reference.end);
+        const auto from = quint32(reader.number(idSize));
+        const quint64 count = reader.number(2);
+        for (quint64 index = 0; index < count && !reader.failed(); ++index) {
+            const auto to = quint32(reader.number(idSize));
+            if (!reader.failed()) {
+                named[from].append(to);
+            }
         }
     }
-    return items;
+    return named;
+}
+
+struct Index {
+    Box meta;
+    QHash<quint32, ItemPlace> places;
+    QHash<quint32, QList<quint32>> ingredients;
+};
+
+// The first meta box, when its header lies in `prefix`.
+std::optional<Box> metaBox(const QByteArray& prefix) {
+    for (const Box& box : boxesIn(prefix, 0, std::numeric_limits<qint64>::max())) {
+        if (box.type == "meta") {
+            return box;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Index> index(const QByteArray& prefix) {
+    const std::optional<Box> meta = metaBox(prefix);
+    if (!meta || meta->end > prefix.size()) {
+        return std::nullopt;
+    }
+    Index found{*meta, {}, {}};
+    for (const Box& child : boxesIn(prefix, meta->contentStart + 4, meta->end)) {
+        if (child.type == "iloc") {
+            const auto places = itemPlaces(prefix, child);
+            if (!places) {
+                return std::nullopt;
+            }
+            found.places = *places;
+        } else if (child.type == "iref") {
+            found.ingredients = references(prefix, child, "dimg");
+        }
+    }
+    return found;
 }
 
 } // namespace
 
-std::optional<qint64> heifPreviewBytes(const QByteArray& prefix) {
-    const QList<Box> top = boxesIn(prefix, 0, std::numeric_limits<qint64>::max());
-    for (const Box& meta : top) {
-        if (meta.type != "meta") {
+std::optional<qint64> heifIndexEnd(const QByteArray& prefix) {
+    const std::optional<Box> meta = metaBox(prefix);
+    return meta ? std::optional(meta->end) : std::nullopt;
+}
+
+std::optional<QList<FileStretch>> heifItemData(const QByteArray& prefix, qint64 fileSize,
+                                               const QList<quint32>& items) {
+    const std::optional<Index> found = index(prefix);
+    if (!found) {
+        return std::nullopt;
+    }
+    QList<quint32> pending = items;
+    QSet<quint32> seen;
+    QList<FileStretch> stretches;
+    qint64 total = 0;
+    while (!pending.isEmpty()) {
+        const quint32 item = pending.takeLast();
+        if (seen.contains(item)) {
             continue;
         }
-        if (meta.end > prefix.size()) {
+        seen.insert(item);
+        const auto place = found->places.constFind(item);
+        if (place == found->places.cend() || !place->isPlaced ||
+            quint64(seen.size()) > maximumItems) {
             return std::nullopt;
         }
-        QList<Extent> extents;
-        QSet<quint32> wanted;
-        for (const Box& child : boxesIn(prefix, meta.contentStart + 4, meta.end)) {
-            if (child.type == "iloc") {
-                extents = itemExtents(prefix, child);
-            } else if (child.type == "iref") {
-                wanted += thumbnailItems(prefix, child);
-            } else if (child.type == "iinf") {
-                wanted += exifItems(prefix, child);
+        for (const FileStretch& stretch : place->stretches) {
+            total += stretch.length;
+            const bool clearOfIndex =
+                stretch.offset >= found->meta.end || stretch.end() <= found->meta.contentStart;
+            if (stretch.end() > fileSize || !clearOfIndex || total > largestHeifItemData) {
+                return std::nullopt;
             }
+            stretches.append(stretch);
         }
-        qint64 needed = meta.end;
-        for (const Extent& extent : extents) {
-            if (wanted.contains(extent.item)) {
-                needed = std::max(needed, extent.end);
-            }
-        }
-        return needed;
+        pending += found->ingredients.value(item);
     }
-    return std::nullopt;
+    return stretches;
 }

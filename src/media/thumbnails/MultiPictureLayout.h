@@ -3,17 +3,12 @@
 // "MPF") near the file's start.
 #pragma once
 
+#include "media/FilePieces.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
 #include <optional>
-
-struct FileStretch {
-    qint64 offset = 0;
-    qint64 length = 0;
-
-    bool operator==(const FileStretch&) const = default;
-};
 
 // Where the preview to read for a long side of `size` lies: of a multi-picture JPEG's large
 // thumbnails (classed by the index as about 640 or 1920 pixels wide), the one of the smallest

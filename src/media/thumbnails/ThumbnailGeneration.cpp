@@ -2,7 +2,9 @@
 
 #include "media/metadata/MetadataExtraction.h"
 #include "media/metadata/PhotoSource.h"
+#include "media/thumbnails/DngLayout.h"
 #include "media/thumbnails/HeifLayout.h"
+#include "media/thumbnails/MultiPictureLayout.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -72,9 +74,9 @@ qint64 previewPrefixBytes(PhotoFormat format) {
 
 qint64 previewPrefixBytesNeeded(PhotoFormat format, const QByteArray& prefix) {
     if (format == PhotoFormat::heif) {
-        const std::optional<qint64> needed = heifPreviewBytes(prefix);
-        return needed && *needed <= heifPreviewBytesLimit ? std::max<qint64>(*needed, prefix.size())
-                                                          : prefix.size();
+        const std::optional<qint64> needed = heifIndexEnd(prefix);
+        return needed && *needed <= heifIndexBytesLimit ? std::max<qint64>(*needed, prefix.size())
+                                                        : prefix.size();
     }
     if (format != PhotoFormat::jpeg) {
         return prefix.size();
@@ -86,39 +88,10 @@ qint64 previewPrefixBytesNeeded(PhotoFormat format, const QByteArray& prefix) {
     return std::min<qint64>(std::max<qint64>(*header, prefix.size()), jpegHeaderLimit);
 }
 
-std::optional<GeneratedThumbnail> thumbnailFromPrefix(const QByteArray& prefix, PhotoFormat format,
-                                                      int size, qint64 fileSize) {
-    if (prefix.isEmpty() || size < 1) {
-        return std::nullopt;
-    }
-    // A HEIF index points into the whole file, whose other items stay where they are: the
-    // prefix serves when it holds the index and the thumbnail and Exif items.
-    if (format == PhotoFormat::heif) {
-        const std::optional<qint64> needed = heifPreviewBytes(prefix);
-        if (!needed || *needed > prefix.size()) {
-            return std::nullopt;
-        }
-    }
-    const PhotoSource source(prefix, format, fileSize);
-    const std::optional<QImage> preview = source.embeddedPreview(size, format == PhotoFormat::dng);
-    if (!preview) {
-        return std::nullopt;
-    }
-    const std::optional<QByteArray> data = jpegData(*preview);
-    if (!data) {
-        return std::nullopt;
-    }
-    return GeneratedThumbnail{*preview, *data, extractMetadata(source.properties())};
-}
+namespace {
 
-std::optional<GeneratedThumbnail> thumbnailFromSeparatePreview(const QByteArray& head,
-                                                               const QByteArray& preview,
-                                                               PhotoFormat format, int size) {
-    if (size < 1) {
-        return std::nullopt;
-    }
-    const PhotoSource source(head, format);
-    const std::optional<QImage> image = source.separatePreview(preview, size);
+std::optional<GeneratedThumbnail> generated(const PhotoSource& source,
+                                            const std::optional<QImage>& image) {
     if (!image) {
         return std::nullopt;
     }
@@ -127,6 +100,78 @@ std::optional<GeneratedThumbnail> thumbnailFromSeparatePreview(const QByteArray&
         return std::nullopt;
     }
     return GeneratedThumbnail{*image, *data, extractMetadata(source.properties())};
+}
+
+bool holdsAll(const FilePieces& pieces, const PreviewPlace& place) {
+    return pieces.missing(place.stretches).isEmpty();
+}
+
+} // namespace
+
+std::optional<GeneratedThumbnail> thumbnailFromPrefix(const QByteArray& prefix, PhotoFormat format,
+                                                      int size, qint64 fileSize) {
+    if (prefix.isEmpty() || size < 1) {
+        return std::nullopt;
+    }
+    const FilePieces pieces(prefix, fileSize);
+    // A HEIF index points into the whole file, whose other items stay where they are.
+    if (format == PhotoFormat::heif) {
+        const std::optional<PreviewPlace> place = previewPlace(pieces, format, size);
+        return place && holdsAll(pieces, *place) ? thumbnailFromPieces(pieces, format, size)
+                                                 : std::nullopt;
+    }
+    const PhotoSource source(prefix, format, fileSize);
+    if (auto exact = generated(source, source.embeddedPreview(size, false))) {
+        return exact;
+    }
+    // A raw photo's smaller preview serves when no larger one lies further in.
+    if (format == PhotoFormat::dng) {
+        const std::optional<PreviewPlace> place = previewPlace(pieces, format, size);
+        if (!place || (!place->isIndex && holdsAll(pieces, *place))) {
+            return generated(source, source.embeddedPreview(size, true));
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<PreviewPlace> previewPlace(const FilePieces& pieces, PhotoFormat format, int size) {
+    switch (format) {
+    case PhotoFormat::jpeg: {
+        const auto stretch = multiPicturePreview(pieces.head(), pieces.fileSize(), size);
+        return stretch ? std::optional(PreviewPlace{{*stretch}, false}) : std::nullopt;
+    }
+    case PhotoFormat::dng:
+        return dngPreview(pieces, size);
+    case PhotoFormat::heif: {
+        const QList<quint32> items = PhotoSource(pieces, format).previewItems(size);
+        const auto stretches =
+            items.isEmpty() ? std::nullopt : heifItemData(pieces.head(), pieces.fileSize(), items);
+        return stretches ? std::optional(PreviewPlace{*stretches, false}) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<GeneratedThumbnail> thumbnailFromPieces(const FilePieces& pieces, PhotoFormat format,
+                                                      int size) {
+    if (size < 1) {
+        return std::nullopt;
+    }
+    if (format == PhotoFormat::heif) {
+        const PhotoSource source(pieces, format);
+        return generated(source, source.embeddedPreview(size, false));
+    }
+    const std::optional<PreviewPlace> place = previewPlace(pieces, format, size);
+    if (!place || place->isIndex || place->stretches.size() != 1) {
+        return std::nullopt;
+    }
+    const std::optional<QByteArray> preview = pieces.bytes(place->stretches.first());
+    if (!preview) {
+        return std::nullopt;
+    }
+    const PhotoSource source(pieces.head(), format);
+    return generated(source, source.separatePreview(*preview, size, format == PhotoFormat::dng));
 }
 
 std::optional<GeneratedThumbnail> thumbnailFromFile(const QString& path, PhotoFormat format,

@@ -2,8 +2,10 @@
 // thread.
 #pragma once
 
+#include "media/FilePieces.h"
 #include "media/PhotoFormat.h"
 #include "media/metadata/PhotoMetadata.h"
+#include "media/thumbnails/PreviewPlace.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -19,37 +21,42 @@ struct GeneratedThumbnail {
 };
 
 // How many bytes of a file's beginning to read first for the formats that carry a preview
-// usable on its own: a DNG's previews lie within its first 4 MiB, a JPEG's Exif block (at most
-// 64 KiB) at its start, and a HEIF file's index, which tells where its thumbnail lies, near
+// usable on its own: a DNG's previews often lie within its first 4 MiB, a JPEG's Exif block (at
+// most 64 KiB) at its start, and a HEIF file's index, which tells where its thumbnail lies, near
 // its start. Zero for the rest.
 qint64 previewPrefixBytes(PhotoFormat format);
 
 // How many bytes the quick path wants once it has seen `prefix`: more than the prefix holds
 // when a JPEG's Exif block or frame header (which gives the pixel size) ends beyond it, up to
-// 256 KiB, or when a HEIF file's thumbnail or Exif item does, up to 4 MiB; otherwise the
-// prefix's own size.
+// 256 KiB, or when a HEIF file's index does, up to heifIndexBytesLimit; otherwise the prefix's
+// own size.
 qint64 previewPrefixBytesNeeded(PhotoFormat format, const QByteArray& prefix);
 
-// How far a HEIF file's head is read at most for its thumbnail and Exif items.
-inline constexpr qint64 heifPreviewBytesLimit = 4 * 1024 * 1024;
+// How far a HEIF file's head is read at most for its index.
+inline constexpr qint64 heifIndexBytesLimit = 4 * 1024 * 1024;
 
 // The largest file that is read whole to make a thumbnail: raw photos of 200 megapixels stay
 // well below it.
 inline constexpr qint64 largestPhotoFileBytes = qint64(1) << 30;
 
 // From a file's first bytes: the embedded preview whose long side reaches `size` (for a DNG
-// also a smaller one, as raw previews go), with the metadata the beginning states. None sends
-// the caller to the whole file. `fileSize` lets a HEIF index be read against the whole file
-// without holding it.
+// also a smaller one, as raw previews go, when no larger one lies further in), with the metadata
+// the beginning states; for a HEIF file, when its index and the thumbnail and Exif items it
+// needs lie within `prefix`. None sends the caller further into the file. `fileSize` lets a
+// HEIF index be read against the whole file without holding it.
 std::optional<GeneratedThumbnail> thumbnailFromPrefix(const QByteArray& prefix, PhotoFormat format,
                                                       int size, qint64 fileSize);
 
-// From a JPEG's first bytes and the preview it keeps further in (see multiPicturePreview), read
-// on its own: that preview scaled to `size`, with the metadata the beginning states. None when
-// it does not reach `size` or is not a picture of the photo's shape.
-std::optional<GeneratedThumbnail> thumbnailFromSeparatePreview(const QByteArray& head,
-                                                               const QByteArray& preview,
-                                                               PhotoFormat format, int size);
+// Where a preview for a long side of `size` lies in a file of which `pieces` are held: a JPEG's
+// multi-picture preview, a DNG's JPEG preview (or first a directory that leads to it), a HEIF
+// file's thumbnail item with the Exif item. None when the file keeps none that serves.
+std::optional<PreviewPlace> previewPlace(const FilePieces& pieces, PhotoFormat format, int size);
+
+// From the pieces that hold the preview previewPlace named: that preview scaled to `size`, with
+// the metadata the pieces state. None when it does not reach `size` (a DNG's smaller preview
+// still serves), is not a picture of the photo's shape or cannot be decoded.
+std::optional<GeneratedThumbnail> thumbnailFromPieces(const FilePieces& pieces, PhotoFormat format,
+                                                      int size);
 
 // From the whole file, none for one above `largestPhotoFileBytes`. Size 0 asks for the whole
 // image: its long side, at least 4096.

@@ -269,31 +269,37 @@ TEST(StatRecordParser, readsTypeSizeTimeAndThePathUpToTheDoubleSlash) {
         return std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC));
     };
     const Case cases[] = {
-        {"a regular file", "/sdcard/DCIM/IMG_1.jpg//regular file|3842100|1717334400\n",
+        {"a regular file", "/sdcard/DCIM/IMG_1.jpg//-rw-rw----|3842100|1717334400\n",
          DeviceFile{"IMG_1.jpg", "/sdcard/DCIM/IMG_1.jpg", false, 3842100, at(1717334400)}},
-        {"a folder has no size", "/sdcard/DCIM/Camera//directory|3488|1717334400\n",
+        {"a folder has no size", "/sdcard/DCIM/Camera//drwxrwx--x|3488|1717334400\n",
          DeviceFile{"Camera", "/sdcard/DCIM/Camera", true, std::nullopt, at(1717334400)}},
-        {"a bar inside the name", "/sdcard/DCIM/a|b.txt//regular file|5|1\n",
+        {"a bar inside the name", "/sdcard/DCIM/a|b.txt//-rw-rw----|5|1\n",
          DeviceFile{"a|b.txt", "/sdcard/DCIM/a|b.txt", false, 5, at(1)}},
-        {"bars everywhere in the name", "/sdcard/DCIM/||x||//regular empty file|0|1\n",
+        {"bars everywhere in the name", "/sdcard/DCIM/||x||//-rw-rw----|0|1\n",
          DeviceFile{"||x||", "/sdcard/DCIM/||x||", false, 0, at(1)}},
-        {"a line feed inside the name", "/sdcard/DCIM/a\nb//regular file|2|1\n",
+        {"a line feed inside the name", "/sdcard/DCIM/a\nb//-rw-rw----|2|1\n",
          DeviceFile{"a\nb", "/sdcard/DCIM/a\nb", false, 2, at(1)}},
-        {"two leading dots", "/sdcard/DCIM/..data//directory|4096|1\n",
+        {"two leading dots", "/sdcard/DCIM/..data//drwxrwx--x|4096|1\n",
          DeviceFile{"..data", "/sdcard/DCIM/..data", true, std::nullopt, at(1)}},
-        {"a link is not a folder", "/sdcard/DCIM/link//symbolic link|21|1\n",
+        {"a link is not a folder", "/sdcard/DCIM/link//lrwxrwxrwx|21|1\n",
          DeviceFile{"link", "/sdcard/DCIM/link", false, 21, at(1)}},
-        {"unknown size and time", "/sdcard/DCIM/x//regular file|?|?\n",
+        {"unknown size and time", "/sdcard/DCIM/x//-rw-rw----|?|?\n",
          DeviceFile{"x", "/sdcard/DCIM/x", false, std::nullopt, std::nullopt}},
-        {"empty size and time", "/sdcard/DCIM/x//regular file||\n",
+        {"empty size and time", "/sdcard/DCIM/x//-rw-rw----||\n",
          DeviceFile{"x", "/sdcard/DCIM/x", false, std::nullopt, std::nullopt}},
-        {"fractional seconds", "/sdcard/DCIM/x//regular file|1|1.5\n",
-         DeviceFile{"x", "/sdcard/DCIM/x", false, 1,
-                    QDateTime::fromMSecsSinceEpoch(1500, Qt::UTC)}},
-        {"quotes and Cyrillic", "/sdcard/DCIM/Mum's «фото».jpg//regular file|7|1\n",
+        {"find's time: whole seconds, the nanoseconds without their leading zeros dropped",
+         "/sdcard/DCIM/x//-rw-rw----|1|1717334400.5000\n",
+         DeviceFile{"x", "/sdcard/DCIM/x", false, 1, at(1717334400)}},
+        {"a time before 1970 from find", "/sdcard/DCIM/x//-rw-rw----|1|-5.0\n",
+         DeviceFile{"x", "/sdcard/DCIM/x", false, 1, at(-5)}},
+        {"a folder with the sticky bit", "/sdcard/DCIM/t//drwxrwxrwt|4096|1\n",
+         DeviceFile{"t", "/sdcard/DCIM/t", true, std::nullopt, at(1)}},
+        {"a pipe is no folder", "/sdcard/DCIM/p//prw-rw----|0|1\n",
+         DeviceFile{"p", "/sdcard/DCIM/p", false, 0, at(1)}},
+        {"quotes and Cyrillic", "/sdcard/DCIM/Mum's «фото».jpg//-rw-rw----|7|1\n",
          DeviceFile{"Mum's «фото».jpg", "/sdcard/DCIM/Mum's «фото».jpg", false, 7, at(1)}},
-        {"the folder itself", "/sdcard/DCIM/.//directory|4096|1\n", std::nullopt},
-        {"its parent", "/sdcard/DCIM/..//directory|4096|1\n", std::nullopt},
+        {"the folder itself", "/sdcard/DCIM/.//drwxrwx--x|4096|1\n", std::nullopt},
+        {"its parent", "/sdcard/DCIM/..//drwxrwx--x|4096|1\n", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -301,6 +307,21 @@ TEST(StatRecordParser, readsTypeSizeTimeAndThePathUpToTheDoubleSlash) {
         ASSERT_EQ(records.records.size(), 1);
         EXPECT_TRUE(records.rest.isEmpty());
         EXPECT_EQ(deviceFileOf(records.records.at(0)), c.file);
+    }
+}
+
+// The mode's first letter, as stat's %A and find's %M write it, says the kind.
+TEST(StatRecordParser, kindComesFromTheModesFirstLetter) {
+    const std::pair<const char*, StatRecord::Kind> cases[] = {
+        {"-rw-rw----", StatRecord::Kind::file},   {"-rwsr-xr-x", StatRecord::Kind::file},
+        {"drwxrwx--x", StatRecord::Kind::folder}, {"drwxrwxrwt", StatRecord::Kind::folder},
+        {"lrwxrwxrwx", StatRecord::Kind::link},   {"prw-rw----", StatRecord::Kind::other},
+        {"crw-rw-rw-", StatRecord::Kind::other},  {"brw-------", StatRecord::Kind::other},
+        {"srwxrwxrwx", StatRecord::Kind::other},  {"", StatRecord::Kind::other},
+    };
+    for (const auto& [mode, kind] : cases) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ((StatRecord{"/sdcard/x", mode, "1", "1"}.kind()), kind);
     }
 }
 
@@ -313,12 +334,12 @@ TEST(StatRecordParser, stopsAtTheFirstTextThatIsNoWholeRecordBelowTheFolder) {
     };
     const Case cases[] = {
         {"two records and an answer word",
-         "/sdcard/a//directory|1|1\n/sdcard/b//fifo|0|1\nafm-folder\n", 2, "afm-folder\n"},
-        {"three fields needed", "/sdcard/a//regular file|5\n", 0, "/sdcard/a//regular file|5\n"},
-        {"cut before the line's end", "/sdcard/a//directory|1|1\n/sdcard/b//regular fi", 1,
-         "/sdcard/b//regular fi"},
-        {"cut inside the path", "/sdcard/a//directory|1|1\n/sdcard/lo", 1, "/sdcard/lo"},
-        {"outside the folder", "/sdcardx/a//directory|1|1\n", 0, "/sdcardx/a//directory|1|1\n"},
+         "/sdcard/a//drwxrwx--x|1|1\n/sdcard/b//prw-rw----|0|1\nafm-folder\n", 2, "afm-folder\n"},
+        {"three fields needed", "/sdcard/a//-rw-rw----|5\n", 0, "/sdcard/a//-rw-rw----|5\n"},
+        {"cut before the line's end", "/sdcard/a//drwxrwx--x|1|1\n/sdcard/b//-rw-rw-", 1,
+         "/sdcard/b//-rw-rw-"},
+        {"cut inside the path", "/sdcard/a//drwxrwx--x|1|1\n/sdcard/lo", 1, "/sdcard/lo"},
+        {"outside the folder", "/sdcardx/a//drwxrwx--x|1|1\n", 0, "/sdcardx/a//drwxrwx--x|1|1\n"},
         {"shell noise", "stat: cannot stat '/sdcard/x'\n", 0, "stat: cannot stat '/sdcard/x'\n"},
     };
     for (const Case& c : cases) {
@@ -328,7 +349,7 @@ TEST(StatRecordParser, stopsAtTheFirstTextThatIsNoWholeRecordBelowTheFolder) {
         EXPECT_EQ(records.rest, QString::fromUtf8(c.rest));
     }
     // The root's children start with a single slash.
-    EXPECT_EQ(parseStatRecords("/system//directory|1|1\n", "/").records.size(), 1);
+    EXPECT_EQ(parseStatRecords("/system//drwxrwx--x|1|1\n", "/").records.size(), 1);
 }
 
 TEST(RemoteTreeEntries, keepItemsBelowTheRootWithANumericSize) {
@@ -340,15 +361,15 @@ TEST(RemoteTreeEntries, keepItemsBelowTheRootWithANumericSize) {
     };
     const Case cases[] = {
         {"a folder",
-         {"/sdcard/Music/Albums", "directory", "3488", "7"},
+         {"/sdcard/Music/Albums", "drwxrwx--x", "3488", "7"},
          RemoteDirectoryEntry{"/sdcard/Music/Albums", "Albums", true, 3488, 7}},
         {"a nested file with a bar",
-         {"/sdcard/Music/Albums/a|b.mp3", "regular file", "12", "x"},
+         {"/sdcard/Music/Albums/a|b.mp3", "-rw-rw----", "12", "x"},
          RemoteDirectoryEntry{"/sdcard/Music/Albums/a|b.mp3", "Albums/a|b.mp3", false, 12,
                               std::nullopt}},
-        {"outside the root", {"/sdcard/Musicals/x.mp3", "regular file", "12", "1"}, std::nullopt},
-        {"the root itself", {"/sdcard/Music/", "directory", "3488", "1"}, std::nullopt},
-        {"size not a number", {"/sdcard/Music/x", "regular file", "?", "1"}, std::nullopt},
+        {"outside the root", {"/sdcard/Musicals/x.mp3", "-rw-rw----", "12", "1"}, std::nullopt},
+        {"the root itself", {"/sdcard/Music/", "drwxrwx--x", "3488", "1"}, std::nullopt},
+        {"size not a number", {"/sdcard/Music/x", "-rw-rw----", "?", "1"}, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);

@@ -149,6 +149,45 @@ TEST(SearchPattern, findsTextAnywhereOrGlobsTheWholeNameIgnoringCase) {
     EXPECT_FALSE(SearchPattern("a[b]").isGlob());
 }
 
+// The phone is asked for names in each case of a character beyond ASCII: every character the
+// rule matches for one must be among its variants, or the phone would leave such names out.
+TEST(SearchPattern, caselessVariantsHoldEveryCharacterTheRuleMatches) {
+    // Latin, Greek, Cyrillic and Armenian, their extensions, and the letterlike symbols.
+    QString candidates;
+    for (const auto& [first, last] : {std::pair<char32_t, char32_t>{0x20, 0x590},
+                                      {0x1c80, 0x1c90},
+                                      {0x1e00, 0x2000},
+                                      {0x2100, 0x2150}}) {
+        for (char32_t character = first; character < last; ++character) {
+            candidates += QString::fromUcs4(&character, 1);
+        }
+    }
+    for (const char32_t extra : {U'\U0001E900', U'\U0001E922', U'\U00010400', U'\U00010428'}) {
+        candidates += QString::fromUcs4(&extra, 1);
+    }
+    QString texts = QStringLiteral("abkszKSIi0_ÅåßẞſΣσςθϑΐΰİıµМДдвоэёЁ");
+    for (char32_t character = 0x400; character < 0x530; ++character) {
+        texts += QString::fromUcs4(&character, 1);
+    }
+    for (char32_t character = 0x1c80; character < 0x1c89; ++character) {
+        texts += QString::fromUcs4(&character, 1);
+    }
+    texts += QString::fromUcs4(U"\U0001E900\U00010400");
+    for (const char32_t text : texts.toUcs4()) {
+        const QList<char32_t> variants = caselessVariants(text);
+        const SearchPattern rule(QString::fromUcs4(&text, 1));
+        EXPECT_TRUE(variants.contains(text));
+        for (const char32_t candidate : candidates.toUcs4()) {
+            if (rule.matches(QString::fromUcs4(&candidate, 1))) {
+                EXPECT_TRUE(variants.contains(candidate))
+                    << std::hex << uint(text) << " matches " << uint(candidate);
+            }
+        }
+    }
+    EXPECT_EQ(caselessVariants(U'д'), (QList<char32_t>{U'д', U'Д', U'\u1C81'}));
+    EXPECT_EQ(caselessVariants(U'7'), QList<char32_t>{U'7'});
+}
+
 TEST(DeviceInfoFreeStoragePercent, roundsAndNeedsBothPositiveSizes) {
     struct Case {
         std::optional<qint64> free;

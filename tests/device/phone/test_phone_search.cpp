@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace {
 
 void createEmptyFiles(const QString& folder, const QStringList& names) {
@@ -51,11 +53,21 @@ struct Collected {
 
 // Files (and the folders of their paths) with names that trip shells, globs and option parsers.
 const QStringList hostileTree = {
-    "it's Photo.JPG",     "say \"hi\".txt",           "a|b $(id) `id`.txt",
-    "-rf notes.txt",      "Папка/Фото отпуск.jpg",    "[a]*x.txt",
-    "back\\slash.txt",    "line\nfeed.txt",           ".hidden.jpg",
-    ".secret/photo.jpg",  "DCIM/Camera/IMG_0001.jpg", "DCIM/Camera/img_0002.JPEG",
+    "it's Photo.JPG",
+    "say \"hi\".txt",
+    "a|b $(id) `id`.txt",
+    "-rf notes.txt",
+    "Папка/Фото отпуск.jpg",
+    "[a]*x.txt",
+    "back\\slash.txt",
+    "line\nfeed.txt",
+    ".hidden.jpg",
+    ".secret/photo.jpg",
+    "DCIM/Camera/IMG_0001.jpg",
+    "DCIM/Camera/img_0002.JPEG",
     "Photos/empty/.keep",
+    "\u1C81ача.txt",
+    "\u017Ftraße.txt",
 };
 
 struct MatchCase {
@@ -73,6 +85,14 @@ const MatchCase matchCases[] = {
      {".secret/photo.jpg", "Photos", "it's Photo.JPG"}},
     {"Cyrillic in the other case", "ФОТО", false, {"Папка/Фото отпуск.jpg"}},
     {"Cyrillic folder", "папк", false, {"Папка"}},
+    {"Cyrillic letters in each of their cases", "ДАЧА", false, {"\u1C81ача.txt"}},
+    {"Cyrillic and Latin in other cases", "ОТПУСК.JPG", false, {"Папка/Фото отпуск.jpg"}},
+    {"a long s is an s", "STRA", false, {"\u017Ftraße.txt"}},
+    {"only letters with cases beyond ASCII",
+     "S",
+     false,
+     {"-rf notes.txt", "Photos", "back\\slash.txt", "it's Photo.JPG", "say \"hi\".txt",
+      "\u017Ftraße.txt"}},
     {"glob of the whole name",
      "*.jpg",
      false,
@@ -99,12 +119,14 @@ const MatchCase matchCases[] = {
     {"leading dash in a glob", "-rf*", false, {"-rf notes.txt"}},
     {"line feed in a found name", "feed", false, {"line\nfeed.txt"}},
     {"no match", "nothing here", false, {}},
+    {"a text longer than a command may be", "photo" + QString(40000, 'x'), false, {}},
+    {"a Cyrillic text longer than a command may be", "фото" + QString(20000, u'д'), false, {}},
     {"dot only in a name's middle",
      ".",
      false,
      {"-rf notes.txt", "DCIM/Camera/IMG_0001.jpg", "DCIM/Camera/img_0002.JPEG", "[a]*x.txt",
       "a|b $(id) `id`.txt", "back\\slash.txt", "it's Photo.JPG", "line\nfeed.txt", "say \"hi\".txt",
-      "Папка/Фото отпуск.jpg"}},
+      "Папка/Фото отпуск.jpg", "\u1C81ача.txt", "\u017Ftraße.txt"}},
 };
 
 class PhoneSearchTest : public PhoneIntegrationTest {
@@ -130,6 +152,38 @@ protected:
             EXPECT_EQ(outcome, (SearchOutcome{int(expected.size()), false}));
         }
     }
+
+    // Each item found is the entry its folder's listing shows, size, date and kind alike: also
+    // links (to a file and to a folder, shown as links), a pipe, an empty file, and times with a
+    // fraction of a second, which the phone's own files have.
+    void foundItemsAreTheEntriesListingsShow() {
+        const QString root = makeHostileTree();
+        QFile sized(hostPath(root + "/DCIM/Camera/IMG_0001.jpg"));
+        ASSERT_TRUE(sized.open(QIODevice::WriteOnly));
+        sized.write(noiseBytes(12345));
+        sized.close();
+        setModificationTime(hostPath(root + "/DCIM/Camera/IMG_0001.jpg"), 1'600'000'000);
+        createEmptyFiles(hostPath(root + "/DCIM"), {"empty.txt"});
+        ASSERT_TRUE(QFile::link("Camera/IMG_0001.jpg", hostPath(root + "/DCIM/link to photo.jpg")));
+        ASSERT_TRUE(QFile::link("Camera", hostPath(root + "/DCIM/link to folder")));
+        // Listings leave out a link that leads nowhere, and so does a search.
+        ASSERT_TRUE(QFile::link("gone.jpg", hostPath(root + "/DCIM/dangling.jpg")));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(hostPath(root + "/DCIM/pipe")).constData(), 0644), 0);
+        Collected collected;
+        blockingWait(repository->search(root + "/", "*", true, 1000, device, collected.handler()));
+        // The files, their six folders, and the items above but the dangling link.
+        EXPECT_EQ(collected.all().size(), hostileTree.size() + 6 + 4);
+        for (const DeviceFile& found : collected.all()) {
+            SCOPED_TRACE(found.path.toStdString());
+            const QList<DeviceFile> siblings =
+                blockingWait(repository->listFiles(deletingLastPathComponent(found.path), device));
+            const auto listed =
+                std::find_if(siblings.begin(), siblings.end(),
+                             [&](const DeviceFile& f) { return f.path == found.path; });
+            ASSERT_NE(listed, siblings.end());
+            EXPECT_EQ(found, *listed);
+        }
+    }
 };
 
 class PhoneSearchOnAndroid14 : public PhoneSearchTest {};
@@ -145,6 +199,7 @@ protected:
 
 } // namespace
 
+// Android 11 and later write each record from find; older releases stat what find found.
 TEST_F(PhoneSearchOnAndroid14, matchesNamesAsTheUserMeansThem) {
     matchesNamesAsTheUserMeansThem();
 }
@@ -153,26 +208,12 @@ TEST_F(PhoneSearchOnAndroid7, matchesNamesAsTheUserMeansThem) {
     matchesNamesAsTheUserMeansThem();
 }
 
-// Each item found is the entry its folder's listing shows, size, date and kind alike.
 TEST_F(PhoneSearchOnAndroid14, foundItemsAreTheEntriesListingsShow) {
-    const QString root = makeHostileTree();
-    QFile sized(hostPath(root + "/DCIM/Camera/IMG_0001.jpg"));
-    ASSERT_TRUE(sized.open(QIODevice::WriteOnly));
-    sized.write(noiseBytes(12345));
-    sized.close();
-    setModificationTime(hostPath(root + "/DCIM/Camera/IMG_0001.jpg"), 1'600'000'000);
-    Collected collected;
-    blockingWait(repository->search(root + "/", "*", true, 1000, device, collected.handler()));
-    ASSERT_FALSE(collected.all().isEmpty());
-    for (const DeviceFile& found : collected.all()) {
-        SCOPED_TRACE(found.path.toStdString());
-        const QList<DeviceFile> siblings =
-            blockingWait(repository->listFiles(deletingLastPathComponent(found.path), device));
-        const auto listed = std::find_if(siblings.begin(), siblings.end(),
-                                         [&](const DeviceFile& f) { return f.path == found.path; });
-        ASSERT_NE(listed, siblings.end());
-        EXPECT_EQ(found, *listed);
-    }
+    foundItemsAreTheEntriesListingsShow();
+}
+
+TEST_F(PhoneSearchOnAndroid7, foundItemsAreTheEntriesListingsShow) {
+    foundItemsAreTheEntriesListingsShow();
 }
 
 // Android/data as Android 11 and later keep it from the shell: passed over, the rest found.

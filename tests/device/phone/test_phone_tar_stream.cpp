@@ -1,10 +1,12 @@
 // Folder downloads whose small files come as one tar stream per batch, with the real adb on the
 // simulated phone: hostile and long names arrive intact by stream, links and pipes never
 // enter it, progress follows the stream's bytes, a cancelled stream ends adb and leaves only the
-// previous items, and a phone without tar (Android 7) gets the same folder by adb pull.
+// previous items, a verified stream is proven by one digest run per batch, and a phone without
+// tar (Android 7) gets the same folder by adb pull.
 #include "PhoneIntegration.h"
 #include "async/BlockingWait.h"
 #include "async/CancelledError.h"
+#include "device/transfer/CopyVerification.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -34,6 +36,17 @@ protected:
         if (phone) {
             phone->control("rate off");
         }
+        repository->setVerifiesCopies(false);
+    }
+
+    // The runs that digested copies, not the question which tool the phone has.
+    qsizetype digestRuns() const {
+        qsizetype runs = 0;
+        for (const QStringList& call : runner->calls) {
+            const QString command = call.join(' ');
+            runs += command.contains("sha256sum") && !command.contains("command -v");
+        }
+        return runs;
     }
 
     // A tree of the hostile names, as files at the top and in folders.
@@ -82,6 +95,57 @@ TEST_F(PhoneTarStream, bringsHostileAndLongNamesIntactByStream) {
         }
     }
     EXPECT_TRUE(transferLeftovers(localFolder()).isEmpty());
+}
+
+TEST_F(PhoneTarStream, aVerifiedStreamProvesHostileNamesWithOneDigestRunPerStream) {
+    const QString source = hostPath(deviceFolder()) + "/tree";
+    const QMap<QString, QByteArray> expected = writeHostileTree(source);
+    repository->setVerifiesCopies(true);
+    runner->calls.clear();
+    const TransferOutcome outcome = blockingWait(
+        repository->download(folderItem(deviceFolder() + "/tree"),
+                             DownloadDestination::directory(QUrl::fromLocalFile(localFolder())),
+                             "tree", device, std::nullopt, {}));
+    EXPECT_EQ(treeOf(localFolder() + "/tree"), expected);
+    EXPECT_TRUE(outcome.notCopied.isEmpty());
+    EXPECT_EQ(outcome.verified, outcome.copied);
+    EXPECT_EQ(outcome.copied, 2 * hostileNames.size());
+    EXPECT_EQ(runner->count("pull"), 0);
+    EXPECT_EQ(digestRuns(), runner->count("exec-out"));
+    EXPECT_TRUE(transferLeftovers(localFolder()).isEmpty());
+}
+
+// One run digests many files; each answer line counts only for the path it names, so a file
+// the phone cannot read differs alone instead of every file after it.
+TEST_F(PhoneTarStream, copiesDifferByDigestOneByOneWhereTheirSourcesAreGoneOrChanged) {
+    struct Case {
+        QString name;
+        bool onPhone;
+        bool changedHere;
+    };
+    const Case cases[] = {
+        {"a.bin", true, false},      {"gone.bin", false, false}, {"line\nfeed", true, false},
+        {"changed.bin", true, true}, {"-rf", true, false},       {"z.bin", true, false},
+    };
+    QList<CopyPair> pairs;
+    for (const Case& c : cases) {
+        const QByteArray content = noiseBytes(3000) + c.name.toUtf8();
+        if (c.onPhone) {
+            writeFile(hostPath(deviceFolder()) + "/" + c.name, content);
+        }
+        QByteArray copy = content;
+        if (c.changedHere) {
+            copy[0] = char(copy[0] + 1);
+        }
+        writeFile(localFolder() + "/" + c.name, copy);
+        pairs.append({localFolder() + "/" + c.name, deviceFolder() + "/" + c.name});
+    }
+    const DigestTool tool{"sha256sum", QCryptographicHash::Sha256};
+    runner->calls.clear();
+    const QList<qsizetype> differing =
+        blockingWait(differingCopies(DeviceShell(*runner, device), tool, pairs));
+    EXPECT_EQ(differing, (QList<qsizetype>{1, 3}));
+    EXPECT_EQ(digestRuns(), 1);
 }
 
 TEST_F(PhoneTarStream, leavesLinksAndPipesOutOfTheStream) {

@@ -300,7 +300,9 @@ TEST_F(PhoneTransferMerges, aVerifiedCopyThatDiffersIsMadeAgainAndLeftOutWhenItD
         // of an upload, the source of a download.
         int changes = c.differsTwice ? 2 : 1;
         runner->beforeRun = [&](const QStringList& arguments) {
-            if (changes == 0 || !arguments.join(' ').contains("sha256sum <")) {
+            const QString command = arguments.join(' ');
+            // The digests of the copies, not the question which tool the phone has.
+            if (changes == 0 || !command.contains("sha256sum") || command.contains("command -v")) {
                 return;
             }
             QDirIterator files(phoneSide, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

@@ -61,7 +61,7 @@ TEST_F(ADBRepositoryOperations, runsExactlyTheseArgumentLists) {
     const QString statSurvivors =
         R"('stat -c "$0" "$@" 2>/dev/null || { for f; do shift; { [ -e "$f" ] || [ -L "$f" ]; } )"
         R"(&& set -- "$@" "$f"; done; [ $# -eq 0 ] || stat -c "$0" "$@" >/dev/null || )"
-        R"({ echo stat-failed; exit 255; }; }' '%n//%F|%s|%Y')";
+        R"({ echo stat-failed; exit 255; }; }' '%n//%A|%s|%Y')";
     const QString listing =
         "set -o pipefail; cd " + q + " || exit 1; { { find -H " + q +
         " -mindepth 1 -maxdepth 1 ! -type l -print0 2>&1 >&3 3>&- || :; } | while IFS= read -r "
@@ -418,13 +418,13 @@ TEST_F(ADBRepositoryOperations, deviceInfoFromItsThreeRuns) {
 
 TEST_F(ADBRepositoryOperations, listFilesParsesAndSortsFoldersFirstInTheStandardOrder) {
     runner.answer = [](const QStringList&) {
-        return succeeded("/sdcard/Music/Track 10.mp3//regular file|5|1717334400\n"
-                         "/sdcard/Music/track 2.mp3//regular file|6|1717334400\n"
-                         "/sdcard/Music/Albums//directory|3488|1717334400\n"
-                         "/sdcard/Music/.hidden//regular file|1|1\n"
-                         "/sdcard/Music/..data//directory|3488|1\n"
-                         "/sdcard/Music/a|b.txt//regular file|7|1\n"
-                         "/sdcard/Music/.//directory|3488|1\n");
+        return succeeded("/sdcard/Music/Track 10.mp3//-rw-rw----|5|1717334400\n"
+                         "/sdcard/Music/track 2.mp3//-rw-rw----|6|1717334400\n"
+                         "/sdcard/Music/Albums//drwxrwx--x|3488|1717334400\n"
+                         "/sdcard/Music/.hidden//-rw-rw----|1|1\n"
+                         "/sdcard/Music/..data//drwxrwx--x|3488|1\n"
+                         "/sdcard/Music/a|b.txt//-rw-rw----|7|1\n"
+                         "/sdcard/Music/.//drwxrwx--x|3488|1\n");
     };
     QStringList names;
     for (const DeviceFile& entry : blockingWait(repository.listFiles("/sdcard/Music", usbDevice))) {
@@ -542,16 +542,16 @@ TEST_F(ADBRepositoryOperations, listingKeepsLineFeedsInNamesAndRefusesCutRecords
         QByteArray output;
         QList<std::pair<QString, std::optional<qint64>>> entries;
     };
-    const QByteArray a = "/sdcard/X/a//regular file|1|10\n";
-    const QByteArray b = "/sdcard/X/b//directory|4096|10\n";
+    const QByteArray a = "/sdcard/X/a//-rw-rw----|1|10\n";
+    const QByteArray b = "/sdcard/X/b//drwxrwx--x|4096|10\n";
     const Case cases[] = {
         {"plain", a + b, {{"/sdcard/X/b", std::nullopt}, {"/sdcard/X/a", 1}}},
         {"a photo beside its namesake with a line feed and more",
-         "/sdcard/X/IMG_1.JPG//regular file|3842100|10\n"
-         "/sdcard/X/IMG_1.JPG\nold//regular file|5|10\n",
+         "/sdcard/X/IMG_1.JPG//-rw-rw----|3842100|10\n"
+         "/sdcard/X/IMG_1.JPG\nold//-rw-rw----|5|10\n",
          {{"/sdcard/X/IMG_1.JPG", 3842100}, {"/sdcard/X/IMG_1.JPG\nold", 5}}},
         {"a name starting with a line feed",
-         "/sdcard/X/\nb//regular file|2|10\n" + a,
+         "/sdcard/X/\nb//-rw-rw----|2|10\n" + a,
          {{"/sdcard/X/\nb", 2}, {"/sdcard/X/a", 1}}},
     };
     for (const Case& c : cases) {
@@ -565,7 +565,7 @@ TEST_F(ADBRepositoryOperations, listingKeepsLineFeedsInNamesAndRefusesCutRecords
         EXPECT_EQ(entries, c.entries);
     }
     const QByteArray broken[] = {a + "/sdcard/X/lon", a + "stat: noise\n",
-                                 a + "/sdcard/Y/c//regular file|1|1\n"};
+                                 a + "/sdcard/Y/c//-rw-rw----|1|1\n"};
     for (const QByteArray& output : broken) {
         SCOPED_TRACE(output.toStdString());
         runner.answer = [output](const QStringList&) { return succeeded(output); };

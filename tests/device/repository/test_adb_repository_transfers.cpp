@@ -54,7 +54,7 @@ ADBCommandResult placingAnswer(const QStringList& arguments) {
 QString leftovers(const QString& quotedFolder) {
     return "echo \"$EPOCHREALTIME\"; [ ! -d " + quotedFolder + " ] || find -H " + quotedFolder +
            " -mindepth 1 -maxdepth 1 \\( -name '.afm-*' -o -name '.*.afm-partial-*' \\) -exec "
-           "stat -c '%n//%F|%s|%Y' {} +";
+           "stat -c '%n//%A|%s|%Y' {} +";
 }
 
 bool isTree(const QString& command) {
@@ -69,7 +69,7 @@ QString treeOf(const QString& r) {
            R"(esac; done; } 3>&1 | xargs -0 sh -c 'stat -c "$0" "$@" 2>/dev/null || { for f; )"
            R"(do shift; { [ -e "$f" ] || [ -L "$f" ]; } && set -- "$@" "$f"; done; [ $# -eq 0 ] )"
            R"(|| stat -c "$0" "$@" >/dev/null || { echo stat-failed; exit 255; }; }' )"
-           R"('%n//%F|%s|%Y' || exit 1; echo afm-folder; elif [ -e )" +
+           R"('%n//%A|%s|%Y' || exit 1; echo afm-folder; elif [ -e )" +
            r + " ] || [ -L " + r + " ]; then echo afm-other; else echo afm-none; fi";
 }
 
@@ -343,9 +343,9 @@ TEST_F(ADBRepositoryTransfers, folderUploadSkipsFilesAlreadyThereWithTheSameSize
     runner.answer = [](const QStringList& arguments) {
         const QString command = shellCommandOf(arguments);
         if (isTree(command)) {
-            return succeeded("100\n/sdcard/X/tree/sub//directory|4096|1\n"
-                             "/sdcard/X/tree/a.bin//regular file|3|1683626401\n"
-                             "/sdcard/X/tree/sub/b.bin//regular file|9|1\n"
+            return succeeded("100\n/sdcard/X/tree/sub//drwxrwx--x|4096|1\n"
+                             "/sdcard/X/tree/a.bin//-rw-rw----|3|1683626401\n"
+                             "/sdcard/X/tree/sub/b.bin//-rw-rw----|9|1\n"
                              "afm-folder\n");
         }
         return placingAnswer(arguments);
@@ -445,7 +445,7 @@ TEST_F(ADBRepositoryTransfers, singleFileDownloadMovesTheCopyIntoPlaceAndClearsI
             if (arguments.at(2) == "pull") {
                 return c.pullResult;
             }
-            return succeeded("11|regular file|1683626400\n");
+            return succeeded("11|-rw-rw----|1683626400\n");
         };
         const auto failure = failureOf(repository.download(
             file, DownloadDestination::directory(QUrl::fromLocalFile(destination)), "renamed.jpg",
@@ -463,7 +463,7 @@ TEST_F(ADBRepositoryTransfers, singleFileDownloadMovesTheCopyIntoPlaceAndClearsI
             runner.calls.at(0),
             (QStringList{
                 "-s", "SER1", "shell",
-                R"({ stat -L -c '%s|%F|%Y' '/sdcard/DCIM/it'\''s.jpg' 2>/dev/null; } && echo afm-end)"}));
+                R"({ stat -L -c '%s|%A|%Y' '/sdcard/DCIM/it'\''s.jpg' 2>/dev/null; } && echo afm-end)"}));
         EXPECT_EQ(runner.calls.at(1).mid(0, 4),
                   (QStringList{"-s", "SER1", "pull", "/sdcard/DCIM/it's.jpg"}));
         EXPECT_TRUE(runner.calls.at(1).at(4).startsWith(destination + "/.afm-transfer-"));
@@ -484,7 +484,7 @@ TEST_F(ADBRepositoryTransfers, aCopyTheComputerCannotPutInPlaceIsDescribedInBoth
         }
         co_return;
     };
-    runner.answer = [](const QStringList&) { return succeeded("3|regular file|1683626400\n"); };
+    runner.answer = [](const QStringList&) { return succeeded("3|-rw-rw----|1683626400\n"); };
     const auto failure = failureOf(
         repository.download(file, DownloadDestination::directory(QUrl::fromLocalFile(destination)),
                             name, phone, std::nullopt, {}));
@@ -514,13 +514,13 @@ TEST_F(ADBRepositoryTransfers, folderDownloadSkipsFilesOfTheSameSizeAndTimeAndRe
         co_return;
     };
     runner.answer = [](const QStringList&) {
-        return succeeded("1\n/sdcard/album/same.jpg//regular file|5|1683626399\n"
-                         "/sdcard/album/changed.jpg//regular file|6|1\n"
-                         "/sdcard/album/deep//directory|4096|1\n"
-                         "/sdcard/album/deep/short.jpg//regular file|6|1\n"
-                         "/sdcard/album/../escape.jpg//regular file|1|1\n"
+        return succeeded("1\n/sdcard/album/same.jpg//-rw-rw----|5|1683626399\n"
+                         "/sdcard/album/changed.jpg//-rw-rw----|6|1\n"
+                         "/sdcard/album/deep//drwxrwx--x|4096|1\n"
+                         "/sdcard/album/deep/short.jpg//-rw-rw----|6|1\n"
+                         "/sdcard/album/../escape.jpg//-rw-rw----|1|1\n"
                          "/sdcard/album/.afm-staging-00000000-0000-0000-0000-000000000000//"
-                         "directory|1|1\n"
+                         "drwxrwx--x|1|1\n"
                          "afm-folder\n");
     };
     shortCopy = "abcdef";
@@ -612,9 +612,9 @@ TEST_F(ADBRepositoryTransfers, aCutTreeListingIsNotTakenForTheWholeTree) {
     };
     const Case cases[] = {
         {"nothing arrived", ""},
-        {"cut between records", "1\n/sdcard/album/a.jpg//regular file|6|1\n"},
-        {"cut inside a record", "1\n/sdcard/album/a.jpg//regular file|6|1\n/sdcard/alb"},
-        {"cut before the marker", "1\n/sdcard/album/a.jpg//regular file|6|1\nafm-folder\n"},
+        {"cut between records", "1\n/sdcard/album/a.jpg//-rw-rw----|6|1\n"},
+        {"cut inside a record", "1\n/sdcard/album/a.jpg//-rw-rw----|6|1\n/sdcard/alb"},
+        {"cut before the marker", "1\n/sdcard/album/a.jpg//-rw-rw----|6|1\nafm-folder\n"},
     };
     const DeviceFile album{"album", "/sdcard/album", true, std::nullopt, {}};
     runner.cutAnswers = true;
@@ -677,12 +677,12 @@ TEST_F(ADBRepositoryTransfers, aTransferTidiesLeftoversOfEarlierTransfersInItsFo
     runner.answer = [&](const QStringList& arguments) {
         const QString command = shellCommandOf(arguments);
         if (command.startsWith("echo")) {
-            return succeeded(("1000.5\n/sdcard/.afm-transfer-" + id + "1//regular file|5|100\n" +
-                              "/sdcard/.afm-staging-" + id + "2//directory|5|100\n" +
-                              "/sdcard/.IMG\n1.jpg.afm-partial-" + id + "3//regular file|5|200\n" +
-                              "/sdcard/.afm-backup-" + id + "4//regular file|5|100\n" +
-                              "/sdcard/.x.afm-partial-" + id + "5//regular file|5|990\n" +
-                              "/sdcard/.afm-transfer-notes//regular file|5|100\n")
+            return succeeded(("1000.5\n/sdcard/.afm-transfer-" + id + "1//-rw-rw----|5|100\n" +
+                              "/sdcard/.afm-staging-" + id + "2//drwxrwx--x|5|100\n" +
+                              "/sdcard/.IMG\n1.jpg.afm-partial-" + id + "3//-rw-rw----|5|200\n" +
+                              "/sdcard/.afm-backup-" + id + "4//-rw-rw----|5|100\n" +
+                              "/sdcard/.x.afm-partial-" + id + "5//-rw-rw----|5|990\n" +
+                              "/sdcard/.afm-transfer-notes//-rw-rw----|5|100\n")
                                  .toUtf8());
         }
         return placingAnswer(arguments);

@@ -49,10 +49,10 @@ SystemImage::SystemImage(const DeviceIdentity& identity, const PhoneUserland& us
         written = written && writeLink("bin/" + applet.name, applet.program);
     }
     // Our commands replace applets of the same name (df); head only where it lacks -c, find only
-    // where it gathers too much for -exec … {} +.
+    // where it lacks -printf.
     for (const auto& [name, script] : deviceCommandScripts()) {
         if ((name == "head" && identity.hasHeadByteCount()) ||
-            (name == "find" && identity.hasBatchingFind())) {
+            (name == "find" && identity.hasFindPrintf())) {
             continue;
         }
         written = written && writeFile("bin/" + name, script, 0755);

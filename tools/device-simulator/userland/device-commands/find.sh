@@ -1,12 +1,16 @@
 #!/system/bin/sh
-# find as toybox had it before 0.7.6 (Android 7 and 8): "-exec … {} +" gathers every path into
-# one command of up to 16 MiB, beyond what the kernel takes (ARG_MAX), so a large folder fails
-# with E2BIG and its command never runs. Everything else is toybox's find.
+# find as toybox had it before 0.8.1 (Android 7 to 10): no -printf, refused as that toybox refused
+# an unknown action. Before 0.7.6 (Android 7 and 8) "-exec … {} +" also gathered every path into
+# one command of up to 16 MiB, beyond what the kernel takes (ARG_MAX), so a large folder failed
+# with E2BIG and its command never ran. Everything else is toybox's find.
 state=search
 for argument in "$@"; do
     case $state in
     search)
-        if [ "$argument" = -exec ] || [ "$argument" = -execdir ]; then
+        if [ "$argument" = -printf ]; then
+            echo "find: bad arg '-printf'" >&2
+            exit 1
+        elif [ "$argument" = -exec ] || [ "$argument" = -execdir ]; then
             state=command
         else
             search[${#search[*]}]=$argument
@@ -25,7 +29,8 @@ for argument in "$@"; do
         ;;
     esac
 done
-if [ $state = plus ]; then
+release=$(getprop ro.build.version.release)
+if [ $state = plus ] && [ "${release%%.*}" -lt 9 ]; then
     # The kernel counts each argument with its terminating zero and its pointer.
     size=$(/system/bin/toybox find "${search[@]}" -printf '12345678%p\0' | /system/bin/toybox wc -c)
     for word in "${command[@]}"; do
