@@ -360,7 +360,8 @@ TEST_F(ADBRepositoryTransfers, folderUploadSkipsFilesAlreadyThereWithTheSameSize
     const QString r = "'/sdcard/X/tree'";
     ASSERT_TRUE(QTest::qWaitFor([&] { return runner.shellCommands().size() == 6; }, 30000));
     const QStringList commands = runner.shellCommands();
-    EXPECT_EQ(commands.mid(0, 3), (QStringList{leftovers("'/sdcard/X'"), treeOf(r),
+    // Tidying the destination's leftovers starts beside the folders' creation.
+    EXPECT_EQ(commands.mid(0, 3), (QStringList{treeOf(r), leftovers("'/sdcard/X'"),
                                                "mkdir -p '/sdcard/X/tree/e' " + s +
                                                    " && cd '/sdcard/X/tree/e' && cd " + s}));
     EXPECT_TRUE(isReplacement(commands.at(3)));
@@ -665,7 +666,10 @@ TEST_F(ADBRepositoryTransfers, aCleanUpThatCannotReachThePhoneIsOwedUntilItAnswe
     ADBDeviceRepository later{runner, clock, owedCleanups.filePath("owed.json")};
     runner.calls.clear();
     blockingWait(later.listFiles("/sdcard", phone));
-    EXPECT_EQ(runner.shellCommands().size(), 1);
+    // The upload's gallery scan runs in the background and may come in between.
+    QStringList commands = runner.shellCommands();
+    commands.removeAll(mediaScan("'/sdcard/a.bin'"));
+    EXPECT_EQ(commands.size(), 1) << commands.join("\n").toStdString();
 }
 
 // Only this app's temporary items that nobody has written to for a while go; backups (which may
