@@ -302,6 +302,8 @@ Task<TransferOutcome> DeviceTransfers::uploadFolder(QString localPath, QString r
             if (placing) {
                 co_await placing->result();
             }
+            // A batch pushed when the user cancelled stays in staging, which goes as a whole.
+            checkCancelled();
             placing = spawn(placeBatch(shell, batch, batchFolder, digestTool, outcome));
         }
         if (placing) {

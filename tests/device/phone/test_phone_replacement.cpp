@@ -207,6 +207,8 @@ TEST_F(PhoneReplacement, aCutAnswerIsAnErrorAndNeverLeavesAPartialItem) {
         runner->beforeRun = {};
         phone->control("drop cancel");
         EXPECT_TRUE(deviceError(failure).has_value());
+        // The phone's shell may still be between the swap's two renames when adb has gone.
+        ASSERT_TRUE(waitUntil([&] { return processesMentioning(name).isEmpty(); }));
         const QByteArray now = readFile(remote);
         EXPECT_TRUE(now == "previous" || now == content);
         reconnect();
