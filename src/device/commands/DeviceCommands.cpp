@@ -165,9 +165,18 @@ QString findNameTest(const QString& pattern, bool isGlob) {
     for (const QString& namePattern : namePatterns(namePatternPlaces(characters, isGlob, false))) {
         tests.append(QStringLiteral("-name ") + quote(namePattern));
     }
-    return tests.size() == 1 ? tests.first()
-                             : QStringLiteral("\\( ") + tests.join(QStringLiteral(" -o ")) +
-                                   QStringLiteral(" \\)");
+    const QString anyCase =
+        tests.size() == 1
+            ? tests.first()
+            : QStringLiteral("\\( ") + tests.join(QStringLiteral(" -o ")) + QStringLiteral(" \\)");
+    // A name that must hold a character beyond ASCII is first tested for one: a single test,
+    // whether find reads bytes or characters, that spares most names all the patterns above.
+    const bool needsBeyondASCII = std::any_of(characters.begin(), characters.end(), [](uint c) {
+        const QList<char32_t> variants = caselessVariants(c);
+        return c != U'*' && c != U'?' &&
+               std::all_of(variants.begin(), variants.end(), [](char32_t v) { return v >= 0x80; });
+    });
+    return needsBeyondASCII ? QStringLiteral("-name '*[! -~]*' ") + anyCase : anyCase;
 }
 
 } // namespace
