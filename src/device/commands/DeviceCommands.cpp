@@ -223,13 +223,18 @@ QString itemExists(const QString& path) {
 }
 
 QString listing(const QString& path) {
-    // One find and few stats for any number of entries. Links are left to the glob: the
-    // existence test keeps the valid ones, gathered with builtins only.
+    // One find writing the records where it can, else one find and few stats, for any number
+    // of entries. Links are left to the glob: the existence test keeps the valid ones, gathered
+    // with builtins only.
     const QString q = quote(path);
-    return QStringLiteral("set -o pipefail; cd ") + q + QStringLiteral(" || exit 1; ") +
-           statRecordsOfFound(QStringLiteral("-H ") + q +
-                              QStringLiteral(" -mindepth 1 -maxdepth 1 ! -type l")) +
-           QStringLiteral(" || exit 1; set --; for f in ") + globsIn(path) +
+    const QString findArguments =
+        QStringLiteral("-H ") + q + QStringLiteral(" -mindepth 1 -maxdepth 1 ! -type l");
+    return QStringLiteral("set -o pipefail; cd ") + q + QStringLiteral(" || exit 1; if ") +
+           findPrintsRecords() + QStringLiteral("; then ") +
+           findPassingOver(findArguments + QStringLiteral(" -printf ") +
+                           quote(findRecordFormat())) +
+           QStringLiteral("; else ") + statRecordsOfFound(findArguments) +
+           QStringLiteral("; fi || exit 1; set --; for f in ") + globsIn(path) +
            QStringLiteral("; do [ -L \"$f\" ] && [ -e \"$f\" ] && set -- \"$@\" \"$f\"; done; "
                           "[ $# -eq 0 ] || sh -c ") +
            quote(statSurvivorsScript()) + QLatin1Char(' ') + quote(statRecordFormat()) +

@@ -62,12 +62,16 @@ TEST_F(ADBRepositoryOperations, runsExactlyTheseArgumentLists) {
         R"('stat -c "$0" "$@" 2>/dev/null || { for f; do shift; { [ -e "$f" ] || [ -L "$f" ]; } )"
         R"(&& set -- "$@" "$f"; done; [ $# -eq 0 ] || stat -c "$0" "$@" >/dev/null || )"
         R"({ echo stat-failed; exit 255; }; }' '%n//%A|%s|%Y')";
+    const QString complaintsJudged =
+        R"( 2>&1 >&3 3>&- || :; } | while IFS= read -r line; do case $line in *': No such file )"
+        R"(or directory') ;; *) echo "$line" >&2; exit 1;; esac; done; } 3>&1)";
     const QString listing =
-        "set -o pipefail; cd " + q + " || exit 1; { { find -H " + q +
-        " -mindepth 1 -maxdepth 1 ! -type l -print0 2>&1 >&3 3>&- || :; } | while IFS= read -r "
-        R"(line; do case $line in *': No such file or directory') ;; *) echo "$line" >&2; )"
-        "exit 1;; esac; done; } 3>&1 | xargs -0 sh -c " +
-        statSurvivors + " || exit 1; set --; for f in " + q + "/* " + q + "/.[!.]* " + q +
+        "set -o pipefail; cd " + q +
+        " || exit 1; if find /dev/null -maxdepth 0 -printf '' 2>/dev/null; then { { find -H " + q +
+        R"( -mindepth 1 -maxdepth 1 ! -type l -printf '%p//%M|%s|%T@\n')" + complaintsJudged +
+        "; else { { find -H " + q + " -mindepth 1 -maxdepth 1 ! -type l -print0" +
+        complaintsJudged + " | xargs -0 sh -c " + statSurvivors +
+        "; fi || exit 1; set --; for f in " + q + "/* " + q + "/.[!.]* " + q +
         R"(/..?*; do [ -L "$f" ] && [ -e "$f" ] && set -- "$@" "$f"; done; )"
         "[ $# -eq 0 ] || sh -c " +
         statSurvivors + R"( "$@")";
