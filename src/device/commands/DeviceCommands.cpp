@@ -82,7 +82,9 @@ constexpr int searchPathsPerStat = 1024;
 // cases (the Kelvin sign, the long s) lie beyond it. Any other text, or one that leaves -iname
 // nothing but `*`, goes to -name, written in every combination of its characters' cases (see
 // caselessVariants) up to this many; later characters with more than one case become `*`.
-constexpr qsizetype mostNamePatterns = 16;
+// toybox's find reads every test of its expression for each name, even those it skips, so a few
+// patterns that let more names through cost less than many that let fewer.
+constexpr qsizetype mostNamePatterns = 4;
 // Characters past this many become `*` too, so that a long text keeps the command short.
 constexpr qsizetype longestNamePattern = 64;
 
