@@ -67,9 +67,17 @@ QString findRecordFormat() {
     return QStringLiteral("%p//%M|%s|%T@\\n");
 }
 
-// Succeeds where find has -printf: toybox 0.8.1 on (Android 11).
-QString findPrintsRecords() {
-    return QStringLiteral("find /dev/null -maxdepth 0 -printf '' 2>/dev/null");
+// A stat record for each path find prints with `findArguments`: written by find itself where it
+// has -printf (toybox 0.8.1 on, Android 11; the command probes for it), else by stat as
+// statRecordsOfFound has it. Complaints are judged as findPassingOver does.
+QString recordsOfFound(const QString& findArguments, const QString& passedComplaints = QString(),
+                       int pathsPerStat = 0) {
+    return QStringLiteral("if find /dev/null -maxdepth 0 -printf '' 2>/dev/null; then ") +
+           findPassingOver(findArguments + QStringLiteral(" -printf ") + quote(findRecordFormat()),
+                           passedComplaints) +
+           QStringLiteral("; else ") +
+           statRecordsOfFound(findArguments, passedComplaints, pathsPerStat) +
+           QStringLiteral("; fi");
 }
 
 // Where find has no -printf, the first items of a search come out once find has found this many,
@@ -231,12 +239,9 @@ QString listing(const QString& path) {
     const QString q = quote(path);
     const QString findArguments =
         QStringLiteral("-H ") + q + QStringLiteral(" -mindepth 1 -maxdepth 1 ! -type l");
-    return QStringLiteral("set -o pipefail; cd ") + q + QStringLiteral(" || exit 1; if ") +
-           findPrintsRecords() + QStringLiteral("; then ") +
-           findPassingOver(findArguments + QStringLiteral(" -printf ") +
-                           quote(findRecordFormat())) +
-           QStringLiteral("; else ") + statRecordsOfFound(findArguments) +
-           QStringLiteral("; fi || exit 1; set --; for f in ") + globsIn(path) +
+    return QStringLiteral("set -o pipefail; cd ") + q + QStringLiteral(" || exit 1; ") +
+           recordsOfFound(findArguments) + QStringLiteral(" || exit 1; set --; for f in ") +
+           globsIn(path) +
            QStringLiteral("; do [ -L \"$f\" ] && [ -e \"$f\" ] && set -- \"$@\" \"$f\"; done; "
                           "[ $# -eq 0 ] || sh -c ") +
            quote(statSurvivorsScript()) + QLatin1Char(' ') + quote(statRecordFormat()) +
@@ -257,12 +262,8 @@ QString search(const QString& folder, const QString& pattern, bool isGlob, bool 
         QStringLiteral(". -mindepth 1 ") + hiddenPruned + findNameTest(pattern, isGlob) +
         QStringLiteral(" \\( ! -type l -o -exec sh -c '[ -e \"$0\" ]' {} \\; \\)");
     const QString refused = QStringLiteral("|*': Permission denied'");
-    return QStringLiteral("set -o pipefail; cd ") + quote(folder) +
-           QStringLiteral(" || exit 1; if ") + findPrintsRecords() + QStringLiteral("; then ") +
-           findPassingOver(findArguments + QStringLiteral(" -printf ") + quote(findRecordFormat()),
-                           refused) +
-           QStringLiteral("; else ") +
-           statRecordsOfFound(findArguments, refused, searchPathsPerStat) + QStringLiteral("; fi");
+    return QStringLiteral("set -o pipefail; cd ") + quote(folder) + QStringLiteral(" || exit 1; ") +
+           recordsOfFound(findArguments, refused, searchPathsPerStat);
 }
 
 QString diskUsage(const QStringList& paths) {
