@@ -4,6 +4,7 @@
 #include "device/model/SearchPattern.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace DeviceCommands {
 
@@ -89,12 +90,24 @@ constexpr int searchPathsPerStat = 1024;
 // the case of ASCII letters only. A text of ASCII goes to -iname, with `*` for k and s, whose other
 // cases (the Kelvin sign, the long s) lie beyond it. Any other text, or one that leaves -iname
 // nothing but `*`, goes to -name, written in every combination of its characters' cases (see
-// caselessVariants) up to this many; later characters with more than one case become `*`.
-// toybox's find reads every test of its expression for each name, even those it skips, so a few
-// patterns that let more names through cost less than many that let fewer.
-constexpr qsizetype mostNamePatterns = 4;
+// caselessVariants) up to this many; later characters with more cases become `*`. toybox's find
+// reads every test of its expression for each name, even those it skips, so two patterns that let
+// more names through cost less than more patterns that let fewer.
+constexpr qsizetype mostNamePatterns = 2;
 // Characters past this many become `*` too, so that a long text keeps the command short.
 constexpr qsizetype longestNamePattern = 64;
+
+// The fewest cases any character of the text has, so that a text whose every letter has more
+// cases than mostNamePatterns still holds one of them in its patterns.
+qsizetype fewestCases(const QList<uint>& characters) {
+    qsizetype fewest = std::numeric_limits<qsizetype>::max();
+    for (const char32_t character : characters) {
+        if (character != U'*' && character != U'?') {
+            fewest = std::min(fewest, caselessVariants(character).size());
+        }
+    }
+    return fewest;
+}
 
 // The characters each place of a name pattern may hold, none for `*`: for -iname, which folds
 // ASCII letters, when `foldedByFind`, else for -name.
@@ -110,6 +123,7 @@ QList<QList<char32_t>> namePatternPlaces(const QList<uint>& characters, bool isG
         addStar();
     }
     qsizetype combinations = 1;
+    const qsizetype patternLimit = std::max(mostNamePatterns, fewestCases(characters));
     for (const char32_t character : characters) {
         QList<char32_t> choices;
         if (character != U'*' && character != U'?' && places.size() < longestNamePattern) {
@@ -120,7 +134,7 @@ QList<QList<char32_t>> namePatternPlaces(const QList<uint>& characters, bool isG
                 std::all_of(choices.begin(), choices.end(), [](char32_t c) { return c < 0x80; });
             choices = onlyASCII ? QList<char32_t>{character} : QList<char32_t>{};
         }
-        if (choices.isEmpty() || combinations * choices.size() > mostNamePatterns) {
+        if (choices.isEmpty() || combinations * choices.size() > patternLimit) {
             addStar();
             continue;
         }
@@ -175,18 +189,9 @@ QString findNameTest(const QString& pattern, bool isGlob) {
     for (const QString& namePattern : namePatterns(namePatternPlaces(characters, isGlob, false))) {
         tests.append(QStringLiteral("-name ") + quote(namePattern));
     }
-    const QString anyCase =
-        tests.size() == 1
-            ? tests.first()
-            : QStringLiteral("\\( ") + tests.join(QStringLiteral(" -o ")) + QStringLiteral(" \\)");
-    // A name that must hold a character beyond ASCII is first tested for one: a single test,
-    // whether find reads bytes or characters, that spares most names all the patterns above.
-    const bool needsBeyondASCII = std::any_of(characters.begin(), characters.end(), [](uint c) {
-        const QList<char32_t> variants = caselessVariants(c);
-        return c != U'*' && c != U'?' &&
-               std::all_of(variants.begin(), variants.end(), [](char32_t v) { return v >= 0x80; });
-    });
-    return needsBeyondASCII ? QStringLiteral("-name '*[! -~]*' ") + anyCase : anyCase;
+    return tests.size() == 1 ? tests.first()
+                             : QStringLiteral("\\( ") + tests.join(QStringLiteral(" -o ")) +
+                                   QStringLiteral(" \\)");
 }
 
 } // namespace
@@ -254,16 +259,21 @@ QString search(const QString& folder, const QString& pattern, bool isGlob, bool 
     // to read (Android/data from Android 11) is passed over. One find writes each record as it
     // finds the item, where it can; older phones stat what it finds. Hidden items are passed over
     // by name, and the folders among them pruned: cheaper than building each item's path for -path.
-    // A link that leads nowhere is left out, as listings leave it out; links are rare enough on
-    // a phone's storage for a shell each.
+    // ".?*" leaves the folder itself ("."), which the caller drops, to the name test. Every test
+    // costs each name found, matched or not, so the expression holds no other.
     const QString hiddenPruned =
-        includeHidden ? QString() : QStringLiteral("! \\( -name '.*' -prune \\) ");
+        includeHidden ? QString() : QStringLiteral("! \\( -name '.?*' -prune \\) ");
     const QString findArguments =
-        QStringLiteral(". -mindepth 1 ") + hiddenPruned + findNameTest(pattern, isGlob) +
-        QStringLiteral(" \\( ! -type l -o -exec sh -c '[ -e \"$0\" ]' {} \\; \\)");
+        QStringLiteral(". ") + hiddenPruned + findNameTest(pattern, isGlob);
     const QString refused = QStringLiteral("|*': Permission denied'");
     return QStringLiteral("set -o pipefail; cd ") + quote(folder) + QStringLiteral(" || exit 1; ") +
            recordsOfFound(findArguments, refused, searchPathsPerStat);
+}
+
+QString leadingSomewhere(const QStringList& paths) {
+    // Positions, since a path may hold a line feed.
+    return QStringLiteral("i=0; for f in ") + quoted(paths).join(QLatin1Char(' ')) +
+           QStringLiteral("; do [ -e \"$f\" ] && echo $i; i=$((i+1)); done");
 }
 
 QString diskUsage(const QStringList& paths) {

@@ -41,9 +41,12 @@ QString listing(const QString& path);
 // of the whole name when isGlob, else a text anywhere in it. Hidden items and everything below
 // hidden folders only when includeHidden. Folders the phone refuses to read are passed over; a
 // missing folder or any other complaint fails. Records come out as find finds the items where
-// its find has -printf (Android 11 on), else from one stat per 1,024 items found. A link that
-// leads nowhere is left out, as listings leave it out.
+// its find has -printf (Android 11 on), else from one stat per 1,024 items found. Links come as
+// links, those that lead nowhere too (see leadingSomewhere), and the folder itself may come as
+// ".".
 QString search(const QString& folder, const QString& pattern, bool isGlob, bool includeHidden);
+// The position (from 0) of each path that leads to an item, following links, one a line.
+QString leadingSomewhere(const QStringList& paths);
 // Disk usage of each path, one line each; fails when one of them cannot be measured.
 QString diskUsage(const QStringList& paths);
 QString freeSpace(const QString& path);

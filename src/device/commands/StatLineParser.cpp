@@ -17,10 +17,15 @@ QString pathPrefixBelow(const QString& folder) {
 
 StatRecords parseStatRecords(const QString& text, const QString& folder) {
     const QString prefix = pathPrefixBelow(folder);
+    // The folder's own record, its path right before the separator: no name below it starts
+    // with "/".
+    const QString ownRecord = folder + recordSeparator;
     StatRecords result;
     qsizetype position = 0;
     while (QStringView(text).sliced(position).startsWith(prefix)) {
-        const qsizetype separator = text.indexOf(recordSeparator, position + prefix.size());
+        const qsizetype separator = QStringView(text).sliced(position).startsWith(ownRecord)
+                                        ? position + folder.size()
+                                        : text.indexOf(recordSeparator, position + prefix.size());
         const qsizetype end =
             separator < 0 ? -1
                           : text.indexOf(QLatin1Char('\n'), separator + recordSeparator.size());

@@ -36,8 +36,8 @@ struct StatRecords {
     QString rest;
 };
 
-// The whole records at the start of `text` whose paths lie below `folder`; reading stops at the
-// first text that is not one.
+// The whole records at the start of `text` whose paths lie below `folder`, or are `folder`
+// itself; reading stops at the first text that is not one.
 StatRecords parseStatRecords(const QString& text, const QString& folder);
 
 // A listing's entry; none for "." and "..".

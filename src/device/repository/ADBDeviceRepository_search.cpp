@@ -2,6 +2,7 @@
 // are read while they stream in and handed over in batches.
 #include "device/repository/ADBDeviceRepository.h"
 
+#include "async/CancelledError.h"
 #include "async/Spawn.h"
 #include "device/commands/ADBArguments.h"
 #include "device/commands/CommandStatus.h"
@@ -34,6 +35,8 @@ struct SearchStream {
     // The text after the last whole record.
     QString rest;
     QList<DeviceFile> batch;
+    // Links found, kept until it is known which lead somewhere: listings leave out the others.
+    QList<DeviceFile> links;
     SearchOutcome outcome;
     bool handedOverAny = false;
     // Past the limit, or the search was cancelled: nothing more is handed over.
@@ -53,21 +56,31 @@ struct SearchStream {
             if (!file || !rule.matches(file->name)) {
                 continue;
             }
-            if (outcome.found == limit) {
-                outcome.moreExist = true;
-                handOver();
-                stopped = true;
-                stopRun();
+            file->path = appendingPathComponent(folder, record.path.mid(2));
+            if (record.kind() == StatRecord::Kind::link) {
+                links.append(*file);
+            } else if (!add(*file, now)) {
                 return;
             }
-            file->path = appendingPathComponent(folder, record.path.mid(2));
-            batch.append(*file);
-            ++outcome.found;
-            firstFound = firstFound.value_or(now);
         }
         if (!handedOverAny || batch.size() >= largestBatch) {
             handOver();
         }
+    }
+
+    // False once past the limit.
+    bool add(const DeviceFile& file, Clock::Instant now) {
+        if (outcome.found == limit) {
+            outcome.moreExist = true;
+            handOver();
+            stopped = true;
+            stopRun();
+            return false;
+        }
+        batch.append(file);
+        ++outcome.found;
+        firstFound = firstFound.value_or(now);
+        return true;
     }
 
     void handOver() {
@@ -90,6 +103,34 @@ Task<void> handOverPeriodically(std::shared_ptr<SearchStream> stream, Clock& clo
     }
 }
 
+// Adds the links that lead somewhere, a command for as many as fit in one.
+Task<void> addLinksLeadingSomewhere(const DeviceShell& shell, SearchStream& stream, Clock& clock) {
+    QStringList paths;
+    for (const DeviceFile& link : stream.links) {
+        paths.append(link.path);
+    }
+    qsizetype first = 0;
+    for (const QStringList& batch : DeviceCommands::batchesWithin(paths, 64)) {
+        const QByteArray answer =
+            co_await shell.runWhole(DeviceCommands::leadingSomewhere(batch), questionLimits);
+        for (const QByteArray& line : answer.split('\n')) {
+            if (line.isEmpty()) {
+                continue;
+            }
+            bool isNumber = false;
+            const qsizetype position = line.toLongLong(&isNumber);
+            if (!isNumber || position < 0 || position >= batch.size()) {
+                throw DeviceRepositoryError::commandFailed(
+                    DeviceRepositoryError::Reason::connectionLost);
+            }
+            if (!stream.add(stream.links.at(first + position), clock.now())) {
+                co_return;
+            }
+        }
+        first += batch.size();
+    }
+}
+
 QString milliseconds(Clock::Duration duration) {
     return QString::number(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
 }
@@ -99,7 +140,7 @@ QString milliseconds(Clock::Duration duration) {
 Task<SearchOutcome> ADBDeviceRepository::search(QString folder, QString pattern, bool includeHidden,
                                                 int limit, AndroidDevice device,
                                                 SearchResultsHandler found) {
-    co_await shellFor(device);
+    const DeviceShell shell = co_await shellFor(device);
     if (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
         folder.chop(1);
     }
@@ -144,8 +185,11 @@ Task<SearchOutcome> ADBDeviceRepository::search(QString folder, QString pattern,
                 throw DeviceRepositoryError::commandFailed(
                     DeviceRepositoryError::Reason::connectionLost);
             }
+            co_await addLinksLeadingSomewhere(shell, *stream, clock_);
             stream->handOver();
         }
+    } catch (const CancelledError&) {
+        throw;
     } catch (...) {
         DiagnosticLogger::shared().logError(DiagnosticEvent::searchFailed, QStringLiteral("search"),
                                             std::current_exception(), fields);

@@ -350,6 +350,12 @@ TEST(StatRecordParser, stopsAtTheFirstTextThatIsNoWholeRecordBelowTheFolder) {
     }
     // The root's children start with a single slash.
     EXPECT_EQ(parseStatRecords("/system//drwxrwx--x|1|1\n", "/").records.size(), 1);
+    // The folder's own record, as find writes it for the folder it starts from.
+    const StatRecords withOwn = parseStatRecords(".//drwxrwx--x|1|1\n./a//-rw-rw----|5|1\n", ".");
+    ASSERT_EQ(withOwn.records.size(), 2);
+    EXPECT_EQ(withOwn.records.at(0).path, ".");
+    EXPECT_EQ(withOwn.records.at(1).path, "./a");
+    EXPECT_TRUE(withOwn.rest.isEmpty());
 }
 
 TEST(RemoteTreeEntries, keepItemsBelowTheRootWithANumericSize) {
