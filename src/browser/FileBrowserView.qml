@@ -379,7 +379,11 @@ Item {
                             } else if (event.key === Qt.Key_Down || event.key === Qt.Key_Up || event.key === Qt.Key_Home || event.key === Qt.Key_End) {
                                 browser.showSelectedRow(browser.viewModel.moveSelection(event.key, fileList.currentIndex, (event.modifiers & Qt.ShiftModifier) !== 0))
                             } else if (event.key === Qt.Key_Escape && none) {
-                                browser.viewModel.clearSelection()
+                                // In the results a selection goes first, then the search.
+                                if (browser.selectionCount === 0 && browser.viewModel.isSearchActive)
+                                    browser.viewModel.cancelSearch()
+                                else
+                                    browser.viewModel.clearSelection()
                             } else if (typing && event.text.length === 1 && event.text.trim().length === 1) {
                                 browser.showSelectedRow(browser.viewModel.typeAhead(event.text))
                             } else {

@@ -1,7 +1,7 @@
 // The browser's keyboard, as a desktop user expects it: a table of keys and what each does
-// in the file list; none of them acts while a text field of an alert has the keyboard; a click
-// on a toolbar button leaves the keyboard with the list; Tab walks an alert's field and
-// buttons, and Return presses the focused button.
+// in the file list; Escape in search results; none acts while a text field of an alert has the
+// keyboard; a click on a toolbar button leaves the keyboard with the list; Tab walks an alert's
+// field and buttons, and Return presses the focused button.
 #include "DiagnosticLogWatch.h"
 #include "EventLoop.h"
 #include "QmlViewHarness.h"
@@ -222,6 +222,26 @@ TEST(BrowserKeyTable, eachKeyDoesItsOneThingInTheList) {
         browser.press(keyCase.keys);
         keyCase.expect(browser);
     }
+}
+
+TEST(BrowserKeys, escapeInTheResultsClearsTheirSelectionThenEndsTheSearch) {
+    ScriptedBrowser b;
+    b.show();
+    b.select({"holiday.jpg"});
+    b.viewModel_.setSearchText("o");
+    b.clock_.advance(SearchSession::typingPause);
+    b.settle();
+    ASSERT_TRUE(b.viewModel_.isSearchActive());
+    b.viewModel_.selectAt(0, Qt::NoModifier);
+    b.settle();
+    ASSERT_EQ(b.selected().size(), 1);
+
+    b.press({{Qt::Key_Escape, Qt::NoModifier}});
+    EXPECT_TRUE(b.selected().isEmpty());
+    EXPECT_TRUE(b.viewModel_.isSearchActive()) << "the selection goes first";
+    b.press({{Qt::Key_Escape, Qt::NoModifier}});
+    EXPECT_FALSE(b.viewModel_.isSearchActive());
+    EXPECT_EQ(b.selected(), QStringList{"holiday.jpg"}) << "the folder as it was";
 }
 
 TEST(BrowserKeys, noListKeyActsWhileTheTextFieldOfAnAlertHasTheKeyboard) {
