@@ -28,6 +28,14 @@ public:
     void releaseDownloads();
     qsizetype heldDownloads() const { return waiters_.count(); }
 
+    // Forgets the prefixes, ranges and bytes read so far.
+    void forgetReads() {
+        prefixRequests.clear();
+        rangeRequests.clear();
+        reads.clear();
+        bytesCopied = 0;
+    }
+
     QList<qint64> prefixRequests;
     // Offset and length of each range asked for.
     QList<std::pair<qint64, qint64>> rangeRequests;

@@ -290,7 +290,7 @@ TEST_F(ThumbnailServiceTest, aPhotoWithoutAUsablePreviewWhoseFirstBytesHoldItAll
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        repository.bytesCopied = 0;
+        repository.forgetReads();
         const auto image = blockingWait(service.thumbnail(testCase.photo, device, testCase.size));
         ASSERT_TRUE(image);
         EXPECT_EQ(longSide(*image), testCase.size);
@@ -358,8 +358,7 @@ TEST_F(ThumbnailServiceTest, theInspectorTakesAMultiPicturePreviewAndReadsOnlyIt
         SCOPED_TRACE(c.name);
         const QByteArray bytes = multiPictureJpeg(grainyCameraJpeg(QSize(1600, 1200)), c.pictures);
         const DeviceFile photo = put(QStringLiteral("mpf-%1.jpg").arg(index++), bytes);
-        repository.bytesCopied = 0;
-        repository.rangeRequests.clear();
+        repository.forgetReads();
         const auto details = blockingWait(service.photoDetails(photo, device, c.size, 160, true));
         ASSERT_TRUE(details);
         EXPECT_EQ(longSide(details->preview), c.size);
@@ -397,7 +396,7 @@ TEST_F(ThumbnailServiceTest, aMultiPicturePreviewThatDoesNotServeLeadsToOneReadi
         const DeviceFile photo =
             put(QStringLiteral("odd-%1.jpg").arg(index++),
                 multiPictureJpeg(grainyCameraJpeg(QSize(1600, 1200)), c.pictures));
-        repository.bytesCopied = 0;
+        repository.forgetReads();
         const auto details = blockingWait(service.photoDetails(photo, device, 280, 160, true));
         ASSERT_TRUE(details);
         EXPECT_EQ(longSide(details->preview), 280);
@@ -521,10 +520,7 @@ TEST_F(ThumbnailServiceTest, aDngPreviewIsReadAloneWhereverItsDirectoryAndDataLi
         SCOPED_TRACE(c.name);
         const DeviceFile raw = put(QStringLiteral("raw-%1.dng").arg(index++),
                                    handMadeDng(grainyPicture(c.rawSize), 320));
-        repository.prefixRequests.clear();
-        repository.rangeRequests.clear();
-        repository.reads.clear();
-        repository.bytesCopied = 0;
+        repository.forgetReads();
         const auto details = blockingWait(service.photoDetails(raw, device, c.size, 160, true));
         ASSERT_TRUE(details);
         EXPECT_EQ(longSide(details->preview), c.expectedSide);
@@ -564,9 +560,7 @@ TEST_F(ThumbnailServiceTest, aDngsSmallThumbnailInItsHeadServesOnlyWhenNoLargerP
         const DeviceFile raw =
             put(QStringLiteral("phone-%1.dng").arg(index++),
                 handMadeDng(grainyPicture(QSize(1600, 1400)), c.previewSide, 160));
-        repository.rangeRequests.clear();
-        repository.reads.clear();
-        repository.bytesCopied = 0;
+        repository.forgetReads();
         const auto details = blockingWait(service.photoDetails(raw, device, c.size, 160, true));
         ASSERT_TRUE(details);
         EXPECT_EQ(longSide(details->preview), c.expectedSide);
@@ -601,8 +595,7 @@ TEST_F(ThumbnailServiceTest, aDngCutShortAroundItsPreviewIsReadOnceToItsEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const DeviceFile raw = put(QStringLiteral("cut-%1.dng").arg(index++), dng.left(c.size));
-        repository.reads.clear();
-        repository.bytesCopied = 0;
+        repository.forgetReads();
         const auto image = blockingWait(service.thumbnail(raw, device, 160));
         EXPECT_EQ(image.has_value(), c.decodes);
         if (image) {
@@ -657,10 +650,7 @@ TEST_F(ThumbnailServiceTest, aHeicsThumbnailAndExifFurtherInAreReadAloneInOneRan
         const QByteArray bytes = heicBytes(grainyPicture(QSize(640, 480)), 200, exif, c.padding);
         ASSERT_GT(bytes.size(), c.beyond);
         const DeviceFile photo = put(QStringLiteral("far-%1.heic").arg(index++), bytes);
-        repository.prefixRequests.clear();
-        repository.rangeRequests.clear();
-        repository.reads.clear();
-        repository.bytesCopied = 0;
+        repository.forgetReads();
         const auto details = blockingWait(service.photoDetails(photo, device, 160, 160, true));
         ASSERT_TRUE(details);
         EXPECT_EQ(longSide(details->preview), 160);
@@ -674,8 +664,7 @@ TEST_F(ThumbnailServiceTest, aHeicsThumbnailAndExifFurtherInAreReadAloneInOneRan
         EXPECT_EQ(repository.downloads, 0);
 
         // The inspector's size is more than the thumbnail has: the rest is read, once.
-        repository.reads.clear();
-        repository.bytesCopied = 0;
+        repository.forgetReads();
         const auto larger = blockingWait(service.photoDetails(photo, device, 280, 160, true));
         ASSERT_TRUE(larger);
         EXPECT_EQ(longSide(larger->preview), 280);

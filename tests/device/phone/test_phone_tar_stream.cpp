@@ -49,6 +49,15 @@ protected:
         return runs;
     }
 
+    // Downloads the phone's "tree" into the local folder, the runner's calls counted from here.
+    TransferOutcome downloadTree() {
+        runner->calls.clear();
+        return blockingWait(
+            repository->download(folderItem(deviceFolder() + "/tree"),
+                                 DownloadDestination::directory(QUrl::fromLocalFile(localFolder())),
+                                 "tree", device, std::nullopt, {}));
+    }
+
     // A tree of the hostile names, as files at the top and in folders.
     QMap<QString, QByteArray> writeHostileTree(const QString& root) {
         QMap<QString, QByteArray> expected;
@@ -78,11 +87,7 @@ TEST_F(PhoneTarStream, bringsHostileAndLongNamesIntactByStream) {
     expected.insert("deep/", {});
     expected.insert(deep.section('/', 0, 1) + "/", {});
 
-    runner->calls.clear();
-    const TransferOutcome outcome = blockingWait(
-        repository->download(folderItem(deviceFolder() + "/tree"),
-                             DownloadDestination::directory(QUrl::fromLocalFile(localFolder())),
-                             "tree", device, std::nullopt, {}));
+    const TransferOutcome outcome = downloadTree();
     EXPECT_EQ(treeOf(localFolder() + "/tree"), expected);
     EXPECT_EQ(outcome.copied, 2 * hostileNames.size() + 1);
     // A batch holds each name once, so the names met twice take more streams.
@@ -101,11 +106,7 @@ TEST_F(PhoneTarStream, aVerifiedStreamProvesHostileNamesWithOneDigestRunPerStrea
     const QString source = hostPath(deviceFolder()) + "/tree";
     const QMap<QString, QByteArray> expected = writeHostileTree(source);
     repository->setVerifiesCopies(true);
-    runner->calls.clear();
-    const TransferOutcome outcome = blockingWait(
-        repository->download(folderItem(deviceFolder() + "/tree"),
-                             DownloadDestination::directory(QUrl::fromLocalFile(localFolder())),
-                             "tree", device, std::nullopt, {}));
+    const TransferOutcome outcome = downloadTree();
     EXPECT_EQ(treeOf(localFolder() + "/tree"), expected);
     EXPECT_TRUE(outcome.notCopied.isEmpty());
     EXPECT_EQ(outcome.verified, outcome.copied);
@@ -157,11 +158,7 @@ TEST_F(PhoneTarStream, leavesLinksAndPipesOutOfTheStream) {
     ASSERT_TRUE(QFile::link("outside", source + "/folder link"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(source + "/pipe").constData(), 0644), 0);
 
-    runner->calls.clear();
-    const TransferOutcome outcome = blockingWait(
-        repository->download(folderItem(deviceFolder() + "/tree"),
-                             DownloadDestination::directory(QUrl::fromLocalFile(localFolder())),
-                             "tree", device, std::nullopt, {}));
+    const TransferOutcome outcome = downloadTree();
     const QMap<QString, QByteArray> expected{{"a.bin", noiseBytes(3000)},
                                              {"link.bin", noiseBytes(3000)},
                                              {"outside/", {}},
@@ -226,11 +223,7 @@ protected:
 TEST_F(PhoneWithoutTar, getsTheFolderByPull) {
     const QString source = hostPath(deviceFolder()) + "/tree";
     const QMap<QString, QByteArray> expected = writeHostileTree(source);
-    runner->calls.clear();
-    const TransferOutcome outcome = blockingWait(
-        repository->download(folderItem(deviceFolder() + "/tree"),
-                             DownloadDestination::directory(QUrl::fromLocalFile(localFolder())),
-                             "tree", device, std::nullopt, {}));
+    const TransferOutcome outcome = downloadTree();
     EXPECT_EQ(treeOf(localFolder() + "/tree"), expected);
     EXPECT_EQ(outcome.copied, 2 * hostileNames.size());
     EXPECT_EQ(runner->count("exec-out"), 1);
