@@ -270,12 +270,6 @@ QString search(const QString& folder, const QString& pattern, bool isGlob, bool 
            recordsOfFound(findArguments, refused, searchPathsPerStat);
 }
 
-QString leadingSomewhere(const QStringList& paths) {
-    // Positions, since a path may hold a line feed.
-    return QStringLiteral("i=0; for f in ") + quoted(paths).join(QLatin1Char(' ')) +
-           QStringLiteral("; do [ -e \"$f\" ] && echo $i; i=$((i+1)); done");
-}
-
 QString diskUsage(const QStringList& paths) {
     return QStringLiteral("du -sk ") + quoted(paths).join(QLatin1Char(' ')) +
            QStringLiteral(" 2>/dev/null");

@@ -42,11 +42,8 @@ QString listing(const QString& path);
 // hidden folders only when includeHidden. Folders the phone refuses to read are passed over; a
 // missing folder or any other complaint fails. Records come out as find finds the items where
 // its find has -printf (Android 11 on), else from one stat per 1,024 items found. Links come as
-// links, those that lead nowhere too (see leadingSomewhere), and the folder itself may come as
-// ".".
+// links, those that lead nowhere too (see linkTargets), and the folder itself may come as ".".
 QString search(const QString& folder, const QString& pattern, bool isGlob, bool includeHidden);
-// The position (from 0) of each path that leads to an item, following links, one a line.
-QString leadingSomewhere(const QStringList& paths);
 // Disk usage of each path, one line each; fails when one of them cannot be measured.
 QString diskUsage(const QStringList& paths);
 QString freeSpace(const QString& path);

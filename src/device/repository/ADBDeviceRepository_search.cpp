@@ -11,6 +11,7 @@
 #include "device/model/DevicePath.h"
 #include "device/model/DeviceRepositoryError.h"
 #include "device/model/SearchPattern.h"
+#include "device/transfer/RemoteItems.h"
 #include "diagnostics/DiagnosticLogger.h"
 
 #include <chrono>
@@ -103,31 +104,18 @@ Task<void> handOverPeriodically(std::shared_ptr<SearchStream> stream, Clock& clo
     }
 }
 
-// Adds the links that lead somewhere, a command for as many as fit in one.
+// Adds the links that lead somewhere, as listings show them.
 Task<void> addLinksLeadingSomewhere(const DeviceShell& shell, SearchStream& stream, Clock& clock) {
     QStringList paths;
     for (const DeviceFile& link : stream.links) {
         paths.append(link.path);
     }
-    qsizetype first = 0;
-    for (const QStringList& batch : DeviceCommands::batchesWithin(paths, 64)) {
-        const QByteArray answer =
-            co_await shell.runWhole(DeviceCommands::leadingSomewhere(batch), questionLimits);
-        for (const QByteArray& line : answer.split('\n')) {
-            if (line.isEmpty()) {
-                continue;
-            }
-            bool isNumber = false;
-            const qsizetype position = line.toLongLong(&isNumber);
-            if (!isNumber || position < 0 || position >= batch.size()) {
-                throw DeviceRepositoryError::commandFailed(
-                    DeviceRepositoryError::Reason::connectionLost);
-            }
-            if (!stream.add(stream.links.at(first + position), clock.now())) {
-                co_return;
-            }
+    const QHash<QString, RemoteTarget> targets =
+        co_await remoteLinkTargets(shell, stream.folder, paths);
+    for (const DeviceFile& link : stream.links) {
+        if (targets.contains(link.path) && !stream.add(link, clock.now())) {
+            co_return;
         }
-        first += batch.size();
     }
 }
 
