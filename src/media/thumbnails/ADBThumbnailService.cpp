@@ -165,6 +165,19 @@ ADBThumbnailService::generate(DeviceFile file, AndroidDevice device, PhotoFormat
     co_return co_await generateFromCopy(file, device, format, size);
 }
 
+Task<bool> ADBThumbnailService::readMissing(DeviceFile file, AndroidDevice device,
+                                            FilePieces& pieces, QList<FileStretch> stretches) {
+    for (const FileStretch& gap : pieces.missing(stretches)) {
+        const QByteArray bytes =
+            co_await repository_.readFileRange(file, gap.offset, gap.length, device);
+        pieces.add(gap.offset, bytes);
+        if (bytes.size() != gap.length) {
+            co_return false;
+        }
+    }
+    co_return true;
+}
+
 // A preview further in, read alone: the stretches that hold it, and before them those of an
 // index that leads to it (a raw photo's directories), a few at most.
 Task<std::optional<GeneratedThumbnail>>
@@ -178,13 +191,9 @@ ADBThumbnailService::readSeparatePreview(DeviceFile file, AndroidDevice device, 
         if (!place) {
             co_return std::nullopt;
         }
-        for (const FileStretch& gap : pieces.missing(place->stretches)) {
-            const QByteArray bytes =
-                co_await repository_.readFileRange(file, gap.offset, gap.length, device);
-            pieces.add(gap.offset, bytes);
-            if (bytes.size() != gap.length) {
-                co_return std::nullopt;
-            }
+        const bool whole = co_await readMissing(file, device, pieces, place->stretches);
+        if (!whole) {
+            co_return std::nullopt;
         }
         if (!place->isIndex) {
             auto make = [pieces, format, size] {
@@ -205,13 +214,10 @@ ADBThumbnailService::generateFromRest(DeviceFile file, AndroidDevice device, Pho
     if (whole.length > largestPhotoFileBytes) {
         co_return std::nullopt;
     }
-    for (const FileStretch& gap : pieces.missing(whole)) {
-        const QByteArray bytes =
-            co_await repository_.readFileRange(file, gap.offset, gap.length, device);
-        pieces.add(gap.offset, bytes);
-        if (bytes.size() != gap.length) {
-            co_return std::nullopt;
-        }
+    const QList<FileStretch> everything{whole};
+    const bool read = co_await readMissing(file, device, pieces, everything);
+    if (!read) {
+        co_return std::nullopt;
     }
     auto decode = [bytes = pieces.head(), format, size] {
         return thumbnailFromBytes(bytes, format, size);

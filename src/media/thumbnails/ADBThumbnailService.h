@@ -61,6 +61,9 @@ private:
     };
     Task<std::optional<Head>> readHead(DeviceFile file, AndroidDevice device, PhotoFormat format);
     // Reads into `pieces` what it needs.
+    // Reads what `pieces` lacks of the stretches; false when the file ended short.
+    Task<bool> readMissing(DeviceFile file, AndroidDevice device, FilePieces& pieces,
+                           QList<FileStretch> stretches);
     Task<std::optional<GeneratedThumbnail>> readSeparatePreview(DeviceFile file,
                                                                 AndroidDevice device,
                                                                 FilePieces& pieces,
